@@ -1,0 +1,5 @@
+// The bitmap routines of the program: pure functions over bitmaps and
+// graphics, free of widgets, shared by the window and the command-line tool.
+#pragma once
+
+#include "bitmapstuff/Primitives.h"

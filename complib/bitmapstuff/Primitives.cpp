@@ -1,0 +1,59 @@
+#include "Primitives.h"
+
+#include "platform/Canvas.h"
+
+void GraphicBounds(const TGraphic* graphic, TRect& rect)
+{
+    if (graphic)
+        rect = Rect(0, 0, graphic->Width(), graphic->Height());
+}
+
+std::unique_ptr<TBitmap> NewBitmap24(int width, int height)
+{
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetPixelFormat(TPixelFormat::pf24bit);
+    bitmap->SetWidth(width);
+    bitmap->SetHeight(height);
+    return bitmap;
+}
+
+std::unique_ptr<TBitmap> NewBitmap24Rect(const TRect& rect) { return NewBitmap24(rect.Right, rect.Bottom); }
+
+void FillBitmap(TBitmap* bitmap, TColor color)
+{
+    if (!bitmap)
+        return;
+    TCanvas& canvas = bitmap->Canvas();
+    canvas.Brush.Color = color;
+    canvas.FillRect(canvas.ClipRect());
+}
+
+void OutlineBitmap(TBitmap* bitmap, TColor fillColor, TColor lineColor)
+{
+    if (!bitmap)
+        return;
+    TCanvas& canvas = bitmap->Canvas();
+    if (fillColor == 0)
+        canvas.Brush.Style = TBrushStyle::bsClear;
+    else
+        canvas.Brush.Color = fillColor;
+    canvas.Pen.Color = lineColor;
+    canvas.Rectangle(canvas.ClipRect());
+}
+
+std::unique_ptr<TBitmap> GraphicToBitmap(const TGraphic* graphic, bool copy)
+{
+    if (!graphic)
+        return nullptr;
+    auto result = NewBitmap24(graphic->Width(), graphic->Height());
+    if (!copy)
+        return result;
+    result->SetTransparent(graphic->Transparent());
+    const QString kind = graphic->ClassName();
+    if (kind == QLatin1String("TIcon") || kind == QLatin1String("TMetafile"))
+        result->Canvas().Draw(0, 0, *graphic);
+    else
+        result->Assign(*graphic);
+    result->SetPalette(graphic->Palette());
+    return result;
+}

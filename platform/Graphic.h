@@ -1,0 +1,65 @@
+// TGraphic: the base of every picture kind a TPicture can hold (bitmap,
+// JPEG image, icon, metafile). A graphic knows its size, can copy itself,
+// draw itself, and tells its owner when it changes.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QRgb>
+#include <QString>
+
+#include "Types.h"
+
+class QPainter;
+class QRect;
+class TBitmap;
+
+class TGraphic {
+public:
+    TGraphic() = default;
+    // The change handler belongs to the owner, never to a copy.
+    TGraphic(const TGraphic& other) : palette_(other.palette_), transparent_(other.transparent_) {}
+    TGraphic& operator=(const TGraphic& other)
+    {
+        palette_ = other.palette_;
+        transparent_ = other.transparent_;
+        return *this;
+    }
+    virtual ~TGraphic() = default;
+
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual bool Empty() const { return Width() == 0 || Height() == 0; }
+    virtual std::unique_ptr<TGraphic> Clone() const = 0;
+    virtual QString ClassName() const = 0;
+
+    // Draws the graphic scaled into dest (device pixels of the painter).
+    virtual void Draw(QPainter& painter, const QRect& dest) const = 0;
+
+    // Puts this graphic's own conversion to a bitmap into target.
+    // The default draws the graphic at its size on a white 24-bit bitmap.
+    virtual void AssignTo(TBitmap& target) const;
+
+    virtual void SaveToFile(const QString& fileName) const;
+
+    virtual bool Transparent() const { return transparent_; }
+    virtual void SetTransparent(bool value);
+
+    // Colour table carried with the graphic (0xAARRGGBB entries); for
+    // palette bitmaps it is the table the pixel indices refer to.
+    const std::vector<QRgb>& Palette() const { return palette_; }
+    virtual void SetPalette(std::vector<QRgb> palette);
+
+    std::function<void()> OnChange;
+
+protected:
+    void Changed()
+    {
+        if (OnChange)
+            OnChange();
+    }
+    std::vector<QRgb> palette_;
+    bool transparent_ = false;
+};

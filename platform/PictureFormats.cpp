@@ -1,0 +1,116 @@
+#include "PictureFormats.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include "FileNames.h"
+#include "codecs/Readers.h"
+
+namespace {
+
+// Formats whose reader has not been written yet raise a clear error.
+std::unique_ptr<TGraphic> notYetReadable(ByteView, const QString& fileName)
+{
+    throw Exception(QStringLiteral("Pictures of this kind (%1) cannot be read yet").arg(ExtractFileExt(fileName)));
+}
+
+// Registration order: the base formats first, then the later libraries,
+// whose readers win for every extension they list again.
+const std::vector<PictureFormat> kFormats = {
+    {"wmf", "Metafiles", notYetReadable},
+    {"emf", "Enhanced Metafiles", notYetReadable},
+    {"ico", "Icons", LoadIcon},
+    {"bmp", "Bitmaps", LoadBmp},
+    {"gif", "GIF Image", LoadGif},
+    {"gif", "CompuServe GIF Image", LoadGif},
+    {"jpeg", "JPEG Image File", LoadJpeg},
+    {"jpg", "JPEG Image File", LoadJpeg},
+    {"png", "Portable Network Graphics", LoadPng},
+    {"bmp", "Windows bitmaps", LoadBmp},
+    {"ico", "Windows icons", LoadIcon},
+    {"wmf", "Windows metafiles", notYetReadable},
+    {"emf", "Windows enhanced meta files", notYetReadable},
+    {"jfif", "JFIF images", LoadJpeg},
+    {"jpg", "JPG images", LoadJpeg},
+    {"jpe", "JPE images", LoadJpeg},
+    {"jpeg", "JPEG images", LoadJpeg},
+    {"rle", "Run length encoded Windows bitmaps", LoadBmp},
+    {"dib", "Device independant Windows bitmaps", LoadBmp},
+    {"win", "Truevision images", notYetReadable},
+    {"vst", "Truevision images", notYetReadable},
+    {"vda", "Truevision images", notYetReadable},
+    {"tga", "Truevision images", notYetReadable},
+    {"icb", "Truevision images", notYetReadable},
+    {"tiff", "Macintosh TIFF images", notYetReadable},
+    {"tif", "PC TIF images", notYetReadable},
+    {"fax", "GFI fax images", notYetReadable},
+    {"eps", "Encapsulated Postscript images", notYetReadable},
+    {"pcx", "ZSoft Paintbrush images", notYetReadable},
+    {"pcc", "ZSoft Paintbrush images", notYetReadable},
+    {"scr", "Word 5.x screen capture images", notYetReadable},
+    {"rpf", "Alias/Wavefront images", notYetReadable},
+    {"rla", "Alias/Wavefront images", notYetReadable},
+    {"sgi", "SGI true color images", notYetReadable},
+    {"rgba", "SGI true color images with alpha", notYetReadable},
+    {"rgb", "SGI true color images", notYetReadable},
+    {"bw", "SGI black/white images", notYetReadable},
+    {"psd", "Photoshop images", notYetReadable},
+    {"pdd", "Photoshop images", notYetReadable},
+    {"ppm", "Portable pixel map images", notYetReadable},
+    {"pgm", "Portable gray map images", notYetReadable},
+    {"pbm", "Portable bitmap images", notYetReadable},
+    {"cel", "Autodesk images", notYetReadable},
+    {"pic", "Autodesk images", notYetReadable},
+    {"pcd", "Kodak Photo-CD images", notYetReadable},
+    {"gif", "CompuServe images", LoadGif},
+    {"cut", "Dr. Halo images", notYetReadable},
+    {"psp", "Paintshop Pro images", notYetReadable},
+    {"png", "Portable network graphic images", LoadPng},
+};
+
+} // namespace
+
+const std::vector<PictureFormat>& PictureFormats() { return kFormats; }
+
+const PictureFormat* FindPictureFormat(const QString& extension)
+{
+    const QString ext = extension.toLower();
+    for (auto it = kFormats.rbegin(); it != kFormats.rend(); ++it)
+        if (ext == QLatin1String(it->extension))
+            return &*it;
+    return nullptr;
+}
+
+QString GraphicFilter()
+{
+    QStringList patterns;
+    QStringList entries;
+    for (auto it = kFormats.rbegin(); it != kFormats.rend(); ++it) {
+        const QString pattern = QStringLiteral("*.") + QLatin1String(it->extension);
+        patterns << pattern;
+        entries << QStringLiteral("%1 (%2)|%2").arg(QLatin1String(it->description), pattern);
+    }
+    if (kFormats.size() == 1)
+        return entries.first();
+    const QString all = patterns.join(QLatin1Char(';'));
+    return QStringLiteral("All (%1)|%1|").arg(all) + entries.join(QLatin1Char('|'));
+}
+
+std::unique_ptr<TGraphic> LoadGraphicFromFile(const QString& fileName)
+{
+    const QString ext = ExtractFileExt(fileName).mid(1);
+    const PictureFormat* format = FindPictureFormat(ext);
+    if (!format)
+        throw Exception(QStringLiteral("Unknown picture file extension (.%1)").arg(ext));
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    const qint64 size = file.size();
+    if (size <= 0)
+        throw Exception(QStringLiteral("The file \"%1\" is empty").arg(fileName));
+    const uchar* mapped = file.map(0, size);
+    if (mapped)
+        return format->load(ByteView(mapped, std::size_t(size)), fileName);
+    const QByteArray bytes = file.readAll();
+    return format->load(ByteView(reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size())), fileName);
+}

@@ -1,0 +1,35 @@
+// The picture-format registry: every readable extension, its description and
+// its reader, in registration order. When an extension is registered more
+// than once the latest registration decides. Nothing else knows the list.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include <QString>
+
+#include "Graphic.h"
+
+using ByteView = std::span<const uint8_t>;
+using GraphicLoader = std::unique_ptr<TGraphic> (*)(ByteView data, const QString& fileName);
+
+struct PictureFormat {
+    const char* extension; // lower case, without the dot
+    const char* description;
+    GraphicLoader load;
+};
+
+const std::vector<PictureFormat>& PictureFormats();
+
+// The latest registration of an extension (without dot, any case), or null.
+const PictureFormat* FindPictureFormat(const QString& extension);
+
+// "All (*.a;*.b)|*.a;*.b|Desc (*.a)|*.a|..." over all registrations, most
+// recent first.
+QString GraphicFilter();
+
+// Reads a file with the reader of its extension. Throws
+// "Unknown picture file extension (.%s)" or the reader's own error.
+std::unique_ptr<TGraphic> LoadGraphicFromFile(const QString& fileName);

@@ -1,0 +1,25 @@
+// The memory block behind a bitmap's pixels. Large blocks are 2 MiB aligned
+// and backed by transparent huge pages: first touch of a fresh 72 MB block
+// otherwise costs far more in page faults than the work done on it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class PixelStore {
+public:
+    // Throws "Out of memory" when the block cannot be had.
+    explicit PixelStore(std::size_t bytes);
+    ~PixelStore();
+    PixelStore(const PixelStore&) = delete;
+    PixelStore& operator=(const PixelStore&) = delete;
+
+    uint8_t* data() { return data_; }
+    const uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
