@@ -11,3 +11,5 @@ std::unique_ptr<TGraphic> LoadJpeg(ByteView data, const QString& fileName);
 std::unique_ptr<TGraphic> LoadPng(ByteView data, const QString& fileName);
 std::unique_ptr<TGraphic> LoadGif(ByteView data, const QString& fileName);
 std::unique_ptr<TGraphic> LoadIcon(ByteView data, const QString& fileName);
+
+// Each further family has its own header beside this one.
