@@ -114,3 +114,10 @@ std::unique_ptr<TGraphic> LoadGraphicFromFile(const QString& fileName)
     const QByteArray bytes = file.readAll();
     return format->load(ByteView(reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size())), fileName);
 }
+
+bool IsImageFile(const QString& fileName)
+{
+    static const QString filter = GraphicFilter().toLower();
+    const QString ext = ExtractFileExt(fileName).toLower();
+    return !ext.isEmpty() && filter.contains(ext);
+}

@@ -33,3 +33,8 @@ QString GraphicFilter();
 // Reads a file with the reader of its extension. Throws
 // "Unknown picture file extension (.%s)" or the reader's own error.
 std::unique_ptr<TGraphic> LoadGraphicFromFile(const QString& fileName);
+
+// True when the name's extension (dot included, any case) occurs anywhere
+// in the lower-cased filter text. A substring test, not a comparison of
+// whole extensions: ".jp" and a lone "." pass; no extension never does.
+bool IsImageFile(const QString& fileName);

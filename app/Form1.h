@@ -1,0 +1,144 @@
+// TForm1: the one main window. It owns every control and the three
+// pictures (the working picture in Image1, the undo snapshot in Undo, the
+// watermark in movingimage1). Its handlers carry the program's commands and
+// are split over several files by concern:
+//   Form1.cpp          design, start-up, close, keys, hints
+//   Form1Document.cpp  loading, undo, saving, clipboard
+//   Form1Tools.cpp     picture commands, titles, watermarks, colour picking
+//   Form1View.cpp      the fitted view, scrolling, selection and crop
+#pragma once
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include "complib/FileDrop.h"
+#include "complib/ImageRect.h"
+#include "complib/Movinglabel.h"
+#include "complib/movingimage.h"
+#include "platform/ui/HintTracker.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollingForm.h"
+#include "platform/ui/Shape.h"
+#include "platform/ui/SpinEdit.h"
+
+class FocusOverlay;
+
+class TForm1 : public TScrollingForm {
+public:
+    // Builds the window from its design and runs FormCreate with the
+    // command-line arguments (program name excluded).
+    explicit TForm1(const QStringList& arguments = {}, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // --- controls on the window
+    TImageRect* Image1;
+    TMovinglabel* Movinglabel1;
+    Tmovingimage* movingimage1;
+    TImage* Undo;
+    TLabel* Label3;
+    QFrame* Panel1 = nullptr;
+    QLineEdit* Edit1;
+    // --- controls on Panel1
+    QToolButton* SpeedButton1;
+    QPushButton* Button1;
+    TShape* Shape5;
+    QRadioButton* ToolBtn1;
+    QRadioButton* ToolBtn2;
+    TSpinEdit* SpinEdit1;
+    QCheckBox* CheckBox1;
+    QToolButton* LBtn;
+    QToolButton* RBtn;
+    QPushButton* Button2;
+    TSpinEdit* SpinEdit3;
+    QToolButton* SpeedButton4;
+    QToolButton* SpeedButton5;
+    QToolButton* SpeedButton6;
+    TSpinEdit* SpinEdit2;
+    TShape* Shape1;
+    TShape* Shape2;
+    QCheckBox* CheckBox2;
+    QToolButton* SpeedButton2;
+    // --- components
+    TFileDrop* FileDrop1;
+    HintTracker* Hints;
+    QMenu* PopupMenu3;
+    QMenu* PopupMenu1;
+    QAction* Newimage1;
+    QAction* Reloadimage1;
+    QAction* Copy1;
+    QAction* Paste2;
+    QAction* Save1;
+    QAction* Settext1;
+    QAction* Edittext1;
+    QAction* Watermarktext1;
+    QAction* Setwatermark1;
+    QAction* Newwatermark2;
+    QAction* UNDO1;
+    QAction* Addframe1;
+    QAction* Normalfont1;
+    QAction* Raisefont1;
+    QAction* Sinkfont1;
+    QAction* Sharpenimage1;
+    QAction* Contrast1;
+    QAction* Contrast2;
+    QAction* Reloadwatermark1;
+    QActionGroup* LookGroup;
+
+    // The filter of the save dialog.
+    static const QString SPDFilter;
+
+    // --- state shared with the tests
+    QString ImageFile() const { return FImageFile; }
+    int Transp() const { return FTransp; }
+    bool IsShownFullSize() const;
+    void LoadImage(const QString& fileName);
+    void SaveUndo();
+    void RestoreUndo();
+    void PictureChanged(QObject* sender);
+    void UpdateView();
+
+    // --- handlers
+    void FormCreate(const QStringList& arguments);
+    void FormCloseQuery(bool& canClose);
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    void ApplicationHint();
+    void Newimage1Click();
+    void Reloadimage1Click();
+    void FileDrop1Drop(QObject* sender);
+    void UNDO1Click() { RestoreUndo(); }
+    void SpeedButton2Click() { RestoreUndo(); }
+    void CheckBox1Click();
+    void Copy1Click();
+    void Paste2Click();
+    void Save1Click();
+
+protected:
+    void FormResize() override { UpdateView(); }
+    void Scrolled() override { UpdateView(); }
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildDesign();
+    void buildPanel();
+    void buildMenu();
+    QAction* addItem(const QString& caption, int tag, void (TForm1::*handler)());
+    void setCaption(const QString& caption);
+    // Connects a control's signal to a handler run inside the error guard.
+    template <typename Sender, typename Signal> void on(Sender* sender, Signal signal, void (TForm1::*handler)());
+
+    int FDownX = 0;
+    int FDownY = 0;
+    int FTransp = 0;
+    QString FImageFile;
+    bool FPicking = false;
+    uint16_t FFilenameFormat = 0;
+    FocusOverlay* overlay_ = nullptr;
+};

@@ -1,0 +1,36 @@
+// The fitted view of the working picture: scroll ranges, the tool bar's
+// place and the caption.
+#include "Form1.h"
+
+void TForm1::PictureChanged(QObject*)
+{
+    const TGraphic* g = Image1->Picture().Graphic();
+    if (!g)
+        return;
+    const bool fit = Image1->Proportional();
+    HorzScrollBar().SetRange(fit ? 0 : g->Width());
+    VertScrollBar().SetRange(fit ? 0 : g->Height());
+    UpdateView();
+}
+
+void TForm1::UpdateView()
+{
+    if (!Panel1)
+        return;
+    Panel1->move(0, ClientHeight() / 2 - Panel1->height() / 2);
+    Label3->move(Label3->x(), Panel1->y() + Panel1->height());
+    if (Image1->ViewWidth() == 0)
+        return;
+    const TGraphic* g = Image1->Picture().Graphic();
+    setCaption(QStringLiteral("Size: %1 x %2 [%3 x %4]")
+                   .arg(g ? g->Width() : 0)
+                   .arg(g ? g->Height() : 0)
+                   .arg(Image1->ViewWidth())
+                   .arg(Image1->ViewHeight()));
+}
+
+void TForm1::CheckBox1Click()
+{
+    Image1->SetProportional(CheckBox1->isChecked());
+    PictureChanged(this);
+}

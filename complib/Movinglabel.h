@@ -1,0 +1,39 @@
+// TMovinglabel: a label the user drags with the mouse, with a one-pixel
+// hover outline in the hot-tracking colour while the mouse is over it.
+#pragma once
+
+#include <functional>
+
+#include "DragSupport.h"
+#include "platform/ui/Label.h"
+
+class TMovinglabel : public TLabel {
+public:
+    explicit TMovinglabel(QWidget* parent = nullptr);
+
+    bool Moveable() const { return drag_.moveable; }
+    void SetMoveable(bool value) { drag_.moveable = value; }
+    bool Dragging() const { return drag_.FDragging; }
+    bool Hot() const { return FHot; }
+
+    std::function<void(QWidget* sender)> OnEnter;
+    std::function<void(QWidget* sender)> OnExit;
+    std::function<void(QWidget* sender)> OnDblClick;
+    std::function<void(QWidget* sender, QMouseEvent* event)> OnMouseDown, OnMouseMove, OnMouseUp;
+    // The context menu request, with the position in global coordinates.
+    std::function<void(QWidget* sender, const QPoint& global)> OnContextPopup;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    DragState drag_;
+    bool FHot = false;
+};

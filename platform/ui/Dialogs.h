@@ -1,0 +1,43 @@
+// The dialog service: every modal dialog and message box the program shows
+// goes through one interface, so tests can script the answers and never
+// block on a modal window.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QString>
+
+#include "platform/Font.h"
+
+class QWidget;
+
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    // Returns false when the user cancels.
+    virtual bool OpenPicture(QWidget* parent, const QString& filter, QString& fileName) = 0;
+    virtual bool SavePicture(QWidget* parent, const QString& filter, const QString& defaultSuffix,
+                             const QString& initialDir, QString& fileName) = 0;
+    virtual bool ChooseFont(QWidget* parent, TFont& font) = 0;
+    // A plain message box titled with the application title.
+    virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
+    // The standard error report: a critical message box with the error's text.
+    virtual void ReportError(QWidget* parent, const QString& text) = 0;
+};
+
+// The service in use (the Qt dialogs unless a test installed another).
+DialogService& Dialogs();
+// Installs a service; the caller keeps ownership. Null restores the Qt one.
+void SetDialogService(DialogService* service);
+
+// The error text as the standard report shows it: a full stop is added
+// unless the text ends in one or in a character that sorts below it.
+QString ErrorReportText(const QString& message);
+
+// Turns "Desc (*.a;*.b)|*.a;*.b|..." into Qt's "Desc (*.a *.b);;..." form.
+QString QtFilterFromPairs(const QString& filter);
+
+// Runs a handler, reporting any error through the standard error report;
+// no exception ever crosses a Qt frame.
+void Guarded(QWidget* parent, const std::function<void()>& handler);

@@ -1,0 +1,144 @@
+#include "Image.h"
+
+#include <cmath>
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "platform/PreviewScale.h"
+
+TImage::TImage(QWidget* parent) : QWidget(parent)
+{
+    picture_.OnChange = [this] { PictureChanged(); };
+}
+
+void TImage::SetStretch(bool value)
+{
+    stretch_ = value;
+    Invalidate();
+}
+void TImage::SetProportional(bool value)
+{
+    proportional_ = value;
+    Invalidate();
+}
+void TImage::SetCenter(bool value)
+{
+    center_ = value;
+    Invalidate();
+}
+void TImage::SetAutoSize(bool value)
+{
+    autoSize_ = value;
+    if (value)
+        SetBounds(x(), y(), width(), height());
+}
+void TImage::SetTransparent(bool value)
+{
+    transparent_ = value;
+    if (auto* g = picture_.Graphic())
+        g->SetTransparent(value);
+    Invalidate();
+}
+
+void TImage::SetBounds(int left, int top, int w, int h)
+{
+    if (autoSize_ && picture_.Graphic() && !picture_.Graphic()->Empty()) {
+        w = picture_.Width();
+        h = picture_.Height();
+    }
+    setGeometry(left, top, w, h);
+}
+
+TRect TImage::DestRect() const
+{
+    const int w = picture_.Width(), h = picture_.Height();
+    const int cw = ClientWidth(), ch = ClientHeight();
+    int width = w, height = h;
+    if (stretch_ || (proportional_ && (w > cw || h > ch))) {
+        if (proportional_ && w > 0 && h > 0) {
+            // The aspect is a double; each product and quotient is formed in
+            // extended precision and truncated.
+            const double a = double(w) / double(h);
+            const long double ax = a;
+            if (w > h) {
+                width = cw;
+                height = int(std::trunc(static_cast<long double>(cw) / ax));
+                if (height > ch) {
+                    height = ch;
+                    width = int(std::trunc(static_cast<long double>(ch) * ax));
+                }
+            } else {
+                height = ch;
+                width = int(std::trunc(static_cast<long double>(ch) * ax));
+                if (width > cw) {
+                    width = cw;
+                    height = int(std::trunc(static_cast<long double>(cw) / ax));
+                }
+            }
+        } else {
+            width = cw;
+            height = ch;
+        }
+    }
+    TRect r = Rect(0, 0, width, height);
+    if (center_)
+        OffsetRect(r, (cw - width) / 2, (ch - height) / 2);
+    return r;
+}
+
+void TImage::Invalidate()
+{
+    preview_ = QImage();
+    previewSource_ = nullptr;
+    update();
+}
+
+void TImage::Refresh()
+{
+    Invalidate();
+    repaint();
+}
+
+void TImage::PictureChanged()
+{
+    if (autoSize_)
+        SetBounds(x(), y(), width(), height());
+    Invalidate();
+}
+
+void TImage::paintEvent(QPaintEvent* event)
+{
+    const TGraphic* graphic = picture_.Graphic();
+    if (!graphic || graphic->Empty())
+        return;
+    const TRect r = DestRect();
+    const QRect dest(r.Left, r.Top, r.Width(), r.Height());
+    if (dest.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setClipRect(event->rect());
+    const auto* bitmap = dynamic_cast<const TBitmap*>(graphic);
+    if (!bitmap || bitmap->Transparent()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        graphic->Draw(painter, dest);
+        return;
+    }
+    if (dest.width() == bitmap->Width() && dest.height() == bitmap->Height()) {
+        const QImage view = bitmap->ImageView();
+        if (!view.isNull()) {
+            // Only the exposed part is converted for the screen.
+            const QRect part = event->rect().intersected(dest);
+            painter.drawImage(part.topLeft(), view, part.translated(-dest.topLeft()));
+            return;
+        }
+    }
+    if (preview_.isNull() || previewSource_ != graphic || preview_.size() != dest.size()) {
+        if (dest.width() <= bitmap->Width() && dest.height() <= bitmap->Height())
+            preview_ = ScaleForPreview(*bitmap, dest.width(), dest.height());
+        else
+            preview_ = bitmap->ToImage().scaled(dest.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        previewSource_ = graphic;
+    }
+    painter.drawImage(dest.topLeft(), preview_);
+}

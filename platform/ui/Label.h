@@ -1,0 +1,47 @@
+// TLabel: a line of text drawn as a standard label: "&" marks an
+// accelerator ("&&" shows one "&", "&x" underlines x), auto-size to the
+// text, alignment within the bounds, optionally transparent.
+#pragma once
+
+#include <QWidget>
+
+#include "platform/Font.h"
+
+enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+class TLabel : public QWidget {
+public:
+    explicit TLabel(QWidget* parent = nullptr);
+
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& caption);
+    const TFont& Font() const { return font_; }
+    void SetFont(const TFont& font);
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment a);
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool value);
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool value);
+
+    int ClientHeight() const { return height(); }
+    int ClientWidth() const { return width(); }
+
+    // Sizes the label to its text when AutoSize is on.
+    void AdjustBounds();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    // The standard label drawing: background unless transparent, then the text.
+    void paintLabel(class QPainter& painter);
+
+private:
+    QString caption_;
+    TFont font_;
+    TAlignment alignment_ = TAlignment::taLeftJustify;
+    bool transparent_ = false;
+    TColor color_ = clBtnFace;
+    bool autoSize_ = true;
+};
