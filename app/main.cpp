@@ -7,7 +7,6 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mervane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Mervane"));
     TForm1 Form1(QApplication::arguments().mid(1));
     Form1.show();
     return app.exec();

@@ -1,0 +1,45 @@
+// A fixture that builds the real main window under the offscreen platform
+// with the scripted dialog service, and helpers to drive it.
+#pragma once
+
+#include <memory>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "app/Form1.h"
+#include "platform/ui/ScriptedDialogs.h"
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetDialogService(&dialogs); }
+    void TearDown() override
+    {
+        form.reset();
+        SetDialogService(nullptr);
+    }
+
+    TForm1& open(const QStringList& args = {})
+    {
+        form = std::make_unique<TForm1>(args);
+        form->show();
+        QApplication::processEvents();
+        return *form;
+    }
+
+    // A picture file written by the engine into the test's folder.
+    QString writeBmp(const QString& name, const TBitmap& bitmap)
+    {
+        const QString path = dir.filePath(name);
+        bitmap.SaveToFile(path);
+        return path;
+    }
+
+    ScriptedDialogService dialogs;
+    std::unique_ptr<TForm1> form;
+    QTemporaryDir dir;
+};
