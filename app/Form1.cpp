@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QWheelEvent>
 
 #include "Glyphs.h"
 #include "platform/ui/Dialogs.h"
@@ -128,9 +129,9 @@ void TForm1::buildDesign()
     FileDrop1->OnDrop = [this](QObject* sender) { Guarded(this, [&] { FileDrop1Drop(sender); }); };
 
     Hints = new HintTracker(this);
+    // One application-wide filter sees every event first: the window's
+    // keys, the picture's mouse events, the editor's keys.
     qApp->installEventFilter(this);
-    Image1->installEventFilter(this);
-    Panel1->installEventFilter(this);
 
     // Tab order: the panel's fields, then the editor.
     QWidget::setTabOrder(Button1, SpinEdit1);
@@ -142,6 +143,8 @@ void TForm1::buildDesign()
     QWidget::setTabOrder(CheckBox1, SpinEdit2);
     QWidget::setTabOrder(SpinEdit2, CheckBox2);
     QWidget::setTabOrder(CheckBox2, Edit1);
+
+    connectHandlers();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -234,8 +237,23 @@ void TForm1::buildPanel()
     SpeedButton2 = speedButton(Panel1, "SpeedButton2", 696, Glyph::Undo, QStringLiteral("UNDO last change"));
     SpeedButton2->setLayoutDirection(Qt::RightToLeft);
 
+}
+
+void TForm1::connectHandlers()
+{
     on(CheckBox1, &QCheckBox::clicked, &TForm1::CheckBox1Click);
     on(SpeedButton2, &QToolButton::clicked, &TForm1::SpeedButton2Click);
+    on(SpeedButton1, &QToolButton::clicked, &TForm1::SpeedButton1Click);
+    on(ToolBtn1, &QRadioButton::toggled, &TForm1::ToolBtn1Click);
+    on(ToolBtn2, &QRadioButton::toggled, &TForm1::ToolBtn1Click);
+    on(Button1, &QPushButton::clicked, &TForm1::Button1Click);
+    on(Settext1, &QAction::triggered, &TForm1::Settext1Click);
+    on(Edittext1, &QAction::triggered, &TForm1::Edittext1Click);
+    SpinEdit1->OnChange = [this] { Guarded(this, [&] { SpinEdit1Change(); }); };
+    SpinEdit2->OnChange = [this] { Guarded(this, [&] { SpinEdit1Change(); }); };
+    Movinglabel1->OnDblClick = [this](QWidget*) { Guarded(this, [&] { Movinglabel1DblClick(); }); };
+    Movinglabel1->OnContextPopup = [this](QWidget* w, const QPoint& at) { showPopup(w, at); };
+    movingimage1->OnContextPopup = [this](QWidget* w, const QPoint& at) { showPopup(w, at); };
 }
 
 QAction* TForm1::addItem(const QString& caption, int tag, void (TForm1::*handler)())
@@ -344,9 +362,63 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             lastStamp = key->timestamp();
             Guarded(this, [&] { FormKeyDown(key->key(), key->modifiers()); });
         }
-        return false;
     }
     if (event->type() == QEvent::ContextMenu && watched == Panel1)
         return true; // the panel's menu has no items
+    if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this && !Panel1->isAncestorOf(static_cast<QWidget*>(watched))) {
+        // One handler call per notch, towards the user being "down".
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        wheelRemainder_ += wheel->angleDelta().y();
+        Guarded(this, [&] {
+            for (; wheelRemainder_ <= -120; wheelRemainder_ += 120)
+                FormMouseWheelDown();
+            for (; wheelRemainder_ >= 120; wheelRemainder_ -= 120)
+                FormMouseWheelUp();
+        });
+        return true;
+    }
+    if (watched == Edit1) {
+        if (event->type() == QEvent::KeyPress)
+            Guarded(this, [&] { Edit1KeyDown(static_cast<QKeyEvent*>(event)->key()); });
+        else if (event->type() == QEvent::MouseButtonDblClick)
+            Guarded(this, [&] { Edittext1Click(); });
+        return false;
+    }
+    if (watched == Image1) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* m = static_cast<QMouseEvent*>(event);
+            const QPoint p = m->position().toPoint();
+            Guarded(this, [&] { Image1MouseDown(m->button(), m->modifiers(), p.x(), p.y()); });
+            return false;
+        }
+        case QEvent::MouseMove: {
+            auto* m = static_cast<QMouseEvent*>(event);
+            const QPoint p = m->position().toPoint();
+            Guarded(this, [&] { Image1MouseMove(m->modifiers(), p.x(), p.y()); });
+            return false;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* m = static_cast<QMouseEvent*>(event);
+            const QPoint p = m->position().toPoint();
+            Guarded(this, [&] { Image1MouseUp(m->button(), m->modifiers(), p.x(), p.y()); });
+            return false;
+        }
+        case QEvent::MouseButtonDblClick: {
+            auto* m = static_cast<QMouseEvent*>(event);
+            FDownX = int(m->position().x());
+            FDownY = int(m->position().y());
+            if (m->button() == Qt::LeftButton)
+                Guarded(this, [&] { Image1DblClick(); });
+            return false;
+        }
+        case QEvent::ContextMenu:
+            showPopup(Image1, static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        default:
+            break;
+        }
+    }
     return TScrollingForm::eventFilter(watched, event);
 }

@@ -30,6 +30,11 @@
 
 class FocusOverlay;
 
+// Maps a rectangle of the window's client area to picture pixels, undoing
+// the view's shrinking and adding the scroll positions. A view of zero size
+// gives (0, 0, 0, 0).
+TRect ViewToImageRect(const TRect& rect, const TImageRect& view, int horzPosition, int vertPosition);
+
 class TForm1 : public TScrollingForm {
 public:
     // Builds the window from its design and runs FormCreate with the
@@ -118,6 +123,23 @@ public:
     void Copy1Click();
     void Paste2Click();
     void Save1Click();
+    // tool modes and the title tool
+    void PopupMenu3Popup(QWidget* popupComponent);
+    void ToolBtn1Click();
+    void SpeedButton1Click();
+    void FormMouseWheelDown();
+    void FormMouseWheelUp();
+    void Settext1Click();
+    void Edittext1Click();
+    void Edit1KeyDown(int key);
+    void Movinglabel1DblClick() { Edittext1->trigger(); }
+    void Button1Click();
+    void SpinEdit1Change();
+    // selection and crop
+    void Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void Image1MouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void Image1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void Image1DblClick();
 
 protected:
     void FormResize() override { UpdateView(); }
@@ -127,6 +149,11 @@ protected:
 
 private:
     void buildDesign();
+    void connectHandlers();
+    void showPopup(QWidget* component, const QPoint& globalPos);
+    void drawFocusRect(const TRect& rect);
+    // Draws the caption T at (x, y) on a canvas in the title's look.
+    void drawTitle(class TCanvas& canvas, int x, int y);
     void buildPanel();
     void buildMenu();
     QAction* addItem(const QString& caption, int tag, void (TForm1::*handler)());
@@ -141,4 +168,9 @@ private:
     bool FPicking = false;
     uint16_t FFilenameFormat = 0;
     FocusOverlay* overlay_ = nullptr;
+    // The selection drag.
+    bool Selecting = false;
+    TPoint SelectOrigin;
+    TRect SelectRect;
+    int wheelRemainder_ = 0;
 };

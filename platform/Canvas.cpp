@@ -113,12 +113,40 @@ void TCanvas::StretchDraw(const TRect& r, const TGraphic& graphic)
 
 void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& srcRect)
 {
-    // Snapshot the source first: it may be this very canvas.
-    const QImage src = source.owner_.ToImage().copy(srcRect.Left, srcRect.Top, srcRect.Width(), srcRect.Height());
+    const TBitmap& src = source.owner_;
+    if (IsRectEmpty(dest) || IsRectEmpty(srcRect) || src.Empty())
+        return;
+    // Only the part of the source rectangle that lies on the source is
+    // copied; the rest of the destination keeps its pixels.
+    const QRect wanted(srcRect.Left, srcRect.Top, srcRect.Width(), srcRect.Height());
+    const QRect part = wanted.intersected(QRect(0, 0, src.Width(), src.Height()));
+    if (part.isEmpty())
+        return;
+    const double sx = double(dest.Width()) / srcRect.Width();
+    const double sy = double(dest.Height()) / srcRect.Height();
+    const QRectF target(dest.Left + (part.x() - srcRect.Left) * sx, dest.Top + (part.y() - srcRect.Top) * sy,
+                        part.width() * sx, part.height() * sy);
+    const bool oneToOne = dest.Width() == srcRect.Width() && dest.Height() == srcRect.Height();
+    if (oneToOne && &src != &owner_ && src.PixelFormat() == TPixelFormat::pf24bit &&
+        owner_.PixelFormat() == TPixelFormat::pf24bit) {
+        // Plain row copies, clipped to the destination.
+        const QRect to = target.toRect().intersected(QRect(0, 0, owner_.Width(), owner_.Height()));
+        if (to.isEmpty())
+            return;
+        const int fromX = part.x() + (to.x() - int(target.x()));
+        const int fromY = part.y() + (to.y() - int(target.y()));
+        for (int row = 0; row < to.height(); ++row)
+            std::memcpy(owner_.ScanLine(to.y() + row) + 3 * to.x(), src.ConstScanLine(fromY + row) + 3 * fromX,
+                        std::size_t(to.width()) * 3);
+        owner_.NotifyChanged();
+        return;
+    }
+    // Snapshot the source part first: it may be this very canvas.
+    const QImage piece = src.ToImage().copy(part);
     paint([&](QPainter& p) {
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        p.drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), src);
+        p.drawImage(target, piece);
     });
 }
 

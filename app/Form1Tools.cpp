@@ -1,0 +1,139 @@
+// The annotation tools: tool modes, the context menu, the title tool.
+#include "Form1.h"
+
+#include <QKeyEvent>
+
+#include "platform/Canvas.h"
+#include "platform/FileNames.h"
+#include "platform/ui/Dialogs.h"
+
+namespace {
+const QString kNotFullSize = QStringLiteral("Image is either not present \r\nor not showing full size");
+}
+
+void TForm1::PopupMenu3Popup(QWidget* popupComponent)
+{
+    // Tmovingimage is an image control too: the later test decides for it.
+    for (QAction* item : PopupMenu3->actions()) {
+        const int tag = item->data().toInt();
+        if (dynamic_cast<TImage*>(popupComponent))
+            item->setVisible(tag == 1);
+        if (dynamic_cast<TMovinglabel*>(popupComponent))
+            item->setVisible(tag == 2);
+        if (dynamic_cast<Tmovingimage*>(popupComponent))
+            item->setVisible(tag == 3);
+    }
+}
+
+void TForm1::showPopup(QWidget* component, const QPoint& globalPos)
+{
+    PopupMenu3Popup(component);
+    PopupMenu3->popup(globalPos);
+}
+
+void TForm1::ToolBtn1Click()
+{
+    movingimage1->setVisible(ToolBtn2->isChecked());
+    SpinEdit1->setEnabled(ToolBtn2->isChecked());
+    Movinglabel1->setVisible(!movingimage1->isVisible());
+}
+
+void TForm1::SpeedButton1Click()
+{
+    Panel1->resize(Panel1->width() > 35 ? 35 : 735, Panel1->height());
+    Panel1->repaint();
+}
+
+void TForm1::FormMouseWheelDown()
+{
+    if (Movinglabel1->isVisible()) {
+        TFont font = Movinglabel1->Font();
+        font.SetSize(font.Size() - 1);
+        Movinglabel1->SetFont(font);
+    } else {
+        SpinEdit1->SetValue(SpinEdit1->Value() - 1);
+    }
+}
+
+void TForm1::FormMouseWheelUp()
+{
+    if (Movinglabel1->isVisible()) {
+        TFont font = Movinglabel1->Font();
+        font.SetSize(font.Size() + 1);
+        Movinglabel1->SetFont(font);
+    } else {
+        SpinEdit1->SetValue(SpinEdit1->Value() + 1);
+    }
+}
+
+void TForm1::drawTitle(TCanvas& canvas, int x, int y)
+{
+    const QString text = Movinglabel1->Caption();
+    const TFont font = Movinglabel1->Font();
+    canvas.Font = font;
+    canvas.Brush.Style = TBrushStyle::bsClear;
+    // With no look item checked only the plain text is drawn.
+    if (!Normalfont1->isChecked() && (Raisefont1->isChecked() || Sinkfont1->isChecked())) {
+        const int dark = Sinkfont1->isChecked() ? -1 : 1;
+        const int light = -dark;
+        canvas.Font.SetColor(cl3DDkShadow);
+        canvas.TextOut(x + dark, y + dark, text);
+        canvas.Font.SetColor(cl3DLight);
+        canvas.TextOut(x + light, y + light, text);
+        canvas.Font = font;
+    }
+    canvas.TextOut(x, y, text);
+}
+
+void TForm1::Settext1Click()
+{
+    if (!IsShownFullSize()) {
+        Dialogs().ShowMessage(this, kNotFullSize);
+        return;
+    }
+    SaveUndo();
+    TCanvas& canvas = Image1->Picture().Bitmap().Canvas();
+    const int x = Movinglabel1->x() + HorzScrollBar().Position();
+    const int y = Movinglabel1->y() + VertScrollBar().Position();
+    drawTitle(canvas, x, y);
+    if (Addframe1->isChecked()) {
+        TRect r = Rect(x, y, x + Movinglabel1->width(), y + Movinglabel1->height());
+        InflateRect(r, 6, 2);
+        OffsetRect(r, 0, 2);
+        canvas.Pen.Width = 2;
+        canvas.Pen.Color = canvas.Font.Color();
+        canvas.RoundRect(r.Left, r.Top, r.Right, r.Bottom, 20, 20);
+    }
+    Image1->Invalidate();
+}
+
+void TForm1::Edittext1Click()
+{
+    if (Edit1->isVisible()) {
+        Movinglabel1->SetCaption(Trim(Edit1->text()) + QLatin1Char(' '));
+        Edit1->hide();
+        return;
+    }
+    Edit1->setGeometry(Movinglabel1->geometry());
+    Edit1->setFont(Movinglabel1->Font().ToQFont());
+    Edit1->setText(Trim(Movinglabel1->Caption()));
+    Edit1->show();
+    Edit1->raise();
+}
+
+void TForm1::Edit1KeyDown(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        Edittext1Click();
+}
+
+void TForm1::Button1Click()
+{
+    TFont font = Movinglabel1->Font();
+    if (!Dialogs().ChooseFont(this, font))
+        return;
+    Movinglabel1->SetFont(font);
+    Shape5->SetBrushColor(font.Color());
+}
+
+void TForm1::SpinEdit1Change() { FTransp = SpinEdit1->Value(); }
