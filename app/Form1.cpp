@@ -249,6 +249,16 @@ void TForm1::connectHandlers()
     on(Button1, &QPushButton::clicked, &TForm1::Button1Click);
     on(Settext1, &QAction::triggered, &TForm1::Settext1Click);
     on(Edittext1, &QAction::triggered, &TForm1::Edittext1Click);
+    on(Watermarktext1, &QAction::triggered, &TForm1::Watermarktext1Click);
+    on(Newwatermark2, &QAction::triggered, &TForm1::Newwatermark2Click);
+    on(Reloadwatermark1, &QAction::triggered, &TForm1::Reloadwatermark1Click);
+    on(Setwatermark1, &QAction::triggered, &TForm1::Setwatermark1Click);
+    for (TShape* shape : {Shape5, Shape1, Shape2}) {
+        shape->setMouseTracking(true);
+        shape->OnMouseDown = [this](QWidget* w, QMouseEvent* e) { Guarded(this, [&] { Shape1MouseDown(w, e); }); };
+        shape->OnMouseMove = [this](QWidget* w, QMouseEvent* e) { Guarded(this, [&] { Shape1MouseMove(w, e); }); };
+        shape->OnMouseUp = [this](QWidget* w, QMouseEvent* e) { Guarded(this, [&] { Shape1MouseUp(w, e); }); };
+    }
     SpinEdit1->OnChange = [this] { Guarded(this, [&] { SpinEdit1Change(); }); };
     SpinEdit2->OnChange = [this] { Guarded(this, [&] { SpinEdit1Change(); }); };
     Movinglabel1->OnDblClick = [this](QWidget*) { Guarded(this, [&] { Movinglabel1DblClick(); }); };
@@ -316,13 +326,18 @@ void TForm1::FormCreate(const QStringList& arguments)
     Panel1->resize(Panel1->width(), 38);
     Panel1->resize(35, 38);
     UpdateView();
+    LoadSettings();
     // The clipboard format of copied file names.
     FFilenameFormat = 0xC001;
     if (!arguments.isEmpty())
         LoadImage(arguments.first());
 }
 
-void TForm1::FormCloseQuery(bool& canClose) { canClose = true; }
+void TForm1::FormCloseQuery(bool& canClose)
+{
+    SaveSettings();
+    canClose = true;
+}
 
 void TForm1::closeEvent(QCloseEvent* event)
 {

@@ -103,6 +103,7 @@ public:
     QString ImageFile() const { return FImageFile; }
     int Transp() const { return FTransp; }
     bool IsShownFullSize() const;
+    bool Picking() const { return FPicking; }
     void LoadImage(const QString& fileName);
     void SaveUndo();
     void RestoreUndo();
@@ -135,6 +136,22 @@ public:
     void Movinglabel1DblClick() { Edittext1->trigger(); }
     void Button1Click();
     void SpinEdit1Change();
+    // watermarks and colour picking
+    void Watermarktext1Click();
+    void Newwatermark2Click();
+    void Reloadwatermark1Click();
+    void Setwatermark1Click();
+    void Shape1MouseDown(QWidget* sender, QMouseEvent* event);
+    void Shape1MouseMove(QWidget* sender, QMouseEvent* event);
+    void Shape1MouseUp(QWidget* sender, QMouseEvent* event);
+    // settings
+    void LoadSettings();
+    void SaveSettings();
+    // The settings file: beside the program, or in the user's configuration
+    // folder when the program's folder cannot be written.
+    static QString SettingsFileName();
+    // Tests point the settings at a file of their own.
+    static inline QString SettingsPathOverride;
     // selection and crop
     void Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void Image1MouseMove(Qt::KeyboardModifiers shift, int x, int y);

@@ -3,3 +3,4 @@
 #pragma once
 
 #include "bitmapstuff/Primitives.h"
+#include "bitmapstuff/Watermark.h"

@@ -13,6 +13,7 @@
 
 #include <QImage>
 
+#include "Colors.h"
 #include "Graphic.h"
 #include "PixelStore.h"
 

@@ -16,11 +16,17 @@
 
 class WindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetDialogService(&dialogs); }
+    void SetUp() override
+    {
+        SetDialogService(&dialogs);
+        TForm1::SettingsPathOverride = settingsFile();
+    }
+    QString settingsFile() const { return dir.filePath(QStringLiteral("mervane.dat")); }
     void TearDown() override
     {
         form.reset();
         SetDialogService(nullptr);
+        TForm1::SettingsPathOverride.clear();
     }
 
     TForm1& open(const QStringList& args = {})

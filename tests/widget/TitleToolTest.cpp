@@ -192,7 +192,7 @@ TEST_F(TitleTool, EditorCommitsTrimmedTextWithOneBlank)
     QTest::mouseDClick(f.Movinglabel1, Qt::LeftButton);
     ASSERT_TRUE(f.Edit1->isVisible());
     EXPECT_EQ(f.Edit1->geometry(), f.Movinglabel1->geometry());
-    EXPECT_EQ(f.Edit1->text(), QStringLiteral("Mervane FREEWARE"));
+    EXPECT_EQ(f.Edit1->text(), QStringLiteral("Mervane"));
     f.Edit1->setText(QStringLiteral("  word  "));
     QTest::keyClick(f.Edit1, Qt::Key_Return);
     EXPECT_FALSE(f.Edit1->isVisible());
