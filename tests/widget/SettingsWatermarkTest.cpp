@@ -1,0 +1,157 @@
+#include <QFile>
+
+#include "WindowFixture.h"
+#include "complib/bitmapstuff.h"
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+} // namespace
+
+class Settings : public WindowTest {
+protected:
+    void writeSettings(const QByteArray& text)
+    {
+        QFile f(settingsFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+};
+
+TEST_F(Settings, FirstRunDefaultsAndTheFileWrittenOnClose)
+{
+    TForm1& f = open();
+    EXPECT_EQ(f.Movinglabel1->Caption(), QStringLiteral("Mervane "));
+    EXPECT_EQ(f.Movinglabel1->Font().Name(), QStringLiteral("Arial"));
+    EXPECT_EQ(f.Movinglabel1->Font().Size(), 20);
+    EXPECT_EQ(f.Movinglabel1->Font().Color(), clGray);
+    EXPECT_EQ(f.Shape5->BrushColor(), clGray);
+    EXPECT_TRUE(f.close());
+    EXPECT_EQ(readAll(settingsFile()),
+              QByteArray("[X]\nText=Mervane \nMark=\nName=Arial\nCharSet=0\nColor=8421504\nSize=20\nStyle=0\n"
+                         "FColor=16777215\nBColor=8421504\nTransp=30\nBorder_Width=5\nResize=800\n"));
+}
+
+TEST_F(Settings, ValuesAreClampedConvertedAndKept)
+{
+    writeSettings("; kept\n[Other]\nA=1\n[X]\nText=Hello     \nName=\nCharSet=300\nStyle=3\nColor=-16777201\n"
+                  "Transp=250\nBorder_Width=0\nResize=$1F4\n");
+    TForm1& f = open();
+    EXPECT_EQ(f.Movinglabel1->Caption(), QStringLiteral("Hello "));
+    EXPECT_EQ(f.Movinglabel1->Font().Name(), QStringLiteral("Arial"));
+    EXPECT_EQ(f.Movinglabel1->Font().Charset(), 44);
+    EXPECT_EQ(f.Movinglabel1->Font().Style(), fsBold | fsItalic);
+    EXPECT_EQ(f.Movinglabel1->Font().Color(), clBtnFace);
+    EXPECT_EQ(f.SpinEdit1->Value(), 100);
+    EXPECT_EQ(f.Transp(), 100);
+    EXPECT_EQ(f.SpinEdit2->Value(), 1);
+    EXPECT_EQ(f.SpinEdit3->Value(), 500);
+    ASSERT_TRUE(f.close());
+    const QByteArray saved = readAll(settingsFile());
+    EXPECT_TRUE(saved.startsWith("; kept\n[Other]\nA=1\n[X]\nText=Hello \n"));
+    EXPECT_TRUE(saved.contains("\nColor=-16777201\n"));
+    EXPECT_TRUE(saved.contains("\nCharSet=44\n"));
+}
+
+TEST_F(Settings, ResizeValues)
+{
+    struct Case { const char* text; int expected; };
+    for (const Case& c : {Case{"-5", 0}, Case{"0x1F4", 500}, Case{"letters", 800}, Case{"5000", 1200}}) {
+        writeSettings(QByteArray("[X]\nResize=") + c.text + "\n");
+        EXPECT_EQ(open().SpinEdit3->Value(), c.expected) << c.text;
+        form.reset();
+    }
+}
+
+TEST_F(Settings, AMarkFileThatExistsIsTheWatermark)
+{
+    const QString mark = writeBmp(QStringLiteral("mark.bmp"), GradientBitmap(40, 10));
+    writeSettings("[X]\nMark=" + mark.toUtf8() + "\n");
+    TForm1& f = open();
+    EXPECT_EQ(f.movingimage1->Filename(), mark);
+    EXPECT_EQ(f.movingimage1->Picture().Width(), 40);
+    EXPECT_FALSE(f.movingimage1->isVisible());
+
+    writeSettings("[X]\nMark=/nonexistent/mark.bmp\n");
+    form.reset();
+    EXPECT_EQ(open().movingimage1->Picture().Width(), 536);
+    EXPECT_EQ(form->movingimage1->Filename(), QStringLiteral("/nonexistent/mark.bmp"));
+}
+
+TEST_F(Settings, AnUnwritableFileKeepsTheWindowOpen)
+{
+    TForm1::SettingsPathOverride = QStringLiteral("/nonexistent-folder/mervane.dat");
+    TForm1& f = open();
+    EXPECT_FALSE(f.close());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("Unable to write to /nonexistent-folder/mervane.dat.")});
+}
+
+using Watermark = WindowTest;
+
+TEST_F(Watermark, TextWatermarkIsTheLabelPlusMargins)
+{
+    TForm1& f = open();
+    f.Movinglabel1->SetAutoSize(false);
+    f.Movinglabel1->resize(100, 32);
+    f.Watermarktext1->trigger();
+    EXPECT_TRUE(f.ToolBtn2->isChecked());
+    EXPECT_TRUE(f.movingimage1->isVisible());
+    const TBitmap& w = f.movingimage1->Picture().Bitmap();
+    EXPECT_EQ(w.Width(), 106);
+    EXPECT_EQ(w.Height(), 35);
+    EXPECT_TRUE(w.Transparent());
+    EXPECT_EQ(w.PixelColor(0, 0), clWhite);
+    int ink = 0;
+    for (int y = 0; y < w.Height(); ++y)
+        for (int x = 0; x < w.Width(); ++x)
+            ink += w.PixelColor(x, y) != clWhite;
+    EXPECT_GT(ink, 50);
+}
+
+TEST_F(Watermark, ReloadBringsBackTheFileAfterATextWatermark)
+{
+    const QString mark = writeBmp(QStringLiteral("mark.bmp"), GradientBitmap(40, 10));
+    TForm1& f = open();
+    f.Reloadwatermark1->trigger(); // no file yet: nothing
+    EXPECT_EQ(f.movingimage1->Picture().Width(), 536);
+    dialogs.openAnswers = {std::nullopt, mark};
+    f.Newwatermark2->trigger();
+    EXPECT_EQ(f.movingimage1->Filename(), QString());
+    f.Newwatermark2->trigger();
+    EXPECT_EQ(f.movingimage1->Filename(), mark);
+    EXPECT_EQ(f.movingimage1->Picture().Width(), 40);
+    f.Watermarktext1->trigger();
+    EXPECT_NE(f.movingimage1->Picture().Width(), 40);
+    f.Reloadwatermark1->trigger();
+    EXPECT_EQ(f.movingimage1->Picture().Width(), 40);
+}
+
+TEST_F(Watermark, SetWatermarkBlendsAtTheControlsPixel)
+{
+    auto grey = NewBitmap24(200, 100);
+    FillBitmap(grey.get(), RGBColor(100, 100, 100));
+    const QString mark = writeBmp(QStringLiteral("mark.bmp"), GradientBitmap(20, 10));
+    TForm1& f = open({writeBmp(QStringLiteral("grey.bmp"), *grey)});
+    dialogs.openAnswers = {mark};
+    f.ToolBtn2->click();
+    f.Newwatermark2->trigger();
+    f.movingimage1->SetBounds(30, 40, 0, 0);
+    f.SpinEdit1->SetValue(50);
+    f.Setwatermark1->trigger();
+    const TBitmap& b = f.Image1->Picture().Bitmap();
+    const TColor m = GradientBitmap(20, 10).PixelColor(5, 3);
+    EXPECT_EQ(b.PixelColor(35, 43), RGBColor((100 + GetRValue(m)) / 2, (100 + GetGValue(m)) / 2, (100 + GetBValue(m)) / 2));
+    EXPECT_EQ(b.PixelColor(30, 40), RGBColor(100, 100, 100)); // the top-left colour is transparent
+    EXPECT_EQ(f.Undo->Picture().Width(), 200);
+
+    f.movingimage1->SetBounds(30, 95, 0, 0);
+    f.Setwatermark1->trigger();
+    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Graphic height smaller than watermark!")});
+}
