@@ -123,6 +123,10 @@ void TForm1::buildDesign()
 
     buildMenu();
 
+    // The clipboard notifier hooks the window first, the drop receiver second.
+    ClipNote1 = new TClipNote(this);
+    ClipNote1->OnClipboardChange = [this](QObject* sender) { Guarded(this, [&] { ClipNote1ClipboardChange(sender); }); };
+
     FileDrop1 = new TFileDrop(this);
     FileDrop1->SetEnableDrop(true);
     FileDrop1->SetDropControl(this);
@@ -244,6 +248,7 @@ void TForm1::connectHandlers()
     on(CheckBox1, &QCheckBox::clicked, &TForm1::CheckBox1Click);
     on(SpeedButton2, &QToolButton::clicked, &TForm1::SpeedButton2Click);
     on(SpeedButton1, &QToolButton::clicked, &TForm1::SpeedButton1Click);
+    on(CheckBox2, &QCheckBox::clicked, &TForm1::CheckBox2Click);
     on(ToolBtn1, &QRadioButton::toggled, &TForm1::ToolBtn1Click);
     on(ToolBtn2, &QRadioButton::toggled, &TForm1::ToolBtn1Click);
     on(Button1, &QPushButton::clicked, &TForm1::Button1Click);
@@ -365,16 +370,17 @@ void TForm1::ApplicationHint() { Label3->SetCaption(GetLongHint(Hints->Hint()));
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    // The window sees every key first and never consumes it; a key that
-    // travels up to a parent is the same event and is acted on once.
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this) {
-        static const QEvent* lastKey = nullptr;
-        static quint64 lastStamp = 0;
+    // The window sees every key first and never consumes it. A key that the
+    // focused control leaves travels up to its parents as the same event:
+    // it is acted on once, until its release.
+    if (event->type() == QEvent::KeyRelease) {
+        lastKey_ = nullptr;
+    } else if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+               static_cast<QWidget*>(watched)->window() == this) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key != lastKey || key->timestamp() != lastStamp) {
-            lastKey = key;
-            lastStamp = key->timestamp();
+        if (event != lastKey_ || key->key() != lastKeyCode_) {
+            lastKey_ = event;
+            lastKeyCode_ = key->key();
             Guarded(this, [&] { FormKeyDown(key->key(), key->modifiers()); });
         }
     }

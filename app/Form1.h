@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "complib/ClipNote.h"
 #include "complib/FileDrop.h"
 #include "complib/ImageRect.h"
 #include "complib/Movinglabel.h"
@@ -72,6 +73,7 @@ public:
     QToolButton* SpeedButton2;
     // --- components
     TFileDrop* FileDrop1;
+    TClipNote* ClipNote1;
     HintTracker* Hints;
     QMenu* PopupMenu3;
     QMenu* PopupMenu1;
@@ -124,6 +126,10 @@ public:
     void Copy1Click();
     void Paste2Click();
     void Save1Click();
+    void ClipNote1ClipboardChange(QObject* sender);
+    void CheckBox2Click();
+    // The first local file named on the clipboard, or an empty text.
+    QString ClipboardFilename() const;
     // tool modes and the title tool
     void PopupMenu3Popup(QWidget* popupComponent);
     void ToolBtn1Click();
@@ -190,4 +196,6 @@ private:
     TPoint SelectOrigin;
     TRect SelectRect;
     int wheelRemainder_ = 0;
+    const QEvent* lastKey_ = nullptr;
+    int lastKeyCode_ = 0;
 };

@@ -2,6 +2,11 @@
 // and the clipboard.
 #include "Form1.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+
 #include "complib/bitmapstuff.h"
 #include "platform/PictureFormats.h"
 #include "platform/ui/Dialogs.h"
@@ -78,8 +83,75 @@ void TForm1::RestoreUndo()
     Image1->Invalidate();
 }
 
-void TForm1::Copy1Click() {}
+// ---- clipboard
 
-void TForm1::Paste2Click() {}
+namespace {
+const QString kClipboardImage = QStringLiteral("Clipboard image");
+
+bool clipboardHasBitmap()
+{
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    return mime && mime->hasImage();
+}
+} // namespace
+
+void TForm1::Copy1Click()
+{
+    const TBitmap& bitmap = Image1->Picture().Bitmap();
+    // An indexed picture travels with its colour table.
+    const QImage view = bitmap.PixelFormat() == TPixelFormat::pf8bit || bitmap.PixelFormat() == TPixelFormat::pf1bit
+                            ? bitmap.ImageView().copy()
+                            : bitmap.ToImage();
+    QGuiApplication::clipboard()->setImage(view);
+}
+
+void TForm1::Paste2Click()
+{
+    if (clipboardHasBitmap() || !ClipboardFilename().isEmpty())
+        ClipNote1ClipboardChange(this);
+}
+
+QString TForm1::ClipboardFilename() const
+{
+    if (FFilenameFormat == 0)
+        return QString();
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (!mime)
+        return QString();
+    QList<QUrl> urls = mime->urls();
+    if (urls.isEmpty() && mime->hasFormat(QStringLiteral("x-special/gnome-copied-files"))) {
+        // "copy" or "cut", then one URL a line.
+        const QStringList lines = QString::fromUtf8(mime->data(QStringLiteral("x-special/gnome-copied-files")))
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (int i = 1; i < lines.size(); ++i)
+            urls << QUrl(lines[i].trimmed());
+    }
+    for (const QUrl& url : urls)
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    return QString();
+}
+
+void TForm1::ClipNote1ClipboardChange(QObject*)
+{
+    const QString name = ClipboardFilename();
+    if (!name.isEmpty() && IsImageFile(name))
+        LoadImage(name);
+    if (!clipboardHasBitmap())
+        return;
+    SaveUndo();
+    FImageFile = kClipboardImage;
+    setCaption(FImageFile);
+    showNormal();
+    raise();
+    activateWindow();
+    const QImage image = qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData());
+    if (image.isNull())
+        throw Exception("Invalid clipboard format");
+    Image1->Picture().SetBitmap(TBitmap::FromImage(image));
+    Image1->Invalidate();
+}
+
+void TForm1::CheckBox2Click() { ClipNote1->SetActive(CheckBox2->isChecked()); }
 
 void TForm1::Save1Click() {}

@@ -451,7 +451,20 @@ TBitmap TBitmap::FromImage(const QImage& image)
             std::memcpy(bmp.ScanLine(y), src.constScanLine(y), bytes);
         return bmp;
     }
-    const bool alpha = image.hasAlphaChannel();
+    // A picture that is opaque everywhere needs no alpha channel.
+    bool alpha = image.hasAlphaChannel();
+    if (alpha) {
+        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+        alpha = false;
+        for (int y = 0; y < argb.height() && !alpha; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+            for (int x = 0; x < argb.width(); ++x)
+                if (qAlpha(line[x]) != 255) {
+                    alpha = true;
+                    break;
+                }
+        }
+    }
     const QImage src = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_BGR888);
     bmp.Allocate(src.width(), src.height(), alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
     const std::size_t bytes = std::size_t(src.width()) * (alpha ? 4 : 3);

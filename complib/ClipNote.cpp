@@ -1,0 +1,12 @@
+#include "ClipNote.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+TClipNote::TClipNote(QObject* owner) : QObject(owner)
+{
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        if (active_ && OnClipboardChange)
+            OnClipboardChange(this);
+    });
+}

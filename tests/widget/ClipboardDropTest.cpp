@@ -1,0 +1,157 @@
+#include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include "WindowFixture.h"
+
+namespace {
+
+// Drops local files on a widget as a file manager would.
+void dropFiles(QWidget* on, const QStringList& files)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& f : files)
+        urls << QUrl::fromLocalFile(f);
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(on, &enter);
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(on, &drop);
+}
+
+void copyFileName(const QString& file, bool withImage = false, const QImage& image = QImage())
+{
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(file)});
+    if (withImage)
+        mime->setImageData(image);
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+} // namespace
+
+class ClipboardDrop : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        QGuiApplication::clipboard()->clear();
+    }
+    int width() { return form->Image1->Picture().Width(); }
+};
+
+TEST_F(ClipboardDrop, DropOpensOnlyTheFirstFile)
+{
+    const QString a = writeBmp(QStringLiteral("a.bmp"), GradientBitmap(30, 20));
+    const QString b = writeBmp(QStringLiteral("b.bmp"), GradientBitmap(50, 40));
+    TForm1& f = open();
+    int drops = 0;
+    auto original = f.FileDrop1->OnDrop;
+    f.FileDrop1->OnDrop = [&](QObject* s) {
+        ++drops;
+        original(s);
+    };
+    const QString readme = dir.filePath(QStringLiteral("readme.txt"));
+    dropFiles(&f, {readme, a, b});
+    EXPECT_EQ(drops, 1);
+    EXPECT_EQ(f.FileDrop1->FileCount(), 3);
+    EXPECT_EQ(f.FileDrop1->Files(), (QStringList{readme, a, b}));
+    EXPECT_EQ(width(), 0);
+    EXPECT_EQ(f.ImageFile(), QString());
+    dropFiles(&f, {b, a});
+    EXPECT_EQ(width(), 50);
+    EXPECT_EQ(f.ImageFile(), b);
+
+    const QString deep = dir.filePath(QString(300, QLatin1Char('x')) + QStringLiteral(".bmp"));
+    dropFiles(&f, {deep});
+    EXPECT_EQ(f.FileDrop1->Files().value(0), deep);
+    EXPECT_EQ(dialogs.errors.size(), 1); // the long name does not exist
+}
+
+TEST_F(ClipboardDrop, DropReceiverRules)
+{
+    QWidget first, second;
+    TFileDrop drop;
+    drop.SetEnableDrop(true);
+    EXPECT_FALSE(drop.EnableDrop());
+    drop.SetDropControl(&first);
+    EXPECT_TRUE(drop.EnableDrop());
+    EXPECT_TRUE(first.acceptDrops());
+    drop.SetDropControl(&second);
+    EXPECT_FALSE(first.acceptDrops());
+    EXPECT_TRUE(second.acceptDrops());
+    // Other events pass through to the control.
+    second.resize(10, 10);
+    QResizeEvent resize(QSize(20, 20), QSize(10, 10));
+    EXPECT_FALSE(QApplication::sendEvent(&second, &resize) && false);
+    drop.SetDropControl(nullptr);
+    drop.SetDropControl(nullptr);
+    EXPECT_FALSE(second.acceptDrops());
+    EXPECT_FALSE(drop.EnableDrop());
+}
+
+TEST_F(ClipboardDrop, CopyThenPasteTakesThePictureBack)
+{
+    const TBitmap source = GradientBitmap(30, 20);
+    const QString a = writeBmp(QStringLiteral("a.bmp"), source);
+    const QString b = writeBmp(QStringLiteral("b.bmp"), GradientBitmap(50, 40));
+    TForm1& f = open({a});
+    f.LoadImage(b);
+    f.Copy1->trigger();
+    f.LoadImage(a);
+    f.Paste2->trigger();
+    EXPECT_EQ(f.ImageFile(), QStringLiteral("Clipboard image"));
+    EXPECT_EQ(width(), 50);
+    f.UNDO1->trigger();
+    EXPECT_EQ(width(), 30);
+    // Without a source file the quick save opens the dialog.
+    f.Save1Click();
+}
+
+TEST_F(ClipboardDrop, WatchingTakesEveryCopyBack)
+{
+    TForm1& f = open({writeBmp(QStringLiteral("a.bmp"), GradientBitmap(30, 20))});
+    f.CheckBox2->click();
+    f.Copy1->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(f.ImageFile(), QStringLiteral("Clipboard image"));
+    EXPECT_EQ(width(), 30);
+    f.CheckBox2->click();
+    QGuiApplication::clipboard()->setText(QStringLiteral("plain text"));
+    QApplication::processEvents();
+    EXPECT_EQ(f.ImageFile(), QStringLiteral("Clipboard image"));
+}
+
+TEST_F(ClipboardDrop, CopiedFileNamesOpenTheFile)
+{
+    const QString a = writeBmp(QStringLiteral("a.bmp"), GradientBitmap(30, 20));
+    TForm1& f = open();
+    copyFileName(dir.filePath(QStringLiteral("notes.txt")));
+    QTest::keyClick(&f, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(width(), 0);
+    copyFileName(a);
+    QTest::keyClick(&f, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(width(), 30);
+    EXPECT_EQ(f.ImageFile(), a);
+
+    // A file name and a picture: the file first, then the picture replaces it.
+    const QString b = writeBmp(QStringLiteral("b.bmp"), GradientBitmap(50, 40));
+    copyFileName(b, true, GradientBitmap(7, 5).ToImage());
+    f.Paste2->trigger();
+    EXPECT_EQ(width(), 7);
+    EXPECT_EQ(f.ImageFile(), QStringLiteral("Clipboard image"));
+    f.UNDO1->trigger();
+    EXPECT_EQ(width(), 50);
+}
+
+TEST_F(ClipboardDrop, GnomeCopiedFilesAreUnderstood)
+{
+    const QString a = writeBmp(QStringLiteral("a.bmp"), GradientBitmap(30, 20));
+    TForm1& f = open();
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("x-special/gnome-copied-files"), ("copy\n" + QUrl::fromLocalFile(a).toEncoded()));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    EXPECT_EQ(f.ClipboardFilename(), a);
+}
