@@ -3,7 +3,7 @@
 # offscreen platform, the real-window tests under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/setup.sh xvfb xauth x11-utils imagemagick xclip
+scripts/setup.sh xvfb xauth x11-utils imagemagick xclip xdotool
 cmake -S . -B build -G Ninja -DMERVANE_TESTS=ON >/dev/null
 cmake --build build
 cd build
