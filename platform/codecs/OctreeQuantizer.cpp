@@ -12,12 +12,14 @@ namespace {
 // the cache.
 constexpr int kWorkingLeaves = 4096;
 
-constexpr int kCellBits = 5; // 32 cells per channel, 8 levels each
-constexpr int kCellSide = 256 >> kCellBits;
+constexpr int kCellBits = 6; // cells per channel: 1 << kCellBits
+constexpr int kCellShift = 8 - kCellBits;
+constexpr int kCellSide = 1 << kCellShift;
+constexpr int kCellMask = (1 << kCellBits) - 1;
 
 int cellOf(int r, int g, int b)
 {
-    return ((r >> 3) << (2 * kCellBits)) | ((g >> 3) << kCellBits) | (b >> 3);
+    return ((r >> kCellShift) << (2 * kCellBits)) | ((g >> kCellShift) << kCellBits) | (b >> kCellShift);
 }
 
 } // namespace
@@ -51,8 +53,16 @@ int32_t OctreeQuantizer::newNode(int level)
 
 void OctreeQuantizer::add(int r, int g, int b, uint32_t count)
 {
-    int32_t node = 0; // the root; 0 never appears as a child
-    for (int level = 0; !nodes_[std::size_t(node)].leaf; ++level) {
+    // Most walks start at the remembered node of level 3 for the top three
+    // bits of each channel; 0 (the root) means not remembered.
+    const int top = ((r >> 5) << 6) | ((g >> 5) << 3) | (b >> 5);
+    int32_t node = shortcut_[top];
+    int level = 3;
+    if (!node)
+        level = 0;
+    for (; !nodes_[std::size_t(node)].leaf; ++level) {
+        if (level == 3)
+            shortcut_[top] = node;
         const int shift = 7 - level;
         const int slot = (((r >> shift) & 1) << 2) | (((g >> shift) & 1) << 1) | ((b >> shift) & 1);
         int32_t child = nodes_[std::size_t(node)].child[slot];
@@ -103,6 +113,9 @@ void OctreeQuantizer::fold(int32_t index)
     }
     n.leaf = true;
     ++leaves_;
+    // Folding above level 3 frees nodes the shortcuts may point to.
+    if (n.level < 3)
+        shortcut_.fill(0);
 }
 
 // Folds one inner node of the deepest level that has any; the deepest
@@ -163,7 +176,8 @@ std::vector<QRgb> OctreeQuantizer::Palette()
 
 NearestColourMap::NearestColourMap(const std::vector<QRgb>& palette)
     : palette_(palette.begin(), palette.begin() + std::min<std::size_t>(palette.size(), 256)),
-      cellStart_(std::size_t(1) << (3 * kCellBits), -1), cellCount_(std::size_t(1) << (3 * kCellBits), 0)
+      cellStart_(std::size_t(1) << (3 * kCellBits), -1), cellCount_(std::size_t(1) << (3 * kCellBits), 0),
+      cacheKey_(std::size_t(1) << kCacheBits, 0), cacheIndex_(std::size_t(1) << kCacheBits, 0)
 {
 }
 
@@ -172,8 +186,8 @@ NearestColourMap::NearestColourMap(const std::vector<QRgb>& palette)
 // to the entry that is closest in that worst case.
 void NearestColourMap::buildCell(int cell)
 {
-    const int lo[3] = {(cell >> (2 * kCellBits)) * kCellSide, ((cell >> kCellBits) & 31) * kCellSide,
-                       (cell & 31) * kCellSide};
+    const int lo[3] = {(cell >> (2 * kCellBits)) * kCellSide, ((cell >> kCellBits) & kCellMask) * kCellSide,
+                       (cell & kCellMask) * kCellSide};
     auto channels = [](QRgb c) { return std::array<int, 3>{qRed(c), qGreen(c), qBlue(c)}; };
     int bound = INT32_MAX;
     for (QRgb entry : palette_) {
@@ -206,30 +220,29 @@ uint8_t NearestColourMap::Index(int r, int g, int b)
         buildCell(cell);
     const uint8_t* c = candidates_.data() + cellStart_[std::size_t(cell)];
     const int n = cellCount_[std::size_t(cell)];
-    int best = 0, bestDistance = INT32_MAX;
+    // Distance and index in one key: the smallest key is the nearest entry,
+    // and of equally near ones the lowest index, without a branch.
+    uint32_t best = 0; // an empty palette maps everything to 0
+    if (n)
+        best = UINT32_MAX;
     for (int i = 0; i < n; ++i) {
         const QRgb e = palette_[c[i]];
         const int dr = qRed(e) - r, dg = qGreen(e) - g, db = qBlue(e) - b;
-        const int d = dr * dr + dg * dg + db * db;
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = c[i];
-        }
+        best = std::min(best, uint32_t(dr * dr + dg * dg + db * db) << 8 | c[i]);
     }
     return uint8_t(best);
 }
 
 void NearestColourMap::MapRow(const uint8_t* bgr, int width, uint8_t* out)
 {
-    int lastKey = -1;
-    uint8_t last = 0;
     for (int x = 0; x < width; ++x) {
         const uint8_t* p = bgr + 3 * x;
-        const int key = p[0] | (p[1] << 8) | (p[2] << 16);
-        if (key != lastKey) {
-            last = Index(p[2], p[1], p[0]);
-            lastKey = key;
+        const uint32_t key = uint32_t(p[0] | (p[1] << 8) | (p[2] << 16)) | kCachedFlag;
+        const std::size_t slot = (key * 2654435761u) >> (32 - kCacheBits);
+        if (cacheKey_[slot] != key) {
+            cacheKey_[slot] = key;
+            cacheIndex_[slot] = Index(p[2], p[1], p[0]);
         }
-        out[x] = last;
+        out[x] = cacheIndex_[slot];
     }
 }

@@ -2,6 +2,7 @@
 // palette for a picture, and an exact nearest-colour map onto a palette.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -37,10 +38,11 @@ private:
     std::vector<Node> nodes_;
     std::vector<int32_t> free_;
     std::vector<int32_t> reducible_[8]; // inner nodes of each level
+    std::array<int32_t, 512> shortcut_{};  // nodes of level 3 by the top bits of r, g, b
 };
 
 // Maps colours to the palette entry nearest in RGB (squared distance; the
-// lowest index wins a tie). The search is exact: each 8 x 8 x 8 cell of the
+// lowest index wins a tie). The search is exact: each 4 x 4 x 4 cell of the
 // colour cube keeps the few entries that can be nearest to any colour in it,
 // worked out the first time a colour falls in the cell.
 class NearestColourMap {
@@ -58,4 +60,9 @@ private:
     std::vector<int32_t> cellStart_; // -1 until the cell is built
     std::vector<uint16_t> cellCount_;
     std::vector<uint8_t> candidates_;
+    // Recently mapped colours: photographs repeat nearby colours often.
+    static constexpr int kCacheBits = 16;
+    static constexpr uint32_t kCachedFlag = 0x01000000;
+    std::vector<uint32_t> cacheKey_;
+    std::vector<uint8_t> cacheIndex_;
 };

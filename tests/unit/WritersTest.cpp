@@ -216,7 +216,7 @@ QRgb rgbAt(const TBitmap& b, int x, int y) { return ColorToQRgb(b.PixelColor(x, 
 // Each writer read back by our own readers: lossless formats pixel-exact
 // (5- and 6-bit channels compared at their own precision, as readers may
 // widen them differently), JPEG of a smooth picture within the loss of
-// quality 80 (mean channel error under 2, none over 32), and each PNG with
+// quality 80 (mean channel error under 2, none over 16), and each PNG with
 // the depth and colour type it must have.
 TEST(Writers, RoundTripThroughOurReaders)
 {
@@ -247,7 +247,7 @@ TEST(Writers, RoundTripThroughOurReaders)
         const int drop = k.format == PF::pf15bit || k.format == PF::pf16bit ? 3 : 0;
         const Difference d = compare(source, back, drop);
         if (jpeg) {
-            EXPECT_LE(d.max, 32);
+            EXPECT_LE(d.max, 16);
             EXPECT_LT(d.mean, 2.0);
         } else {
             EXPECT_EQ(d.max, 0);
@@ -340,8 +340,18 @@ TEST(Writers, NearestColourMapIsExact)
             palette.push_back(round == 3 ? qRgb(byte(rng) & 0xE0, byte(rng) & 0xE0, byte(rng) & 0xE0)
                                          : qRgb(byte(rng), byte(rng), byte(rng)));
         NearestColourMap map(palette);
+        // A row of random colours, each twice, so that remembered colours
+        // are mapped as well as new ones.
+        std::vector<uint8_t> row;
         for (int n = 0; n < 20000; ++n) {
-            const int r = byte(rng), g = byte(rng), b = byte(rng);
+            const uint8_t c[3] = {uint8_t(byte(rng)), uint8_t(byte(rng)), uint8_t(byte(rng))};
+            row.insert(row.end(), c, c + 3);
+            row.insert(row.end(), c, c + 3);
+        }
+        std::vector<uint8_t> mapped(row.size() / 3);
+        map.MapRow(row.data(), int(mapped.size()), mapped.data());
+        for (std::size_t n = 0; n < mapped.size(); ++n) {
+            const int b = row[3 * n], g = row[3 * n + 1], r = row[3 * n + 2];
             int best = 0, bestDistance = INT32_MAX;
             for (int i = 0; i < size; ++i) {
                 const int dr = qRed(palette[i]) - r, dg = qGreen(palette[i]) - g, db = qBlue(palette[i]) - b;
@@ -350,7 +360,7 @@ TEST(Writers, NearestColourMapIsExact)
                     best = i;
                 }
             }
-            ASSERT_EQ(map.Index(r, g, b), best) << r << "," << g << "," << b;
+            ASSERT_EQ(mapped[n], best) << r << "," << g << "," << b;
         }
     }
 }
