@@ -3,74 +3,68 @@
 #include <cstring>
 #include <vector>
 
-#include <QSaveFile>
-
 #include "../Bitmap.h"
 #include "../SizeLimit.h"
+#include "OutputFile.h"
+#include "WriterFormats.h"
 
-namespace {
-
-void put16(std::vector<uint8_t>& b, uint32_t v)
+void WriteBmp(const TBitmap& bitmap, OutputFile& out)
 {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-void put32(std::vector<uint8_t>& b, uint32_t v)
-{
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
-
-} // namespace
-
-void TBitmap::SaveToFile(const QString& fileName) const
-{
-    const int bits = BitsPerPixel(format_);
-    const bool bitfields = format_ == TPixelFormat::pf16bit;
+    const TPixelFormat format = bitmap.PixelFormat();
+    const int bits = BitsPerPixel(format);
+    const int width = bitmap.Width(), height = bitmap.Height();
+    const bool bitfields = format == TPixelFormat::pf16bit;
     const uint32_t colours = bits <= 8 ? (1u << bits) : 0;
     const uint32_t headerBytes = 14 + 40 + (bitfields ? 12 : 0) + colours * 4;
-    const std::size_t stride = BitmapStride(width_, bits);
-    const std::size_t imageBytes = stride * std::size_t(height_);
+    const std::size_t stride = BitmapStride(width, bits);
+    const std::size_t imageBytes = stride * std::size_t(height);
     if (imageBytes + headerBytes > 0xFFFFFFFFu)
         throw Exception("Picture too large for a BMP file");
 
-    std::vector<uint8_t> header;
-    header.reserve(headerBytes);
-    header.push_back('B');
-    header.push_back('M');
-    put32(header, uint32_t(headerBytes + imageBytes));
-    put32(header, 0);
-    put32(header, headerBytes);
-    put32(header, 40);
-    put32(header, uint32_t(width_));
-    put32(header, uint32_t(height_));
-    put16(header, 1);
-    put16(header, uint16_t(bits));
-    put32(header, bitfields ? 3 : 0);
-    put32(header, uint32_t(imageBytes));
-    put32(header, 3780); // 96 dots per inch
-    put32(header, 3780);
-    put32(header, colours);
-    put32(header, 0);
+    out.Put16('B' | ('M' << 8));
+    out.Put32(uint32_t(headerBytes + imageBytes));
+    out.Put32(0);
+    out.Put32(headerBytes);
+    out.Put32(40);
+    out.Put32(uint32_t(width));
+    out.Put32(uint32_t(height)); // positive: bottom-up rows
+    out.Put16(1);
+    out.Put16(uint16_t(bits));
+    out.Put32(bitfields ? 3 : 0); // BI_BITFIELDS for 5-6-5, else BI_RGB (5-5-5 at 16 bits)
+    out.Put32(uint32_t(imageBytes));
+    out.Put32(3780); // 96 dots per inch
+    out.Put32(3780);
+    out.Put32(colours);
+    out.Put32(0);
     if (bitfields) {
-        put32(header, 0xF800);
-        put32(header, 0x07E0);
-        put32(header, 0x001F);
+        out.Put32(0xF800);
+        out.Put32(0x07E0);
+        out.Put32(0x001F);
     }
+    const std::vector<QRgb>& palette = bitmap.Palette();
     for (uint32_t i = 0; i < colours; ++i) {
-        const QRgb c = i < palette_.size() ? palette_[i] : qRgb(0, 0, 0);
-        header.push_back(uint8_t(qBlue(c)));
-        header.push_back(uint8_t(qGreen(c)));
-        header.push_back(uint8_t(qRed(c)));
-        header.push_back(0);
+        const QRgb c = i < palette.size() ? palette[i] : qRgb(0, 0, 0);
+        const uint8_t entry[4] = {uint8_t(qBlue(c)), uint8_t(qGreen(c)), uint8_t(qRed(c)), 0};
+        out.Write(entry, 4);
     }
 
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    bool ok = file.write(reinterpret_cast<const char*>(header.data()), qint64(header.size())) == qint64(header.size());
-    for (int y = height_ - 1; ok && y >= 0; --y)
-        ok = file.write(reinterpret_cast<const char*>(ConstScanLine(y)), qint64(stride)) == qint64(stride);
-    if (!ok || !file.commit())
-        throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+    // Row padding and the unused bits of a last partial byte go out as
+    // zeros, never as whatever the store held there.
+    const std::size_t usedBits = std::size_t(width) * std::size_t(bits);
+    const std::size_t usedBytes = (usedBits + 7) / 8;
+    const uint8_t lastMask = usedBits % 8 ? uint8_t(0xFF << (8 - usedBits % 8)) : uint8_t(0xFF);
+    std::vector<uint8_t> row(stride, 0);
+    for (int y = height - 1; y >= 0; --y) {
+        std::memcpy(row.data(), bitmap.ConstScanLine(y), usedBytes);
+        if (usedBytes)
+            row[usedBytes - 1] &= lastMask;
+        out.Write(row.data(), stride);
+    }
+}
+
+void TBitmap::SaveToFile(const QString& fileName) const
+{
+    OutputFile out(fileName);
+    WriteBmp(*this, out);
+    out.Commit();
 }

@@ -1,4 +1,8 @@
 // Writing a bitmap as a picture file, chosen by the name's extension.
+//
+// Every write goes to a temporary file in the target's folder and takes
+// the target's name only when it is complete: a failed write leaves no
+// partial file and leaves an existing target as it was.
 #pragma once
 
 #include <QString>
@@ -6,6 +10,16 @@
 class TBitmap;
 
 // Writes by the lower-cased extension: ".bmp", ".jpg", ".png", ".gif",
-// ".emf"; no extension writes JPEG. Returns false (and writes nothing) for
-// any other extension; throws an Exception when writing fails.
+// ".emf"; no extension writes JPEG under the name as given. Returns false
+// (and writes nothing) for any other extension; throws an Exception when
+// writing fails. An existing file of that name is replaced.
 bool WritePictureFile(const TBitmap& bitmap, const QString& fileName);
+
+// The quick save: writes beside the source under the first of its numbered
+// names (NumberedFileName) that is free, and returns that name. The name is
+// claimed in the same step that creates the file, so nothing is ever
+// overwritten, not even a file that appears while the picture is encoded; a
+// name taken by anything (a folder too) is passed over. Returns an empty
+// string, writing nothing, when the name's extension has no writer (a
+// source such as "a.jp" keeps its partial extension).
+QString WritePictureFileUnique(const TBitmap& bitmap, const QString& sourceName);

@@ -1,0 +1,39 @@
+#include "SaveNames.h"
+
+#include <QDir>
+
+#include "FileNames.h"
+
+namespace {
+const QString kWritableExtensions = QStringLiteral(".gif.jpg.png.bmp.emf");
+}
+
+QString ExtractFileBase(const QString& name)
+{
+    const qsizetype last = std::max(name.lastIndexOf(QLatin1Char('.')), name.lastIndexOf(QLatin1Char('/')));
+    const QString stem = last >= 0 && name[last] == QLatin1Char('.') ? name.left(last) : name;
+    return ExtractFileName(stem);
+}
+
+QString NumberedFileName(const QString& source, int n)
+{
+    QString ext = ExtractFileExt(source).toLower();
+    if (ext.isEmpty() || !kWritableExtensions.contains(ext))
+        ext = QStringLiteral(".jpg");
+    QString dir = ExtractFilePath(source);
+    if (dir.isEmpty())
+        dir = QDir::currentPath();
+    dir = IncludeTrailingPathDelimiter(dir);
+    const QString base = ExtractFileBase(source);
+    if (n == 0)
+        return dir + base + ext;
+    return dir + base + QLatin1Char('[') + QString::number(n) + QLatin1Char(']') + ext;
+}
+
+QString UniqueFileName(const QString& source)
+{
+    QString candidate = NumberedFileName(source, 0);
+    for (int n = 1; FileExists(candidate); ++n)
+        candidate = NumberedFileName(source, n);
+    return candidate;
+}

@@ -1,0 +1,192 @@
+#include "OutputFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include "../FileNames.h"
+#include "../Types.h"
+
+namespace {
+
+constexpr std::size_t kBufferSize = std::size_t(1) << 20;
+
+QByteArray encoded(const QString& name) { return QFile::encodeName(name); }
+
+QString errorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Follows symbolic links so that saving over a link rewrites the file it
+// points to and keeps the link. A dangling link names the file to create.
+QString resolveLinks(const QString& name)
+{
+    QString current = name;
+    for (int depth = 0; depth < 40; ++depth) {
+        const QByteArray path = encoded(current);
+        struct stat st;
+        if (lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        char buf[PATH_MAX];
+        const ssize_t n = readlink(path.constData(), buf, sizeof buf);
+        if (n <= 0 || std::size_t(n) >= sizeof buf)
+            return current;
+        const QString link = QFile::decodeName(QByteArray(buf, int(n)));
+        current = link.startsWith(QLatin1Char('/')) ? link : ExtractFilePath(current) + link;
+    }
+    return current;
+}
+
+} // namespace
+
+OutputFile::OutputFile(const QString& target, Mode mode)
+    : target_(target), finalName_(mode == Mode::Replace ? resolveLinks(target) : target)
+{
+    const QByteArray finalPath = encoded(finalName_);
+    struct stat st;
+    const bool exists = mode == Mode::Replace && stat(finalPath.constData(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode))
+        fail("Cannot create file", EISDIR);
+    // Like any editor, refuse to replace a file the user may not write.
+    if (exists && access(finalPath.constData(), W_OK) != 0)
+        fail("Cannot create file", errno);
+
+    const QString dir = ExtractFilePath(finalName_);
+    const QString stem = dir + QLatin1Char('.') + ExtractFileName(finalName_).left(80) + QLatin1Char('-');
+    static const char digits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; fd_ < 0; ++attempt) {
+        QString name = stem;
+        for (int i = 0; i < 8; ++i)
+            name += QLatin1Char(digits[QRandomGenerator::global()->bounded(int(sizeof digits - 1))]);
+        fd_ = ::open(encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0)
+            tempName_ = name;
+        else if (errno != EEXIST || attempt >= 100)
+            fail("Cannot create file", errno);
+    }
+    if (exists && S_ISREG(st.st_mode))
+        fchmod(fd_, st.st_mode & 07777);
+    buffer_ = std::make_unique<uint8_t[]>(kBufferSize);
+}
+
+OutputFile::~OutputFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!committed_ && !tempName_.isEmpty())
+        ::unlink(encoded(tempName_).constData());
+}
+
+void OutputFile::fail(const char* what, int error) const
+{
+    throw Exception(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), target_, errorText(error)));
+}
+
+void OutputFile::flush()
+{
+    std::size_t done = 0;
+    while (done < used_) {
+        const ssize_t n = ::write(fd_, buffer_.get() + done, used_ - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("Cannot write file", errno);
+        }
+        done += std::size_t(n);
+    }
+    used_ = 0;
+}
+
+void OutputFile::Write(const void* data, std::size_t size)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        if (used_ == kBufferSize)
+            flush();
+        const std::size_t n = std::min(size, kBufferSize - used_);
+        std::memcpy(buffer_.get() + used_, p, n);
+        used_ += n;
+        p += n;
+        size -= n;
+    }
+}
+
+void OutputFile::Put16(uint32_t v)
+{
+    const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+    Write(b, 2);
+}
+
+void OutputFile::Put32(uint32_t v)
+{
+    const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    Write(b, 4);
+}
+
+void OutputFile::finish()
+{
+    if (finished_)
+        return;
+    flush();
+    // On disk before it gets its name: a crash must not leave an empty file
+    // where the old one was.
+    if (::fsync(fd_) != 0)
+        fail("Cannot write file", errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        fail("Cannot write file", errno);
+    finished_ = true;
+}
+
+void OutputFile::Commit()
+{
+    finish();
+    if (::rename(encoded(tempName_).constData(), encoded(finalName_).constData()) != 0)
+        fail("Cannot create file", errno);
+    committed_ = true;
+}
+
+bool OutputFile::CommitNew(const QString& name)
+{
+    finish();
+    const QByteArray from = encoded(tempName_);
+    const QByteArray to = encoded(name);
+    auto taken = [&](int error) {
+        if (error == EEXIST)
+            return true;
+        throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(name, errorText(error)));
+    };
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+        committed_ = true;
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return !taken(errno);
+    // File systems without that rename: a hard link fails on an existing name.
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        committed_ = true;
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
+        return !taken(errno);
+    // Nor hard links: claim the name with an exclusive create, then fill it.
+    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return !taken(errno);
+    ::close(fd);
+    if (::rename(from.constData(), to.constData()) != 0) {
+        const int error = errno;
+        ::unlink(to.constData());
+        throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(name, errorText(error)));
+    }
+    committed_ = true;
+    return true;
+}
