@@ -36,6 +36,10 @@ class FocusOverlay;
 // gives (0, 0, 0, 0).
 TRect ViewToImageRect(const TRect& rect, const TImageRect& view, int horzPosition, int vertPosition);
 
+// Writes the view's picture in the format of the name's extension; shows
+// any error itself and never raises.
+void SaveImageFile(TImageRect* view, const QString& fileName);
+
 class TForm1 : public TScrollingForm {
 public:
     // Builds the window from its design and runs FormCreate with the

@@ -8,8 +8,14 @@
 #include <QUrl>
 
 #include "complib/bitmapstuff.h"
+#include "platform/FileNames.h"
 #include "platform/PictureFormats.h"
+#include "platform/codecs/Writers.h"
 #include "platform/ui/Dialogs.h"
+
+namespace {
+const QString kClipboardImage = QStringLiteral("Clipboard image");
+}
 
 void TForm1::LoadImage(const QString& fileName)
 {
@@ -40,7 +46,7 @@ void TForm1::Newimage1Click()
 
 void TForm1::Reloadimage1Click()
 {
-    if (FImageFile == QLatin1String("Clipboard image"))
+    if (FImageFile == kClipboardImage)
         Paste2->trigger();
     else
         LoadImage(FImageFile);
@@ -86,7 +92,6 @@ void TForm1::RestoreUndo()
 // ---- clipboard
 
 namespace {
-const QString kClipboardImage = QStringLiteral("Clipboard image");
 
 bool clipboardHasBitmap()
 {
@@ -154,4 +159,35 @@ void TForm1::ClipNote1ClipboardChange(QObject*)
 
 void TForm1::CheckBox2Click() { ClipNote1->SetActive(CheckBox2->isChecked()); }
 
-void TForm1::Save1Click() {}
+// ---- saving
+
+void SaveImageFile(TImageRect* view, const QString& fileName)
+{
+    if (!view->Picture().Graphic())
+        return;
+    try {
+        WritePictureFile(view->Picture().Bitmap(), fileName);
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(view, QString::fromUtf8(e.what()));
+    }
+}
+
+void TForm1::Save1Click()
+{
+    const TGraphic* graphic = Image1->Picture().Graphic();
+    if (!graphic || graphic->Empty())
+        return;
+    const bool ctrl = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+    if (ctrl && !FImageFile.isEmpty() && FImageFile != kClipboardImage) {
+        // Claiming the numbered name and writing the file are one step.
+        try {
+            WritePictureFileUnique(Image1->Picture().Bitmap(), FImageFile);
+        } catch (const std::exception& e) {
+            Dialogs().ShowMessage(this, QString::fromUtf8(e.what()));
+        }
+        return;
+    }
+    QString name;
+    if (Dialogs().SavePicture(this, SPDFilter, QStringLiteral("jpg"), ExtractFilePath(FImageFile), name))
+        SaveImageFile(Image1, name);
+}

@@ -20,6 +20,9 @@ protected:
     {
         SetDialogService(&dialogs);
         TForm1::SettingsPathOverride = settingsFile();
+        // Forget modifier keys an earlier test left held.
+        QWidget idle;
+        QTest::keyClick(&idle, Qt::Key_F20);
     }
     QString settingsFile() const { return dir.filePath(QStringLiteral("mervane.dat")); }
     void TearDown() override

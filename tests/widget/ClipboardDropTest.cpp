@@ -155,3 +155,50 @@ TEST_F(ClipboardDrop, GnomeCopiedFilesAreUnderstood)
     QGuiApplication::clipboard()->setMimeData(mime);
     EXPECT_EQ(f.ClipboardFilename(), a);
 }
+
+using Saving = WindowTest;
+
+TEST_F(Saving, QuickSaveWritesTheNextNumberedName)
+{
+    const QString a = writeBmp(QStringLiteral("photo.bmp"), GradientBitmap(30, 20));
+    TForm1& f = open();
+    QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier); // no picture: nothing
+    EXPECT_EQ(dialogs.saveCalls, 0);
+    f.LoadImage(a);
+    QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("photo[1].bmp"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("photo[2].bmp"))));
+    EXPECT_EQ(dialogs.saveCalls, 0);
+    EXPECT_EQ(dialogs.messages, QStringList());
+}
+
+TEST_F(Saving, DialogSaveUsesTheSourceFolderAndShowsErrors)
+{
+    const QString a = writeBmp(QStringLiteral("photo.bmp"), GradientBitmap(30, 20));
+    TForm1& f = open({a});
+    dialogs.saveAnswers = {std::nullopt, dir.filePath(QStringLiteral("out.png")), QStringLiteral("/nonexistent/out.png"),
+                           dir.filePath(QStringLiteral("out.tif"))};
+    f.Save1->trigger();
+    EXPECT_EQ(dialogs.lastSaveSuffix, QStringLiteral("jpg"));
+    EXPECT_EQ(dialogs.lastSaveDir, dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(dialogs.lastSaveFilter, TForm1::SPDFilter);
+    f.Save1->trigger();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("out.png"))));
+    f.Save1->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("Cannot create file")));
+    f.Save1->trigger(); // an extension without a writer: nothing, silently
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out.tif"))));
+    EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
+TEST_F(Saving, APastedPictureOpensTheDialog)
+{
+    TForm1& f = open({writeBmp(QStringLiteral("photo.bmp"), GradientBitmap(30, 20))});
+    f.Copy1->trigger();
+    f.Paste2->trigger();
+    QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.saveCalls, 1);
+    EXPECT_EQ(dialogs.lastSaveDir, QString());
+}
