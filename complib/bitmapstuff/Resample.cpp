@@ -7,15 +7,10 @@
 #include <vector>
 
 #include "Primitives.h"
+#include "ResamplePasses.h"
 #include "platform/SizeLimit.h"
 
 namespace {
-
-// Weights are fixed point with 22 fraction bits: 255 times the largest sum
-// of positive weights any of the filters reaches stays inside 32 bits.
-constexpr int kWeightBits = 22;
-constexpr int32_t kWeightOne = int32_t(1) << kWeightBits;
-constexpr int32_t kRounding = int32_t(1) << (kWeightBits - 1);
 
 // ---- the filters, each a function of the distance in source pixels ----
 
@@ -110,21 +105,11 @@ int mirror(int64_t j, int size)
     return int(m < size ? m : period - m);
 }
 
-struct Contributor {
-    int first;  // first source index
-    int count;  // consecutive source indices from first
-    int offset; // into Contributors::weights
-};
-
-// One entry a target pixel, weights of all entries in one array. Mirrored
-// positions are folded onto the pixel they read, so every entry covers a
-// run of consecutive source pixels and the inner loops need no index table.
-struct Contributors {
-    std::vector<Contributor> entries;
-    std::vector<int32_t> weights;
-};
-
-Contributors buildContributors(int srcSize, int dstSize, const Filter& filter)
+// One entry a target pixel. Mirrored positions are folded onto the pixel
+// they read, so every entry covers a run of consecutive source pixels and
+// the inner loops need no index table. Runs are padded with zero weights to
+// a multiple of `tapMultiple` where the picture allows, for the vector loops.
+ResampleAxis buildAxis(int srcSize, int dstSize, const Filter& filter, int tapMultiple)
 {
     // The first and last pixels line up: scale (dst - 1) / (src - 1) and
     // target i centred on source i / scale. That has no meaning when either
@@ -138,10 +123,11 @@ Contributors buildContributors(int srcSize, int dstSize, const Filter& filter)
     const double widen = scale < 1.0 ? scale : 1.0;
     const double support = filter.radius / widen;
 
-    Contributors result;
-    result.entries.reserve(std::size_t(dstSize));
+    ResampleAxis axis;
+    axis.entries.reserve(std::size_t(dstSize));
     std::vector<std::pair<int, double>> taps;
     std::vector<double> folded;
+    std::vector<int32_t> quantised;
     for (int i = 0; i < dstSize; ++i) {
         const double center = singlePixelAxis ? (i + 0.5) / scale - 0.5 : i / scale;
         const int64_t left = int64_t(std::floor(center - support));
@@ -171,99 +157,50 @@ Contributors buildContributors(int srcSize, int dstSize, const Filter& filter)
             folded[std::size_t(n - lo)] += w;
 
         // Normalise to a sum of exactly one, so flat areas stay flat.
-        const std::size_t offset = result.weights.size();
+        quantised.clear();
         int32_t sum = 0;
-        std::size_t largest = offset;
+        std::size_t largest = 0;
         for (double w : folded) {
-            const int32_t q = int32_t(std::lround(w / total * kWeightOne));
-            result.weights.push_back(q);
-            sum += q;
-            if (std::abs(q) > std::abs(result.weights[largest]))
-                largest = result.weights.size() - 1;
+            const double q = std::nearbyint(w / total * kResampleWeightOne);
+            if (std::fabs(q) > 30000.0)
+                throw Exception("Resampling weights out of range");
+            quantised.push_back(int32_t(q));
+            sum += quantised.back();
+            if (std::abs(quantised.back()) > std::abs(quantised[largest]))
+                largest = quantised.size() - 1;
         }
-        result.weights[largest] += kWeightOne - sum;
+        quantised[largest] += kResampleWeightOne - sum;
 
-        // Drop the zero weights at both ends (a scale of 1 leaves one tap).
-        std::size_t begin = offset;
-        std::size_t end = result.weights.size();
-        while (end - begin > 1 && result.weights[end - 1] == 0)
+        // Drop zero weights at both ends (a scale of 1 leaves one tap), then
+        // pad with zero weights, at the end or else at the start.
+        std::size_t begin = 0;
+        std::size_t end = quantised.size();
+        while (end - begin > 1 && quantised[end - 1] == 0)
             --end;
-        while (end - begin > 1 && result.weights[begin] == 0)
+        while (end - begin > 1 && quantised[begin] == 0)
             ++begin;
-        result.weights.erase(result.weights.begin() + std::ptrdiff_t(end), result.weights.end());
-        result.weights.erase(result.weights.begin() + std::ptrdiff_t(offset),
-                             result.weights.begin() + std::ptrdiff_t(begin));
-        result.entries.push_back({lo + int(begin - offset), int(end - begin), int(offset)});
-    }
-    return result;
-}
-
-inline uint8_t toByte(int32_t accumulated)
-{
-    const int32_t v = accumulated >> kWeightBits;
-    return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
-}
-
-// ---- the two passes; each works on a band of rows so bands can be split ----
-
-struct Plane {
-    const uint8_t* row0;
-    std::ptrdiff_t stride;
-    const uint8_t* row(int y) const { return row0 + stride * y; }
-};
-
-// Target rows [rowBegin, rowEnd) of the horizontal pass: same rows as the
-// source, target width.
-void resampleRows(const Plane& src, uint8_t* dst0, std::ptrdiff_t dstStride, const Contributors& across,
-                  int rowBegin, int rowEnd)
-{
-    const int32_t* weights = across.weights.data();
-    for (int y = rowBegin; y < rowEnd; ++y) {
-        const uint8_t* s = src.row(y);
-        uint8_t* d = dst0 + dstStride * y;
-        for (const Contributor& c : across.entries) {
-            const uint8_t* p = s + 3 * std::ptrdiff_t(c.first);
-            const int32_t* w = weights + c.offset;
-            int32_t b = kRounding, g = kRounding, r = kRounding;
-            for (int t = 0; t < c.count; ++t, p += 3) {
-                b += w[t] * p[0];
-                g += w[t] * p[1];
-                r += w[t] * p[2];
-            }
-            d[0] = toByte(b);
-            d[1] = toByte(g);
-            d[2] = toByte(r);
-            d += 3;
+        int first = lo + int(begin);
+        int count = int(end - begin);
+        const int padded = (count + tapMultiple - 1) / tapMultiple * tapMultiple;
+        int before = 0;
+        if (padded <= srcSize) {
+            before = std::max(0, first + padded - srcSize);
+            first -= before;
+            count = padded;
         }
-    }
-}
+        const int offset = int(axis.weights.size());
+        axis.weights.insert(axis.weights.end(), std::size_t(before), int16_t(0));
+        for (std::size_t k = begin; k < end; ++k)
+            axis.weights.push_back(int16_t(quantised[k]));
+        axis.weights.resize(std::size_t(offset + count), int16_t(0));
 
-// Target rows [rowBegin, rowEnd) of the vertical pass. Each target row is
-// accumulated one source row at a time over a short run of bytes, so the
-// sums stay in the first level cache and the inner loop vectorises.
-void resampleColumns(const Plane& src, int rowBytes, uint8_t* dst0, std::ptrdiff_t dstStride,
-                     const Contributors& down, int rowBegin, int rowEnd)
-{
-    constexpr int kChunk = 1024;
-    int32_t acc[kChunk];
-    const int32_t* weights = down.weights.data();
-    for (int y = rowBegin; y < rowEnd; ++y) {
-        const Contributor& c = down.entries[std::size_t(y)];
-        const int32_t* w = weights + c.offset;
-        uint8_t* d = dst0 + dstStride * y;
-        for (int x0 = 0; x0 < rowBytes; x0 += kChunk) {
-            const int n = std::min(kChunk, rowBytes - x0);
-            std::fill(acc, acc + n, kRounding);
-            for (int t = 0; t < c.count; ++t) {
-                const uint8_t* s = src.row(c.first + t) + x0;
-                const int32_t wt = w[t];
-                for (int i = 0; i < n; ++i)
-                    acc[i] += wt * s[i];
-            }
-            for (int i = 0; i < n; ++i)
-                d[x0 + i] = toByte(acc[i]);
-        }
+        // Whole 16-byte loads from pixel first + t read 16 / 3 pixels.
+        int vectorTaps = count & ~3;
+        while (vectorTaps > 0 && 3 * (first + vectorTaps - 4) + 16 > 3 * srcSize)
+            vectorTaps -= 4;
+        axis.entries.push_back({first, count, offset, vectorTaps});
     }
+    return axis;
 }
 
 // Resamples a 24-bit source into a 24-bit target of its own size: rows
@@ -275,17 +212,17 @@ void resample(const TBitmap& source, TBitmap& target, const Filter& filter)
     const int srcH = source.Height();
     const int dstW = target.Width();
     const int dstH = target.Height();
-    const Contributors across = buildContributors(srcW, dstW, filter);
-    const Contributors down = buildContributors(srcH, dstH, filter);
+    const ResampleAxis across = buildAxis(srcW, dstW, filter, 4);
+    const ResampleAxis down = buildAxis(srcH, dstH, filter, 2);
 
     TBitmap between;
     between.Allocate(dstW, srcH, TPixelFormat::pf24bit);
-    resampleRows(Plane{source.ConstScanLine(0), source.RowStride()}, between.ScanLine(0), between.RowStride(),
-                 across, 0, srcH);
+    ResampleRows(ResamplePlane{source.ConstScanLine(0), source.RowStride()}, between.ScanLine(0),
+                 between.RowStride(), across, 0, srcH);
 
     uint8_t* dst0 = target.ScanLine(0);
-    resampleColumns(Plane{between.ConstScanLine(0), between.RowStride()}, 3 * dstW, dst0, target.RowStride(), down,
-                    0, dstH);
+    ResampleColumns(ResamplePlane{between.ConstScanLine(0), between.RowStride()}, 3 * dstW, dst0,
+                    target.RowStride(), down, 0, dstH);
     const std::size_t padding = target.ByteStride() - std::size_t(dstW) * 3;
     if (padding)
         for (int y = 0; y < dstH; ++y)

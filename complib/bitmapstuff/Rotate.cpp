@@ -36,7 +36,17 @@ void turnRows(const TBitmap& source, TBitmap& target, Turn turn, int rowBegin, i
                 const int y0 = turn == Turn::Right ? srcH - 1 - c0 : c0;
                 const std::ptrdiff_t step = turn == Turn::Right ? -srcStride : srcStride;
                 const uint8_t* s = src0 + srcStride * y0 + 3 * x;
-                for (int c = c0; c < c1; ++c, d += 3, s += step) {
+                // Four bytes at a time where both the byte after the source
+                // pixel and the one after the target pixel are still in
+                // their rows; the fourth byte written is overwritten next.
+                const int wideEnd = x < srcW - 1 ? std::min(c1, dstW - 1) : c0;
+                int c = c0;
+                for (; c < wideEnd; ++c, d += 3, s += step) {
+                    uint32_t pixel;
+                    std::memcpy(&pixel, s, 4);
+                    std::memcpy(d, &pixel, 4);
+                }
+                for (; c < c1; ++c, d += 3, s += step) {
                     d[0] = s[0];
                     d[1] = s[1];
                     d[2] = s[2];

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "Vectorise.h"
+
 namespace {
 
 // One row of the sharpened interior: bytes [3, 3 * (width - 1)) of the row,
 // from the row above, the row itself and the row below.
-void sharpenRow(const uint8_t* up, const uint8_t* mid, const uint8_t* down, uint8_t* out, int width, uint32_t k,
-                uint32_t l)
+MERVANE_AVX2_CLONES void sharpenRow(const uint8_t* up, const uint8_t* mid, const uint8_t* down, uint8_t* out,
+                                    int width, uint32_t k, uint32_t l)
 {
     const int begin = 3;
     const int end = 3 * (width - 1);

@@ -6,6 +6,7 @@
 
 #include "BitmapCheck.h"
 #include "complib/bitmapstuff.h"
+#include "complib/bitmapstuff/ResamplePasses.h"
 
 namespace {
 
@@ -92,6 +93,21 @@ TEST(Resample, Lanczos3MatchesReference)
         const auto result = StretchToBitmap(&source, k.to.width, k.to.height, kLanczos3Filter);
         ASSERT_TRUE(result);
         EXPECT_TRUE(SamePixels(*result, referenceResize(source, k.to.width, k.to.height), 1));
+    }
+}
+
+TEST(Resample, VectorLoopsGiveThePlainLoopsBytes)
+{
+    struct Case { Size from, to; uint8_t filter; };
+    TBitmap source = NoiseBitmap(203, 71, 11);
+    for (const Case& k : {Case{{203, 71}, {37, 20}, 5}, Case{{203, 71}, {401, 150}, 5}, Case{{203, 71}, {202, 70}, 6},
+                          Case{{203, 71}, {11, 3}, 3}, Case{{203, 71}, {1, 1}, 5}, Case{{5, 3}, {40, 9}, 5}}) {
+        TBitmap input = k.from.width == 203 ? source : NoiseBitmap(k.from.width, k.from.height, 2);
+        const auto fast = StretchToBitmap(&input, k.to.width, k.to.height, k.filter);
+        UseResampleLoops(ResampleLoops::Plain);
+        const auto plain = StretchToBitmap(&input, k.to.width, k.to.height, k.filter);
+        UseResampleLoops(ResampleLoops::Fastest);
+        EXPECT_TRUE(SamePixels(*fast, *plain)) << k.to.width << "x" << k.to.height;
     }
 }
 
