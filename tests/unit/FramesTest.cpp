@@ -39,6 +39,7 @@ TEST(Frames, GeometryAndColours)
         {"width 0 bottom", Kind::Bottom, 0, 32, clWhite, clGray, 100, 112, Rect(0, 0, 100, 80)},
         {"width 0 top", Kind::Top, 0, 32, clWhite, clGray, 100, 112, Rect(0, 32, 100, 80)},
         {"nothing left inside", Kind::Plain, 40, 0, clLime, clRed, 100, 80, Rect(40, 40, 20, 0)},
+        {"negative width", Kind::Plain, -3, 0, clWhite, clGray, 100, 80, Rect(-3, -3, 100, 80)},
     };
     const TBitmap source = NoiseBitmap(100, 80, 3);
     for (const Case& k : cases) {
