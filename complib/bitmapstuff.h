@@ -2,5 +2,9 @@
 // graphics, free of widgets, shared by the window and the command-line tool.
 #pragma once
 
+#include "bitmapstuff/Frames.h"
 #include "bitmapstuff/Primitives.h"
+#include "bitmapstuff/Resample.h"
+#include "bitmapstuff/Rotate.h"
+#include "bitmapstuff/SharpenContrast.h"
 #include "bitmapstuff/Watermark.h"

@@ -1,5 +1,6 @@
 #include "Canvas.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -98,6 +99,25 @@ void TCanvas::Draw(int x, int y, const TGraphic& graphic)
 {
     if (graphic.Empty())
         return;
+    // An opaque 24-bit bitmap on a 24-bit bitmap is a plain copy of rows;
+    // going through a 32-bit image would cost two conversions of the picture.
+    const auto* bitmap = dynamic_cast<const TBitmap*>(&graphic);
+    if (bitmap && bitmap != &owner_ && !bitmap->Transparent() && bitmap->PixelFormat() == TPixelFormat::pf24bit &&
+        owner_.PixelFormat() == TPixelFormat::pf24bit) {
+        const int left = std::max(x, 0);
+        const int top = std::max(y, 0);
+        const int right = int(std::min<int64_t>(int64_t(x) + bitmap->Width(), owner_.Width()));
+        const int bottom = int(std::min<int64_t>(int64_t(y) + bitmap->Height(), owner_.Height()));
+        if (left >= right || top >= bottom)
+            return;
+        uint8_t* dst = owner_.ScanLine(top) + 3 * std::ptrdiff_t(left);
+        const uint8_t* src = bitmap->ConstScanLine(top - y) + 3 * std::ptrdiff_t(left - x);
+        const std::size_t bytes = std::size_t(right - left) * 3;
+        for (int row = top; row < bottom; ++row, dst += owner_.RowStride(), src += bitmap->RowStride())
+            std::memcpy(dst, src, bytes);
+        owner_.NotifyChanged();
+        return;
+    }
     paint([&](QPainter& p) { graphic.Draw(p, QRect(x, y, graphic.Width(), graphic.Height())); });
 }
 

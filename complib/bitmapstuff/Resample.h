@@ -1,0 +1,27 @@
+// Filtered resampling of a graphic to a new size, and the rule that turns a
+// maximum dimension into the size the resize command aims at.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/Bitmap.h"
+
+// Filter numbers: 0 box, 1 triangle, 2 Hermite, 3 bell, 4 B-spline,
+// 5 Lanczos3, 6 Mitchell; each used at its own default radius.
+constexpr uint8_t kLanczos3Filter = 5;
+constexpr uint8_t kFilterCount = 7;
+
+// A new 24-bit bitmap of exactly width x height holding the graphic
+// resampled with the filter. A bitmap source is switched to 24 bits in
+// place first. No graphic: none. Throws for an unknown filter number or an
+// impossible size.
+std::unique_ptr<TBitmap> StretchToBitmap(TGraphic* graphic, int width, int height, uint8_t filter);
+
+// StretchToBitmap to target.Right x target.Bottom; none for an empty graphic.
+std::unique_ptr<TBitmap> ResizeGraphic(TGraphic* graphic, const TRect& target, uint8_t filter);
+
+// The target of the resize command: the graphic brought down so that its
+// longer side is maxDimension, or its own size when maxDimension is 0 or
+// exceeds either side. An empty result is inflated by 1 on every side.
+void FitRect(const TGraphic* graphic, int maxDimension, TRect& rect);

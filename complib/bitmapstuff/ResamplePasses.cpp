@@ -1,0 +1,214 @@
+#include "ResamplePasses.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define MERVANE_HAVE_AVX2_LOOPS 1
+#endif
+
+namespace {
+
+constexpr int32_t kRounding = int32_t(1) << (kResampleWeightBits - 1);
+
+std::atomic<ResampleLoops> chosenLoops{ResampleLoops::Fastest};
+
+inline uint8_t toByte(int32_t accumulated)
+{
+    const int32_t v = (accumulated + kRounding) >> kResampleWeightBits;
+    return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+// ---- plain loops ----
+
+// One target pixel from taps [t, count) of a contributor, added to sums
+// already gathered for the taps before t.
+inline void finishPixel(const uint8_t* s, const ResampleContributor& c, const int16_t* w, int t, int32_t b,
+                        int32_t g, int32_t r, uint8_t* d)
+{
+    for (const uint8_t* p = s + 3 * std::ptrdiff_t(c.first + t); t < c.count; ++t, p += 3) {
+        b += w[t] * p[0];
+        g += w[t] * p[1];
+        r += w[t] * p[2];
+    }
+    d[0] = toByte(b);
+    d[1] = toByte(g);
+    d[2] = toByte(r);
+}
+
+void rowsPlain(const ResamplePlane& source, uint8_t* target0, std::ptrdiff_t targetStride, const ResampleAxis& across,
+               int rowBegin, int rowEnd)
+{
+    const int16_t* weights = across.weights.data();
+    for (int y = rowBegin; y < rowEnd; ++y) {
+        const uint8_t* s = source.row(y);
+        uint8_t* d = target0 + targetStride * y;
+        for (const ResampleContributor& c : across.entries) {
+            finishPixel(s, c, weights + c.offset, 0, 0, 0, 0, d);
+            d += 3;
+        }
+    }
+}
+
+// Each target row is summed one source row at a time over a run of bytes
+// short enough for the sums to stay in the first level cache.
+void columnsPlain(const ResamplePlane& source, int rowBytes, uint8_t* target0, std::ptrdiff_t targetStride,
+                  const ResampleAxis& down, int rowBegin, int rowEnd)
+{
+    constexpr int kRun = 1024;
+    int32_t sums[kRun];
+    for (int y = rowBegin; y < rowEnd; ++y) {
+        const ResampleContributor& c = down.entries[std::size_t(y)];
+        const int16_t* w = down.weights.data() + c.offset;
+        uint8_t* d = target0 + targetStride * y;
+        for (int x0 = 0; x0 < rowBytes; x0 += kRun) {
+            const int n = std::min(kRun, rowBytes - x0);
+            std::fill(sums, sums + n, 0);
+            for (int t = 0; t < c.count; ++t) {
+                const uint8_t* s = source.row(c.first + t) + x0;
+                const int32_t wt = w[t];
+                for (int i = 0; i < n; ++i)
+                    sums[i] += wt * s[i];
+            }
+            for (int i = 0; i < n; ++i)
+                d[x0 + i] = toByte(sums[i]);
+        }
+    }
+}
+
+#ifdef MERVANE_HAVE_AVX2_LOOPS
+
+// ---- AVX2 loops: pairs of 8-bit samples times pairs of 16-bit weights
+// (vpmaddwd), the same integer sums as the plain loops ----
+
+__attribute__((target("avx2"))) void rowsAvx2(const ResamplePlane& source, uint8_t* target0,
+                                               std::ptrdiff_t targetStride, const ResampleAxis& across, int rowBegin,
+                                               int rowEnd)
+{
+    // From 16 bytes at pixel t, the low half takes pixels t and t + 1, the
+    // high half t + 2 and t + 3, as 16-bit pairs (b b, g g, r r, 0 0).
+    const __m256i pairUp = _mm256_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1, //
+                                            6, -1, 9, -1, 7, -1, 10, -1, 8, -1, 11, -1, -1, -1, -1, -1);
+    const __m256i weightPairs = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    const __m128i rounding = _mm_set1_epi32(kRounding);
+    const int16_t* weights = across.weights.data();
+    for (int y = rowBegin; y < rowEnd; ++y) {
+        const uint8_t* s = source.row(y);
+        uint8_t* d = target0 + targetStride * y;
+        for (const ResampleContributor& c : across.entries) {
+            const int16_t* w = weights + c.offset;
+            const uint8_t* p = s + 3 * std::ptrdiff_t(c.first);
+            __m256i sum = _mm256_setzero_si256();
+            int t = 0;
+            for (; t < c.vectorTaps; t += 4, p += 12) {
+                const __m256i pixels = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+                const __m256i wt = _mm256_permutevar8x32_epi32(
+                    _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + t))), weightPairs);
+                sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, pairUp), wt));
+            }
+            const __m128i bgr = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+            if (t < c.count) {
+                alignas(16) int32_t partial[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(partial), bgr);
+                finishPixel(s, c, w, t, partial[0], partial[1], partial[2], d);
+            } else {
+                __m128i v = _mm_srai_epi32(_mm_add_epi32(bgr, rounding), kResampleWeightBits);
+                v = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
+                const uint32_t packed = uint32_t(_mm_cvtsi128_si32(v));
+                std::memcpy(d, &packed, 3);
+            }
+            d += 3;
+        }
+    }
+}
+
+__attribute__((target("avx2"))) void columnsAvx2(const ResamplePlane& source, int rowBytes, uint8_t* target0,
+                                                  std::ptrdiff_t targetStride, const ResampleAxis& down, int rowBegin,
+                                                  int rowEnd)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i rounding = _mm256_set1_epi32(kRounding);
+    const int vectorBytes = rowBytes & ~31;
+    for (int y = rowBegin; y < rowEnd; ++y) {
+        const ResampleContributor& c = down.entries[std::size_t(y)];
+        const int16_t* w = down.weights.data() + c.offset;
+        uint8_t* d = target0 + targetStride * y;
+        // 32 bytes at a time, all taps summed in registers. Unpacking works
+        // within 128-bit halves and so does packing, so the order comes back.
+        for (int x = 0; x < vectorBytes; x += 32) {
+            __m256i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+            for (int t = 0; t < c.count; t += 2) {
+                const bool pair = t + 1 < c.count;
+                const uint8_t* ra = source.row(c.first + t) + x;
+                const uint8_t* rb = pair ? source.row(c.first + t + 1) + x : ra;
+                const uint32_t wa = uint16_t(w[t]);
+                const uint32_t wb = pair ? uint16_t(w[t + 1]) : 0;
+                const __m256i wt = _mm256_set1_epi32(int32_t(wa | (wb << 16)));
+                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ra));
+                const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rb));
+                const __m256i aLo = _mm256_unpacklo_epi8(a, zero), aHi = _mm256_unpackhi_epi8(a, zero);
+                const __m256i bLo = _mm256_unpacklo_epi8(b, zero), bHi = _mm256_unpackhi_epi8(b, zero);
+                s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_unpacklo_epi16(aLo, bLo), wt));
+                s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_unpackhi_epi16(aLo, bLo), wt));
+                s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(_mm256_unpacklo_epi16(aHi, bHi), wt));
+                s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(_mm256_unpackhi_epi16(aHi, bHi), wt));
+            }
+            s0 = _mm256_srai_epi32(_mm256_add_epi32(s0, rounding), kResampleWeightBits);
+            s1 = _mm256_srai_epi32(_mm256_add_epi32(s1, rounding), kResampleWeightBits);
+            s2 = _mm256_srai_epi32(_mm256_add_epi32(s2, rounding), kResampleWeightBits);
+            s3 = _mm256_srai_epi32(_mm256_add_epi32(s3, rounding), kResampleWeightBits);
+            const __m256i lo = _mm256_packs_epi32(s0, s1);
+            const __m256i hi = _mm256_packs_epi32(s2, s3);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_packus_epi16(lo, hi));
+        }
+        for (int x = vectorBytes; x < rowBytes; ++x) {
+            int32_t sum = 0;
+            for (int t = 0; t < c.count; ++t)
+                sum += w[t] * source.row(c.first + t)[x];
+            d[x] = toByte(sum);
+        }
+    }
+}
+
+bool haveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+#endif
+
+bool useAvx2()
+{
+#ifdef MERVANE_HAVE_AVX2_LOOPS
+    return chosenLoops.load(std::memory_order_relaxed) == ResampleLoops::Fastest && haveAvx2();
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+void UseResampleLoops(ResampleLoops loops) { chosenLoops.store(loops, std::memory_order_relaxed); }
+
+void ResampleRows(const ResamplePlane& source, uint8_t* target0, std::ptrdiff_t targetStride,
+                  const ResampleAxis& across, int rowBegin, int rowEnd)
+{
+#ifdef MERVANE_HAVE_AVX2_LOOPS
+    if (useAvx2())
+        return rowsAvx2(source, target0, targetStride, across, rowBegin, rowEnd);
+#endif
+    rowsPlain(source, target0, targetStride, across, rowBegin, rowEnd);
+}
+
+void ResampleColumns(const ResamplePlane& source, int rowBytes, uint8_t* target0, std::ptrdiff_t targetStride,
+                     const ResampleAxis& down, int rowBegin, int rowEnd)
+{
+#ifdef MERVANE_HAVE_AVX2_LOOPS
+    if (useAvx2())
+        return columnsAvx2(source, rowBytes, target0, targetStride, down, rowBegin, rowEnd);
+#endif
+    columnsPlain(source, rowBytes, target0, targetStride, down, rowBegin, rowEnd);
+}

@@ -1,0 +1,50 @@
+// The inner loops of the resampler: a horizontal and a vertical pass over
+// 24-bit rows, driven by contributor tables built once per axis. Each pass
+// works on a band of target rows, so bands can go to different threads.
+// A plain C++ version of every loop always exists; on processors with AVX2
+// a vector version gives the same bytes faster.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Weights are 14-bit fixed point: every weight of the filters fits in 16
+// signed bits and 255 times their sum stays far inside 32 bits.
+constexpr int kResampleWeightBits = 14;
+constexpr int32_t kResampleWeightOne = int32_t(1) << kResampleWeightBits;
+
+struct ResampleContributor {
+    int first;      // first source pixel
+    int count;      // consecutive source pixels from first
+    int offset;     // of the first weight in ResampleAxis::weights
+    int vectorTaps; // leading taps that whole 16-byte loads may read (horizontal pass)
+};
+
+// One entry for each target pixel of an axis; the weights of all entries in
+// one array, each entry's summing to kResampleWeightOne.
+struct ResampleAxis {
+    std::vector<ResampleContributor> entries;
+    std::vector<int16_t> weights;
+};
+
+struct ResamplePlane {
+    const uint8_t* row0;
+    std::ptrdiff_t stride;
+    const uint8_t* row(int y) const { return row0 + stride * y; }
+};
+
+// Target rows [rowBegin, rowEnd) of the horizontal pass (the source rows of
+// the same numbers, resampled to the width of `across`).
+void ResampleRows(const ResamplePlane& source, uint8_t* target0, std::ptrdiff_t targetStride,
+                  const ResampleAxis& across, int rowBegin, int rowEnd);
+
+// Target rows [rowBegin, rowEnd) of the vertical pass; rowBytes is three
+// times the width.
+void ResampleColumns(const ResamplePlane& source, int rowBytes, uint8_t* target0, std::ptrdiff_t targetStride,
+                     const ResampleAxis& down, int rowBegin, int rowEnd);
+
+// Which loops run: the fastest the processor allows, or the plain ones
+// (tests compare the two).
+enum class ResampleLoops { Fastest, Plain };
+void UseResampleLoops(ResampleLoops loops);

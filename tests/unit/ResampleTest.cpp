@@ -1,0 +1,184 @@
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BitmapCheck.h"
+#include "complib/bitmapstuff.h"
+#include "complib/bitmapstuff/ResamplePasses.h"
+
+namespace {
+
+// A plain double-precision Lanczos3 resampler with the same position
+// mapping, written for clarity rather than speed.
+double lanczos3(double x)
+{
+    const auto sinc = [](double v) { return v == 0.0 ? 1.0 : std::sin(std::numbers::pi * v) / (std::numbers::pi * v); };
+    return std::fabs(x) < 3.0 ? sinc(x) * sinc(x / 3.0) : 0.0;
+}
+
+int reflect(int j, int n)
+{
+    while (j < 0 || j >= n) {
+        if (n == 1)
+            return 0;
+        j = j < 0 ? -j : 2 * (n - 1) - j;
+    }
+    return j;
+}
+
+// weights[i][j]: weight of source j in target i, normalised to sum to 1.
+std::vector<std::vector<double>> axisWeights(int src, int dst)
+{
+    const bool single = src == 1 || dst == 1;
+    const double scale = single ? double(dst) / src : double(dst - 1) / (src - 1);
+    const double f = std::min(scale, 1.0);
+    std::vector<std::vector<double>> w(dst, std::vector<double>(src, 0.0));
+    for (int i = 0; i < dst; ++i) {
+        const double centre = single ? (i + 0.5) / scale - 0.5 : i / scale;
+        double total = 0;
+        for (int j = int(std::floor(centre - 3 / f)); j <= int(std::ceil(centre + 3 / f)); ++j) {
+            const double v = lanczos3((centre - j) * f) * f;
+            w[i][reflect(j, src)] += v;
+            total += v;
+        }
+        for (double& v : w[i])
+            v /= total;
+    }
+    return w;
+}
+
+uint8_t roundClamp(double v) { return uint8_t(std::clamp(std::floor(v + 0.5), 0.0, 255.0)); }
+
+TBitmap referenceResize(const TBitmap& src, int dstW, int dstH)
+{
+    const auto wx = axisWeights(src.Width(), dstW);
+    const auto wy = axisWeights(src.Height(), dstH);
+    TBitmap between, out;
+    between.Allocate(dstW, src.Height(), TPixelFormat::pf24bit);
+    out.Allocate(dstW, dstH, TPixelFormat::pf24bit);
+    for (int y = 0; y < src.Height(); ++y)
+        for (int x = 0; x < dstW; ++x)
+            for (int c = 0; c < 3; ++c) {
+                double s = 0;
+                for (int j = 0; j < src.Width(); ++j)
+                    s += wx[x][j] * Channel(src, j, y, c);
+                between.ScanLine(y)[3 * x + c] = roundClamp(s);
+            }
+    for (int y = 0; y < dstH; ++y)
+        for (int x = 0; x < dstW; ++x)
+            for (int c = 0; c < 3; ++c) {
+                double s = 0;
+                for (int j = 0; j < src.Height(); ++j)
+                    s += wy[y][j] * Channel(between, x, j, c);
+                out.ScanLine(y)[3 * x + c] = roundClamp(s);
+            }
+    return out;
+}
+
+struct Size { int width, height; };
+
+} // namespace
+
+TEST(Resample, Lanczos3MatchesReference)
+{
+    struct Case { Size from, to; };
+    for (const Case& k : {Case{{40, 30}, {17, 11}}, Case{{40, 30}, {97, 61}}, Case{{64, 48}, {8, 6}},
+                          Case{{23, 19}, {23, 19}}, Case{{30, 20}, {1, 7}}, Case{{1, 5}, {4, 9}},
+                          Case{{9, 1}, {3, 1}}, Case{{7, 9}, {2, 2}}}) {
+        SCOPED_TRACE(testing::Message() << k.from.width << "x" << k.from.height << " -> " << k.to.width << "x"
+                                        << k.to.height);
+        TBitmap source = NoiseBitmap(k.from.width, k.from.height, 7);
+        const auto result = StretchToBitmap(&source, k.to.width, k.to.height, kLanczos3Filter);
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(SamePixels(*result, referenceResize(source, k.to.width, k.to.height), 1));
+    }
+}
+
+TEST(Resample, VectorLoopsGiveThePlainLoopsBytes)
+{
+    struct Case { Size from, to; uint8_t filter; };
+    TBitmap source = NoiseBitmap(203, 71, 11);
+    for (const Case& k : {Case{{203, 71}, {37, 20}, 5}, Case{{203, 71}, {401, 150}, 5}, Case{{203, 71}, {202, 70}, 6},
+                          Case{{203, 71}, {11, 3}, 3}, Case{{203, 71}, {1, 1}, 5}, Case{{5, 3}, {40, 9}, 5}}) {
+        TBitmap input = k.from.width == 203 ? source : NoiseBitmap(k.from.width, k.from.height, 2);
+        const auto fast = StretchToBitmap(&input, k.to.width, k.to.height, k.filter);
+        UseResampleLoops(ResampleLoops::Plain);
+        const auto plain = StretchToBitmap(&input, k.to.width, k.to.height, k.filter);
+        UseResampleLoops(ResampleLoops::Fastest);
+        EXPECT_TRUE(SamePixels(*fast, *plain)) << k.to.width << "x" << k.to.height;
+    }
+}
+
+TEST(Resample, SameSizeIsExactCopy)
+{
+    TBitmap source = NoiseBitmap(33, 21);
+    for (uint8_t filter : {0, 1, 2, 5})
+        EXPECT_TRUE(SamePixels(*StretchToBitmap(&source, 33, 21, filter), source)) << int(filter);
+}
+
+TEST(Resample, ConstantPictureStaysConstantForEveryFilter)
+{
+    struct Case { Size from, to; };
+    for (uint8_t filter = 0; filter < kFilterCount; ++filter)
+        for (const Case& k : {Case{{40, 30}, {13, 7}}, Case{{12, 9}, {50, 31}}, Case{{5, 5}, {1, 1}},
+                              Case{{1, 1}, {6, 4}}, Case{{300, 2}, {3, 2}}}) {
+            TBitmap source;
+            source.Allocate(k.from.width, k.from.height, TPixelFormat::pf24bit);
+            for (int y = 0; y < k.from.height; ++y)
+                for (int x = 0; x < k.from.width; ++x) {
+                    source.ScanLine(y)[3 * x] = 3;
+                    source.ScanLine(y)[3 * x + 1] = 128;
+                    source.ScanLine(y)[3 * x + 2] = 254;
+                }
+            const auto result = StretchToBitmap(&source, k.to.width, k.to.height, filter);
+            for (int y = 0; y < k.to.height; ++y)
+                for (int x = 0; x < k.to.width; ++x)
+                    ASSERT_EQ(result->PixelColor(x, y), RGBColor(254, 128, 3))
+                        << "filter " << int(filter) << " to " << k.to.width << "x" << k.to.height;
+        }
+}
+
+TEST(Resample, ArgumentsAndSources)
+{
+    TBitmap source = NoiseBitmap(8, 8);
+    EXPECT_FALSE(StretchToBitmap(nullptr, 4, 4, kLanczos3Filter));
+    EXPECT_THROW(StretchToBitmap(&source, 4, 4, kFilterCount), Exception);
+    EXPECT_THROW(StretchToBitmap(&source, -1, 4, kLanczos3Filter), Exception);
+    EXPECT_THROW(StretchToBitmap(&source, 100000, 100000, kLanczos3Filter), Exception);
+
+    TBitmap empty;
+    EXPECT_FALSE(ResizeGraphic(&empty, Rect(0, 0, 5, 5), kLanczos3Filter));
+    const auto zero = ResizeGraphic(&source, Rect(0, 0, 0, 5), kLanczos3Filter);
+    ASSERT_TRUE(zero);
+    EXPECT_TRUE(zero->Empty());
+    // Only Right and Bottom count.
+    const auto sized = ResizeGraphic(&source, Rect(-3, -2, 5, 6), kLanczos3Filter);
+    EXPECT_EQ(sized->Width(), 5);
+    EXPECT_EQ(sized->Height(), 6);
+
+    TBitmap palette = GreyBitmap(6, 6, [](int x, int) { return x * 40; });
+    palette.SetPixelFormat(TPixelFormat::pf8bit);
+    const auto fromPalette = StretchToBitmap(&palette, 3, 3, kLanczos3Filter);
+    EXPECT_EQ(palette.PixelFormat(), TPixelFormat::pf24bit);
+    EXPECT_EQ(fromPalette->PixelFormat(), TPixelFormat::pf24bit);
+    EXPECT_EQ(fromPalette->Palette(), palette.Palette());
+}
+
+TEST(FitRect, Targets)
+{
+    struct Case { int width, height, max; TRect expected; };
+    for (const Case& k : {Case{1600, 1200, 800, Rect(0, 0, 800, 600)}, Case{1200, 1600, 800, Rect(0, 0, 600, 800)},
+                          Case{800, 800, 800, Rect(0, 0, 800, 800)}, Case{1000, 500, 800, Rect(0, 0, 1000, 500)},
+                          Case{600, 900, 800, Rect(0, 0, 600, 900)}, Case{1000, 500, 301, Rect(0, 0, 301, 151)},
+                          Case{1000, 500, 0, Rect(0, 0, 1000, 500)}, Case{10, 3, 1, Rect(-1, -1, 2, 1)},
+                          Case{3, 10, 1, Rect(-1, -1, 1, 2)}}) {
+        TBitmap b;
+        b.Allocate(k.width, k.height, TPixelFormat::pf24bit);
+        TRect r = Rect(5, 6, 7, 8);
+        FitRect(&b, k.max, r);
+        EXPECT_EQ(r, k.expected) << k.width << "x" << k.height << " max " << k.max << ": " << r.Left << "," << r.Top
+                                 << "," << r.Right << "," << r.Bottom;
+    }
+}
