@@ -289,16 +289,29 @@ public:
     {
         packed_ = (std::size_t(width) * std::size_t(bits) + 7) / 8;
         padded_ = (packed_ + 3) & ~std::size_t(3);
-        work_.resize(padded_ * std::size_t(height));
     }
 
     std::size_t packedRowBytes() const { return packed_; }
 
     // Unpacks the channel; afterwards row(y) gives the stored bytes of row y.
+    // The most the stored bytes can unpack to: run-length data gives at
+    // most 127 bytes for 2, zlib about 1032 times its size. Too little for
+    // the channel is refused before anything is allocated.
+    uint64_t room(const Channel& c) const
+    {
+        const std::size_t rows = std::size_t(height_);
+        const uint64_t ratio = compression_ == compNone ? 1 : compression_ == compRle ? 64 : 1032;
+        const uint64_t room = std::min<uint64_t>(padded_ * rows, uint64_t(c.stored.size()) * ratio + 64);
+        if (room < packed_ * rows)
+            fail(kFamily, "channel data is cut short");
+        return room;
+    }
+
     void read(const Channel& c)
     {
-        const std::size_t got = unpackChannel(c, compression_, work_);
         const std::size_t rows = std::size_t(height_);
+        work_.resize(std::size_t(room(c)));
+        const std::size_t got = unpackChannel(c, compression_, work_);
         if (got >= padded_ * rows)
             stride_ = padded_;
         else if (got >= packed_ * rows)
@@ -341,8 +354,10 @@ private:
 std::vector<uint8_t> rasterPixels(const Raster& r, const ImageAttributes& a, const std::vector<QRgb>& palette)
 {
     const std::size_t w = std::size_t(r.width);
-    std::vector<uint8_t> px(w * std::size_t(r.height) * 4, 255);
     PlaneReader plane(r.width, r.height, a.bitDepth == 24 ? 8 : a.bitDepth, a.compression);
+    for (const Channel& c : r.channels)
+        plane.room(c);
+    std::vector<uint8_t> px(w * std::size_t(r.height) * 4, 255);
     std::vector<uint8_t> row(w);
     if (a.bitDepth == 24) {
         for (int c = 0; c < 3; ++c) {

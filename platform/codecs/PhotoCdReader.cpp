@@ -63,13 +63,15 @@ std::unique_ptr<TGraphic> LoadPhotoCd(ByteView data, const QString&)
     static const YccTables t;
     TBitmap upright;
     upright.Allocate(kWidth, kHeight, TPixelFormat::pf24bit);
+    uint8_t* rows = upright.ScanLine(0);
+    const std::ptrdiff_t stride = upright.RowStride();
     const uint8_t* pair = data.data() + kBaseOffset;
     for (int y = 0; y < kHeight; y += 2, pair += kRowPairBytes) {
         const uint8_t* c1 = pair + 2 * kWidth;
         const uint8_t* c2 = c1 + kWidth / 2;
         for (int r = 0; r < 2; ++r) {
             const uint8_t* luma = pair + r * kWidth;
-            uint8_t* out = upright.ScanLine(y + r);
+            uint8_t* out = rows + (y + r) * stride;
             for (int x = 0; x < kWidth; ++x, out += 3) {
                 const int l = t.luma[luma[x]];
                 const int a = c1[x >> 1];
@@ -86,21 +88,19 @@ std::unique_ptr<TGraphic> LoadPhotoCd(ByteView data, const QString&)
     const bool quarter = orientation != 2;
     auto turned = std::make_unique<TBitmap>();
     turned->Allocate(quarter ? kHeight : kWidth, quarter ? kWidth : kHeight, TPixelFormat::pf24bit);
-    for (int y = 0; y < turned->Height(); ++y) {
-        uint8_t* out = turned->ScanLine(y);
+    const uint8_t* source = upright.ConstScanLine(0);
+    const std::ptrdiff_t sourceStride = upright.RowStride();
+    const auto at = [&](int x, int y) { return source + y * sourceStride + 3 * x; };
+    uint8_t* line = turned->ScanLine(0);
+    for (int y = 0; y < turned->Height(); ++y, line += turned->RowStride()) {
+        uint8_t* out = line;
         for (int x = 0; x < turned->Width(); ++x, out += 3) {
-            int sx, sy;
-            if (orientation == 1) { // turned a quarter to the left
-                sx = kWidth - 1 - y;
-                sy = x;
-            } else if (orientation == 3) { // a quarter to the right
-                sx = y;
-                sy = kHeight - 1 - x;
-            } else {
-                sx = kWidth - 1 - x;
-                sy = kHeight - 1 - y;
-            }
-            std::memcpy(out, upright.ConstScanLine(sy) + 3 * sx, 3);
+            const uint8_t* in = orientation == 1   ? at(kWidth - 1 - y, x)          // a quarter to the left
+                                : orientation == 3 ? at(y, kHeight - 1 - x)         // a quarter to the right
+                                                   : at(kWidth - 1 - x, kHeight - 1 - y);
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
         }
     }
     return turned;

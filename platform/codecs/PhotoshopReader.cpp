@@ -100,17 +100,25 @@ void unpackBits(const uint8_t* src, std::size_t srcLen, uint8_t* dst, std::size_
     }
 }
 
+// zlib never expands data by more than about 1032 times; a header that asks
+// for more than its compressed bytes can give is refused before allocating.
+constexpr uint64_t kMaxInflateRatio = 1032;
+
 std::vector<uint8_t> inflateAll(ByteView src, std::size_t outLen)
 {
-    std::vector<uint8_t> out(outLen);
+    if (uint64_t(outLen) > uint64_t(src.size()) * kMaxInflateRatio + 64)
+        fail(kFamily, "the compressed pixel data is cut short");
+    // The buffer grows with what the stream really gives.
+    std::vector<uint8_t> out(std::min<std::size_t>(outLen, std::max<std::size_t>(1 << 16, src.size() * 4)));
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         throw Exception("Out of memory");
     std::size_t inPos = 0;
-    zs.next_out = out.data();
     std::size_t produced = 0;
     int rc = Z_OK;
     while (produced < outLen && rc != Z_STREAM_END) {
+        if (produced == out.size())
+            out.resize(std::min(outLen, out.size() * 2));
         if (zs.avail_in == 0 && inPos < src.size()) {
             const std::size_t chunk = std::min<std::size_t>(src.size() - inPos, UINT_MAX);
             zs.next_in = const_cast<Bytef*>(src.data() + inPos);
@@ -118,7 +126,7 @@ std::vector<uint8_t> inflateAll(ByteView src, std::size_t outLen)
             inPos += chunk;
         }
         zs.next_out = out.data() + produced;
-        zs.avail_out = uInt(std::min<std::size_t>(outLen - produced, UINT_MAX));
+        zs.avail_out = uInt(std::min<std::size_t>(out.size() - produced, UINT_MAX));
         const uInt before = zs.avail_out;
         rc = inflate(&zs, Z_NO_FLUSH);
         produced += before - zs.avail_out;

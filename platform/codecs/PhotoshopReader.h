@@ -4,8 +4,8 @@
 
 #include "../PictureFormats.h"
 
-// Returns a TBitmap: pf1bit for bitmap mode, pf8bit for grey, duotone,
-// multichannel and indexed pictures, pf24bit for RGB, CMYK and Lab, pf32bit
-// when the picture carries its transparency. 16- and 32-bit samples are
-// brought to 8 bits.
+// Returns a TBitmap: pf1bit for bitmap mode, pf8bit for grey, duotone and
+// indexed pictures, pf24bit for RGB, CMYK, Lab and multichannel inks,
+// pf32bit when the picture carries its transparency (with straight colours).
+// 16- and 32-bit samples are brought to 8 bits.
 std::unique_ptr<TGraphic> LoadPhotoshop(ByteView data, const QString& fileName);

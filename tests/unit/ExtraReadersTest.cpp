@@ -217,26 +217,28 @@ TEST(ExtraReaders, BrokenAndForeignFilesNeverCrash)
     }
 }
 
-// Every prefix of a few files is read without reading past its end: either
-// a picture or an Exception.
+// Every prefix of a few small files is read without reading past its end:
+// either a picture or an Exception. Larger files: every prefix of their
+// first 4 KiB, then a sample of longer ones.
 TEST(ExtraReaders, EveryTruncationIsRefusedOrRead)
 {
     if (!CorpusAvailable())
         GTEST_SKIP() << "corpus not available";
     struct Case {
         const char* path;
-        int step;
+        int step; // beyond the first 4 KiB
     };
     const Case cases[] = {
-        {"real/psd/devil__PSD_rgb24.psd", 7},
-        {"real/psd/devil__PSD_cmyk.psd", 5},
-        {"real/psd/psdtools__colormodes_4x4_16bit_lab.psd", 3},
-        {"real/psp/devil__PSP_PSP_RLE.psp", 61},
-        {"real/psp/devil__PSP_PSP_LZ77.psp", 41},
+        {"real/psd/devil__PSD_cmyk.psd", 1},
+        {"real/psd/psdtools__colormodes_4x4_16bit_lab.psd", 1},
+        {"real/psd/kimageformats__read_psd_testcard_graya8.psd", 97},
+        {"real/psp/devil__PSP_PSP_RLE.psp", 1009},
+        {"real/psp/devil__PSP_PSP_LZ77.psp", 1009},
         {"real/cel/animatorpro__Pristine-Pro_RED2.CEL", 1},
+        {"real/cel/animatorpro__Pristine_V_UTILS_CRSHAIR.CEL", 1},
         {"generated/pic/copy_of_Animator1_ZOUT_cel.pic", 1},
-        {"real/cut/devil__CUT_VENUS.CUT", 3},
-        {"real/rla/oiio__rla_ginsu_rgba_nc8.rla", 37},
+        {"real/cut/devil__CUT_VENUS.CUT", 13},
+        {"real/rla/oiio__rla_ginsu_rgba_nc16.rla", 499},
         {"real/pcd/pillow__hopper.pcd", 4099},
     };
     for (const Case& c : cases) {
@@ -245,7 +247,7 @@ TEST(ExtraReaders, EveryTruncationIsRefusedOrRead)
         ASSERT_FALSE(bytes.isEmpty()) << c.path;
         const PictureFormat* format = FindPictureFormat(QFileInfo(path).suffix());
         ASSERT_TRUE(format);
-        for (qsizetype n = 0; n < bytes.size(); n += c.step) {
+        for (qsizetype n = 0; n < bytes.size(); n += n < 4096 ? 1 : c.step) {
             // A copy of exactly n bytes, so that a read past its end is one.
             const QByteArray prefix(bytes.constData(), n);
             try {
@@ -315,4 +317,247 @@ TEST(ExtraReaders, DrHaloPaletteFileBesideThePicture)
     ASSERT_TRUE(coloured);
     EXPECT_EQ(coloured->PixelColor(0, 0), 0x007FFF); // 0x00BBGGRR
     EXPECT_EQ(ReadDrHaloPalette(view(pal)).at(0), qRgb(0, 0, 0));
+}
+
+namespace {
+
+void putBe(QByteArray& out, uint64_t v, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.append(char((v >> (8 * i)) & 0xFF));
+}
+
+void putLe(QByteArray& out, uint64_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((v >> (8 * i)) & 0xFF));
+}
+
+QByteArray zlibStream(const QByteArray& raw) { return qCompress(raw).mid(4); }
+
+// A Photoshop file of 2 x 1 RGB pixels with empty mode data, resources and
+// layers, then the given image data section.
+QByteArray photoshopFile(int version, int depth, int compression, const QByteArray& pixels)
+{
+    QByteArray f("8BPS");
+    putBe(f, uint64_t(version), 2);
+    f.append(6, '\0');
+    putBe(f, 3, 2);
+    putBe(f, 1, 4);
+    putBe(f, 2, 4);
+    putBe(f, uint64_t(depth), 2);
+    putBe(f, 3, 2);
+    putBe(f, 0, 4);
+    putBe(f, 0, 4);
+    putBe(f, 0, version == 2 ? 8 : 4);
+    putBe(f, uint64_t(compression), 2);
+    return f + pixels;
+}
+
+} // namespace
+
+// The compressions and the large-document variant the corpus does not
+// hold, on two pixels: (10, 20, 30) and (200, 100, 50).
+TEST(ExtraReaders, PhotoshopCompressionsAndLargeDocuments)
+{
+    const QByteArray planes = QByteArray::fromHex("0ac8" "1464" "1e32");
+    QByteArray counts;
+    for (int c = 0; c < 3; ++c)
+        putBe(counts, 3, 4);
+    const QByteArray rle = counts + QByteArray::fromHex("010ac8" "011464" "011e32");
+    const QByteArray deltas8 = QByteArray::fromHex("0abe" "1450" "1e14");
+    // 16-bit samples 257 times the 8-bit ones, as differences from the left.
+    QByteArray deltas16;
+    for (const auto& [a, b] : {std::pair{10, 200}, std::pair{20, 100}, std::pair{30, 50}}) {
+        putBe(deltas16, uint64_t(a * 257), 2);
+        putBe(deltas16, uint64_t(((b - a) * 257) & 0xFFFF), 2);
+    }
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"raw", photoshopFile(1, 8, 0, planes)},
+        {"large document, run-length", photoshopFile(2, 8, 1, rle)},
+        {"zip", photoshopFile(1, 8, 2, zlibStream(planes))},
+        {"zip with prediction", photoshopFile(1, 8, 3, zlibStream(deltas8))},
+        {"16-bit zip with prediction", photoshopFile(1, 16, 3, zlibStream(deltas16))},
+    };
+    for (const auto& [name, file] : cases) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<TGraphic> g;
+        try {
+            g = LoadPhotoshop(view(file), QStringLiteral("x.psd"));
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        auto* b = dynamic_cast<TBitmap*>(g.get());
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->PixelFormat(), TPixelFormat::pf24bit);
+        EXPECT_EQ(b->PixelColor(0, 0), 0x1E140A);
+        EXPECT_EQ(b->PixelColor(1, 0), 0x3264C8);
+    }
+}
+
+namespace {
+
+QByteArray pspBlock(int major, int id, const QByteArray& info, const QByteArray& rest = QByteArray())
+{
+    QByteArray b("~BK\0", 4);
+    putLe(b, uint64_t(id), 2);
+    if (major == 3)
+        putLe(b, uint64_t(info.size()), 4);
+    putLe(b, uint64_t(info.size() + rest.size()), 4);
+    return b + info + rest;
+}
+
+// Later versions lead each block with a chunk that counts its own length.
+QByteArray chunk(const QByteArray& fields)
+{
+    QByteArray c;
+    putLe(c, uint64_t(fields.size() + 4), 4);
+    return c + fields;
+}
+
+QByteArray pspFile(int major, int compression, const QByteArray& blocks)
+{
+    QByteArray f = QByteArray("Paint Shop Pro Image File\n\x1a") + QByteArray(5, '\0');
+    putLe(f, uint64_t(major), 2);
+    putLe(f, 0, 2);
+    QByteArray attributes;
+    putLe(attributes, 2, 4); // width
+    putLe(attributes, 1, 4); // height
+    attributes.append(9, '\0');
+    putLe(attributes, uint64_t(compression), 2);
+    putLe(attributes, 24, 2);
+    putLe(attributes, 1, 2);
+    putLe(attributes, 1 << 24, 4);
+    attributes.append('\0');
+    putLe(attributes, 6, 4);
+    putLe(attributes, 0, 4);
+    putLe(attributes, 1, 2);
+    if (major > 3)
+        putLe(attributes, 0, 4);
+    return f + pspBlock(major, 0, major == 3 ? attributes : chunk(attributes)) + blocks;
+}
+
+QByteArray pspChannel(int major, int bitmapType, int channelType, const QByteArray& data)
+{
+    QByteArray info;
+    putLe(info, uint64_t(data.size()), 4);
+    putLe(info, 0, 4);
+    putLe(info, uint64_t(bitmapType), 2);
+    putLe(info, uint64_t(channelType), 2);
+    return pspBlock(major, 5, major == 3 ? info : chunk(info), data);
+}
+
+// A version-3 layer: the whole 2 x 1 canvas, of which only the saved
+// rectangle from x0 to x1 is stored.
+QByteArray pspLayer(int x0, int x1, const QByteArray& channels, int channelCount)
+{
+    QByteArray info(256, '\0');
+    info.append('\0');
+    for (int v : {0, 0, 2, 1, x0, 0, x1, 1})
+        putLe(info, uint64_t(uint32_t(v)), 4);
+    info.append(char(255)); // opacity
+    info.append('\0');
+    info.append('\1'); // visible
+    info.append(2, '\0');
+    info.append(32 + 3 + 2 + 40, '\0');
+    putLe(info, 1, 2);
+    putLe(info, uint64_t(channelCount), 2);
+    return pspBlock(3, 4, info, channels);
+}
+
+} // namespace
+
+// Layers merged with the normal blend, and the composite picture of later
+// versions read in place of the layers.
+TEST(ExtraReaders, PaintShopProLayersAndComposite)
+{
+    // A red background and, over its right pixel, blue at half transparency.
+    const QByteArray background = pspLayer(0, 2,
+                                           pspChannel(3, 0, 1, QByteArray::fromHex("ffff")) +
+                                               pspChannel(3, 0, 2, QByteArray::fromHex("0000")) +
+                                               pspChannel(3, 0, 3, QByteArray::fromHex("0000")),
+                                           3);
+    const QByteArray overlay = pspLayer(1, 2,
+                                        pspChannel(3, 0, 1, QByteArray::fromHex("00")) +
+                                            pspChannel(3, 0, 2, QByteArray::fromHex("00")) +
+                                            pspChannel(3, 0, 3, QByteArray::fromHex("ff")) +
+                                            pspChannel(3, 1, 0, QByteArray::fromHex("80")),
+                                        4);
+    const QByteArray layered = pspFile(3, 0, pspBlock(3, 3, QByteArray(), background + overlay));
+
+    // Version 5: a composite bank with the full composite, zlib-compressed.
+    QByteArray attributes;
+    for (int v : {2, 1})
+        putLe(attributes, uint64_t(v), 4);
+    putLe(attributes, 24, 2);
+    putLe(attributes, 2, 2);
+    putLe(attributes, 1, 2);
+    putLe(attributes, 1 << 24, 4);
+    putLe(attributes, 0, 2); // the full composite, not a thumbnail
+    QByteArray counts;
+    putLe(counts, 1, 2);
+    putLe(counts, 3, 2);
+    QByteArray image;
+    for (int c = 1; c <= 3; ++c)
+        image += pspChannel(5, 8, c, zlibStream(QByteArray::fromHex(c == 1 ? "0104" : c == 2 ? "0205" : "0306")));
+    QByteArray bankCount;
+    putLe(bankCount, 1, 4);
+    const QByteArray bank = pspBlock(5, 16, chunk(bankCount),
+                                     pspBlock(5, 17, chunk(attributes)) + pspBlock(5, 9, chunk(counts), image));
+    const QByteArray composite = pspFile(5, 2, bank);
+
+    struct Case {
+        const char* name;
+        QByteArray file;
+        TColor left;
+        TColor right;
+    };
+    for (const Case& c : {Case{"merged layers", layered, 0x0000FF, 0x80007F}, Case{"composite", composite, 0x030201, 0x060504}}) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TGraphic> g;
+        try {
+            g = FindPictureFormat(QStringLiteral("psp"))->load(view(c.file), QString());
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        auto* b = dynamic_cast<TBitmap*>(g.get());
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->PixelFormat(), TPixelFormat::pf24bit);
+        EXPECT_EQ(b->PixelColor(0, 0), c.left);
+        const TColor right = b->PixelColor(1, 0);
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR((right >> shift) & 0xFF, (c.right >> shift) & 0xFF, 1) << shift;
+    }
+}
+
+// The image pack records how the picture must be turned to stand upright.
+TEST(ExtraReaders, PhotoCdIsTurnedUpright)
+{
+    if (!CorpusAvailable())
+        GTEST_SKIP() << "corpus not available";
+    const QByteArray original = readFile(CorpusDir() + QStringLiteral("/real/pcd/pillow__hopper.pcd"));
+    ASSERT_FALSE(original.isEmpty());
+    const PictureFormat* pcd = FindPictureFormat(QStringLiteral("pcd"));
+    const std::unique_ptr<TGraphic> g = pcd->load(view(original), QString());
+    const auto& upright = dynamic_cast<const TBitmap&>(*g);
+    struct Case {
+        int orientation;
+        int width;
+        // Where the upright picture's top-left pixel lands.
+        int x;
+        int y;
+    };
+    for (const Case& c : {Case{1, 512, 0, 767}, Case{2, 768, 767, 511}, Case{3, 512, 511, 0}}) {
+        SCOPED_TRACE(c.orientation);
+        QByteArray turnedFile = original;
+        turnedFile[0x0E02] = char(c.orientation);
+        const std::unique_ptr<TGraphic> t = pcd->load(view(turnedFile), QString());
+        const auto& turned = dynamic_cast<const TBitmap&>(*t);
+        EXPECT_EQ(turned.Width(), c.width);
+        EXPECT_EQ(turned.Width() * turned.Height(), 768 * 512);
+        EXPECT_EQ(turned.PixelColor(c.x, c.y), upright.PixelColor(0, 0));
+        EXPECT_EQ(turned.PixelColor(turned.Width() - 1 - c.x, turned.Height() - 1 - c.y), upright.PixelColor(767, 511));
+    }
 }
