@@ -4,6 +4,12 @@
 #include <QStringList>
 
 #include "FileNames.h"
+#include "codecs/AliasWavefrontReader.h"
+#include "codecs/AutodeskReader.h"
+#include "codecs/DrHaloReader.h"
+#include "codecs/PaintShopProReader.h"
+#include "codecs/PhotoCdReader.h"
+#include "codecs/PhotoshopReader.h"
 #include "codecs/Readers.h"
 
 namespace {
@@ -48,23 +54,23 @@ const std::vector<PictureFormat> kFormats = {
     {"pcx", "ZSoft Paintbrush images", notYetReadable},
     {"pcc", "ZSoft Paintbrush images", notYetReadable},
     {"scr", "Word 5.x screen capture images", notYetReadable},
-    {"rpf", "Alias/Wavefront images", notYetReadable},
-    {"rla", "Alias/Wavefront images", notYetReadable},
+    {"rpf", "Alias/Wavefront images", LoadAliasWavefront},
+    {"rla", "Alias/Wavefront images", LoadAliasWavefront},
     {"sgi", "SGI true color images", notYetReadable},
     {"rgba", "SGI true color images with alpha", notYetReadable},
     {"rgb", "SGI true color images", notYetReadable},
     {"bw", "SGI black/white images", notYetReadable},
-    {"psd", "Photoshop images", notYetReadable},
-    {"pdd", "Photoshop images", notYetReadable},
+    {"psd", "Photoshop images", LoadPhotoshop},
+    {"pdd", "Photoshop images", LoadPhotoshop},
     {"ppm", "Portable pixel map images", notYetReadable},
     {"pgm", "Portable gray map images", notYetReadable},
     {"pbm", "Portable bitmap images", notYetReadable},
-    {"cel", "Autodesk images", notYetReadable},
-    {"pic", "Autodesk images", notYetReadable},
-    {"pcd", "Kodak Photo-CD images", notYetReadable},
+    {"cel", "Autodesk images", LoadAutodesk},
+    {"pic", "Autodesk images", LoadAutodesk},
+    {"pcd", "Kodak Photo-CD images", LoadPhotoCd},
     {"gif", "CompuServe images", LoadGif},
-    {"cut", "Dr. Halo images", notYetReadable},
-    {"psp", "Paintshop Pro images", notYetReadable},
+    {"cut", "Dr. Halo images", LoadDrHalo},
+    {"psp", "Paintshop Pro images", LoadPaintShopPro},
     {"png", "Portable network graphic images", LoadPng},
 };
 
