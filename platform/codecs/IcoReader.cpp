@@ -111,7 +111,7 @@ std::unique_ptr<TGraphic> LoadIcon(ByteView data, const QString& fileName)
         e.depth = type == 1 ? bits : 0;
         for (int c = colours - 1; !e.depth && c > 0; c >>= 1)
             ++e.depth;
-        if (!found || e.area > best.area || (e.area == best.area && e.depth > best.depth)) {
+        if (!found || e.area > best.area || (e.area == best.area && e.depth >= best.depth)) {
             best = e;
             found = true;
         }
