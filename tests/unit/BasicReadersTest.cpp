@@ -188,4 +188,240 @@ INSTANTIATE_TEST_SUITE_P(
                       Family{"Png", {"png"}, 0}, Family{"Gif", {"gif"}, 0}, Family{"Ico", {"ico"}, 1}),
     [](const ::testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
 
+
+// A BMP file with a 40-byte header (plus bit fields when given), built in memory.
+QByteArray MakeBmp(int width, int height, int bits, uint32_t compression, const std::vector<QRgb>& palette,
+                   const std::vector<uint32_t>& masks, const QByteArray& pixels)
+{
+    QByteArray out;
+    auto u16 = [&](uint32_t v) { out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    const uint32_t offset = 14 + 40 + uint32_t(masks.size() * 4 + palette.size() * 4);
+    out.append("BM");
+    u32(offset + uint32_t(pixels.size()));
+    u32(0);
+    u32(offset);
+    u32(40);
+    u32(uint32_t(width));
+    u32(uint32_t(height));
+    u16(1);
+    u16(uint32_t(bits));
+    u32(compression);
+    u32(uint32_t(pixels.size()));
+    u32(2835);
+    u32(2835);
+    u32(uint32_t(palette.size()));
+    u32(0);
+    for (uint32_t m : masks)
+        u32(m);
+    for (QRgb c : palette)
+        u32(c & 0xFFFFFF);
+    return out + pixels;
+}
+
+QByteArray Bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+QByteArray Encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format));
+    return bytes;
+}
+
+// A 9 x 5 gradient in the given format (alpha 0 in its first column when the format has alpha).
+QImage TestImage(QImage::Format format)
+{
+    QImage image(9, 5, QImage::Format_ARGB32);
+    const bool alpha = QImage(1, 1, format).hasAlphaChannel();
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 9; ++x)
+            image.setPixel(x, y, qRgba(x * 28, y * 60, 200, alpha && x == 0 ? 0 : 255));
+    if (format == QImage::Format_Indexed8)
+        return image.convertToFormat(QImage::Format_RGB32).convertToFormat(format, Qt::ThresholdDither);
+    return image.convertToFormat(format);
+}
+
+QImage MonoImage()
+{
+    QImage image(9, 3, QImage::Format_Mono);
+    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 0, 0)});
+    image.fill(0);
+    image.setPixel(4, 1, 1);
+    return image;
+}
+
+TColor ColourAt(const QImage& image, int x, int y) { return QRgbToColor(image.pixel(x, y)); }
+
+// A 2 x 1 GIF: pixels 0 and 1 of a red/blue table, index 1 transparent.
+QByteArray TinyGif()
+{
+    return QByteArray("GIF89a", 6) + Bytes({2, 0, 1, 0, 0x80, 0, 0, 255, 0, 0, 0, 0, 255}) +
+           Bytes({0x21, 0xF9, 4, 1, 0, 0, 1, 0}) + Bytes({0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0}) +
+           Bytes({2, 2, 0x44, 0x0A, 0, 0x3B});
+}
+
+struct FormatCase {
+    const char* name;
+    QByteArray file;
+    const char* ext;
+    TPixelFormat format;
+    int x, y;
+    TColor colour;
+};
+
+std::ostream& operator<<(std::ostream& os, const FormatCase& c) { return os << c.name; }
+
+class ReaderFormats : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(ReaderFormats, PixelFormatFollowsTheFile)
+{
+    const FormatCase& c = GetParam();
+    const auto graphic = LoadBytes(c.file, QLatin1String(c.ext));
+    const auto* bitmap = dynamic_cast<const TBitmap*>(graphic.get());
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(int(bitmap->PixelFormat()), int(c.format));
+    EXPECT_EQ(bitmap->PixelColor(c.x, c.y), c.colour);
+}
+
+const std::vector<QRgb> kGrey4 = {qRgb(0, 0, 0), qRgb(85, 85, 85), qRgb(170, 170, 170), qRgb(255, 255, 255)};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReaderFormats,
+    ::testing::Values(
+        // Bottom-up rows: the first file row is the bottom one.
+        FormatCase{"bmp1", MakeBmp(3, 2, 1, 0, {qRgb(0, 0, 0), qRgb(255, 0, 0)}, {}, Bytes({0x20, 0, 0, 0, 0x80, 0, 0, 0})), "bmp", TPixelFormat::pf1bit, 0, 0, clRed},
+        FormatCase{"bmp2", MakeBmp(5, 1, 2, 0, kGrey4, {}, Bytes({0x1B, 0x80, 0, 0})), "bmp", TPixelFormat::pf4bit, 4, 0, RGBColor(170, 170, 170)},
+        FormatCase{"bmp4", MakeBmp(3, 1, 4, 0, kGrey4, {}, Bytes({0x01, 0x30, 0, 0})), "bmp", TPixelFormat::pf4bit, 2, 0, clWhite},
+        FormatCase{"bmp8", MakeBmp(2, 1, 8, 0, kGrey4, {}, Bytes({2, 1, 0, 0})), "dib", TPixelFormat::pf8bit, 0, 0, RGBColor(170, 170, 170)},
+        FormatCase{"bmp16", MakeBmp(1, 1, 16, 0, {}, {}, Bytes({0x00, 0x7C, 0, 0})), "bmp", TPixelFormat::pf15bit, 0, 0, clRed},
+        FormatCase{"bmp565", MakeBmp(1, 1, 16, 3, {}, {0xF800, 0x7E0, 0x1F}, Bytes({0xE0, 0x07, 0, 0})), "bmp", TPixelFormat::pf16bit, 0, 0, RGBColor(0, 255, 0)},
+        FormatCase{"bmp444", MakeBmp(1, 1, 16, 3, {}, {0xF00, 0xF0, 0xF}, Bytes({0x0F, 0x0F, 0, 0})), "bmp", TPixelFormat::pf24bit, 0, 0, RGBColor(255, 0, 255)},
+        FormatCase{"bmp24", MakeBmp(1, 1, 24, 0, {}, {}, Bytes({1, 2, 3, 0})), "bmp", TPixelFormat::pf24bit, 0, 0, RGBColor(3, 2, 1)},
+        FormatCase{"bmp32", MakeBmp(1, 1, 32, 0, {}, {}, Bytes({1, 2, 3, 0})), "bmp", TPixelFormat::pf32bit, 0, 0, RGBColor(3, 2, 1)},
+        FormatCase{"bmpTopDown", MakeBmp(1, -2, 8, 0, kGrey4, {}, Bytes({3, 0, 0, 0, 0, 0, 0, 0})), "bmp", TPixelFormat::pf8bit, 0, 0, clWhite},
+        // RLE8: a run of two 3s, a delta over one row, one 2; skipped pixels keep index 0.
+        FormatCase{"rle8", MakeBmp(3, 3, 8, 1, kGrey4, {}, Bytes({2, 3, 0, 2, 0, 1, 1, 2, 0, 1})), "rle", TPixelFormat::pf8bit, 0, 1, clBlack},
+        FormatCase{"rle8run", MakeBmp(3, 3, 8, 1, kGrey4, {}, Bytes({2, 3, 0, 2, 0, 1, 1, 2, 0, 1})), "rle", TPixelFormat::pf8bit, 1, 2, clWhite},
+        FormatCase{"pngIndexed", Encoded(TestImage(QImage::Format_Indexed8), "PNG"), "png", TPixelFormat::pf8bit, 8, 4, ColourAt(TestImage(QImage::Format_Indexed8), 8, 4)},
+        FormatCase{"pngMono", Encoded(MonoImage(), "PNG"), "png", TPixelFormat::pf1bit, 4, 1, clRed},
+        FormatCase{"pngGrey", Encoded(TestImage(QImage::Format_Grayscale8), "PNG"), "png", TPixelFormat::pf8bit, 3, 2, ColourAt(TestImage(QImage::Format_Grayscale8), 3, 2)},
+        FormatCase{"pngRgb", Encoded(TestImage(QImage::Format_RGB32), "PNG"), "png", TPixelFormat::pf24bit, 8, 4, RGBColor(224, 240, 200)},
+        FormatCase{"pngRgba", Encoded(TestImage(QImage::Format_ARGB32), "PNG"), "png", TPixelFormat::pf32bit, 8, 4, RGBColor(224, 240, 200)},
+        FormatCase{"gif", TinyGif(), "gif", TPixelFormat::pf8bit, 0, 0, clRed}),
+    [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+TEST(BasicReaders, GifTransparentIndexMakesTheBitmapTransparent)
+{
+    const auto graphic = LoadBytes(TinyGif(), QStringLiteral("gif"));
+    const auto* bitmap = dynamic_cast<const TBitmap*>(graphic.get());
+    ASSERT_TRUE(bitmap);
+    EXPECT_TRUE(bitmap->Transparent());
+    EXPECT_EQ(bitmap->TransparentColor(), clBlue | 0x02000000);
+    EXPECT_EQ(bitmap->PixelColor(1, 0), clBlue);
+}
+
+TEST(BasicReaders, EightBitBmpStaysEightBitAndJpegIsConverted)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString bmp = dir.filePath(QStringLiteral("palette.BMP"));
+    const QString jpg = dir.filePath(QStringLiteral("photo.jpg"));
+    QFile f(bmp);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(MakeBmp(2, 1, 8, 0, kGrey4, {}, Bytes({2, 1, 0, 0})));
+    f.close();
+    QImage photo(9, 5, QImage::Format_RGB32);
+    photo.fill(qRgb(224, 240, 200));
+    ASSERT_TRUE(photo.save(jpg, "JPEG", 95));
+
+    TPicture picture;
+    picture.LoadFromFile(bmp);
+    ASSERT_TRUE(picture.HasBitmap());
+    EXPECT_EQ(picture.Bitmap().PixelFormat(), TPixelFormat::pf8bit);
+    EXPECT_EQ(picture.Bitmap().Palette().size(), 4u);
+
+    picture.LoadFromFile(jpg);
+    const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture.Graphic());
+    ASSERT_TRUE(jpeg);
+    const auto bitmap = GraphicToBitmap(jpeg, true);
+    EXPECT_EQ(bitmap->PixelFormat(), TPixelFormat::pf24bit);
+    EXPECT_EQ(bitmap->Width(), 9);
+    EXPECT_EQ(bitmap->Height(), 5);
+    const TColor c = bitmap->PixelColor(8, 4);
+    EXPECT_NEAR(GetRValue(c), 224, 3);
+    EXPECT_NEAR(GetGValue(c), 240, 3);
+    EXPECT_NEAR(GetBValue(c), 200, 3);
+}
+
+struct HostileCase {
+    const char* name;
+    QByteArray file;
+    const char* ext;
+};
+
+std::ostream& operator<<(std::ostream& os, const HostileCase& c) { return os << c.name; }
+
+class HostileFiles : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileFiles, RaiseAClearError)
+{
+    const HostileCase& c = GetParam();
+    try {
+        LoadBytes(c.file, QLatin1String(c.ext));
+        FAIL() << "loaded";
+    } catch (const Exception& e) {
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+}
+
+QByteArray Cut(const QByteArray& file, int keep) { return file.left(keep); }
+
+QByteArray HugePng()
+{
+    QByteArray png = Encoded(QImage(1, 1, QImage::Format_RGB32), "PNG");
+    // IHDR width and height (CRC left stale: the size check comes first either way).
+    const char huge[8] = {0, 1, (char)0x86, (char)0xA0, 0, 1, (char)0x86, (char)0xA0};
+    png.replace(16, 8, QByteArray(huge, 8));
+    return png;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, HostileFiles,
+    ::testing::Values(
+        HostileCase{"bmpHuge", MakeBmp(100000, 100000, 8, 0, kGrey4, {}, Bytes({0, 0, 0, 0})), "bmp"},
+        HostileCase{"bmpCutPixels", Cut(MakeBmp(4, 4, 24, 0, {}, {}, QByteArray(48, 'x')), 80), "bmp"},
+        HostileCase{"bmpCutHeader", Cut(MakeBmp(4, 4, 24, 0, {}, {}, QByteArray(48, 'x')), 30), "bmp"},
+        HostileCase{"bmpEmbeddedPng", MakeBmp(4, 4, 0, 5, {}, {}, QByteArray(48, 'x')), "bmp"},
+        HostileCase{"bmpEmpty", QByteArray(), "bmp"},
+        HostileCase{"jpgGarbage", Bytes({0xFF, 0xD8, 0xFF, 0x01, 1, 2, 3}), "jpg"},
+        HostileCase{"jpgEmpty", QByteArray(), "jpeg"},
+        HostileCase{"pngCut", Cut(Encoded(TestImage(QImage::Format_RGB32), "PNG"), 60), "png"},
+        HostileCase{"pngHuge", HugePng(), "png"},
+        HostileCase{"pngEmpty", QByteArray(), "png"},
+        HostileCase{"gifCut", Cut(TinyGif(), 10), "gif"},
+        HostileCase{"gifEmpty", QByteArray(), "gif"},
+        HostileCase{"icoEntryPastEnd", Bytes({0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 0, 1, 0, 0, 0, 16, 0, 0}), "ico"},
+        HostileCase{"icoEmpty", QByteArray(), "ico"}),
+    [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+// Inputs the fuzz targets once crashed on: each must now be refused cleanly.
+TEST(BasicReaders, FuzzRegressionsAreRefused)
+{
+    const QFileInfoList files = QDir(FixtureDir() + QStringLiteral("/fuzz")).entryInfoList(QDir::Files);
+    for (const QFileInfo& info : files) {
+        SCOPED_TRACE(info.fileName().toStdString());
+        QFile f(info.filePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_THROW(LoadBytes(f.readAll(), info.suffix()), Exception);
+    }
+}
+
 } // namespace
