@@ -75,6 +75,8 @@ bool readHeader(PngSession* s)
     png_infop info = s->info;
     png_set_read_fn(png, &s->input, onPngRead);
     png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+    png_set_chunk_malloc_max(png, 8 << 20);
+    png_set_chunk_cache_max(png, 1000);
     png_read_info(png, info);
 
     int depth = 0, colour = 0, interlace = 0;
@@ -167,6 +169,18 @@ std::unique_ptr<TGraphic> LoadPng(ByteView data, const QString&)
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (data.size() < 8 || std::memcmp(data.data(), kSignature, 8) != 0)
         throw Exception("Not a PNG file");
+
+    // Every chunk must lie inside the file: libpng would first allocate
+    // (and clear) the buffer for a chunk claiming gigabytes, then find the
+    // file short.
+    for (std::size_t p = 8; p + 8 <= data.size();) {
+        const uint32_t length = (uint32_t(data[p]) << 24) | (uint32_t(data[p + 1]) << 16) | (uint32_t(data[p + 2]) << 8) | data[p + 3];
+        if (length > data.size() - p - 8 || data.size() - p - 8 - length < 4)
+            throw Exception("Damaged or truncated PNG file");
+        if (std::memcmp(&data[p + 4], "IEND", 4) == 0)
+            break;
+        p += 12 + std::size_t(length);
+    }
 
     PngSession s;
     s.input.data = data.data();
