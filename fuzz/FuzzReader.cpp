@@ -55,7 +55,7 @@ uint32_t sumGraphic(const TGraphic& graphic)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Well inside libFuzzer's memory cap: bigger headers are refused.
-    LimitPictureBytes(std::size_t(256) << 20);
+    LimitPictureBytes(std::size_t(64) << 20);
     return 0;
 }
 
