@@ -35,20 +35,20 @@ struct ErrorManager {
     char message[JMSG_LENGTH_MAX];
 };
 
-struct JpegSession {
+struct JpegDecoder {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     jpeg_progress_mgr progress;
     bool created = false;
 
-    JpegSession() { std::memset(&cinfo, 0, sizeof cinfo); }
-    ~JpegSession()
+    JpegDecoder() { std::memset(&cinfo, 0, sizeof cinfo); }
+    ~JpegDecoder()
     {
         if (created)
             jpeg_destroy_decompress(&cinfo);
     }
-    JpegSession(const JpegSession&) = delete;
-    JpegSession& operator=(const JpegSession&) = delete;
+    JpegDecoder(const JpegDecoder&) = delete;
+    JpegDecoder& operator=(const JpegDecoder&) = delete;
 };
 
 extern "C" void onJpegError(j_common_ptr cinfo)
@@ -72,7 +72,7 @@ extern "C" void onJpegProgress(j_common_ptr cinfo)
 }
 
 // Creates the decompressor and reads the header. False on a libjpeg error.
-bool readHeader(JpegSession* s, const uint8_t* data, std::size_t size)
+bool readHeader(JpegDecoder* s, const uint8_t* data, std::size_t size)
 {
     s->cinfo.err = jpeg_std_error(&s->err.pub);
     s->err.pub.error_exit = onJpegError;
@@ -94,7 +94,7 @@ bool readHeader(JpegSession* s, const uint8_t* data, std::size_t size)
 
 // Decodes every row into the bitmap rows (top, step). CMYK files come as
 // 4-byte pixels into cmykRows (8 rows) and are converted row by row.
-bool decodeRows(JpegSession* s, uint8_t* top, std::ptrdiff_t step, uint8_t* cmykRows, bool invertedCmyk)
+bool decodeRows(JpegDecoder* s, uint8_t* top, std::ptrdiff_t step, uint8_t* cmykRows, bool invertedCmyk)
 {
     if (setjmp(s->err.jump))
         return false;
@@ -138,7 +138,7 @@ bool decodeRows(JpegSession* s, uint8_t* top, std::ptrdiff_t step, uint8_t* cmyk
     return true;
 }
 
-QString jpegError(const JpegSession& s)
+QString jpegError(const JpegDecoder& s)
 {
     return QStringLiteral("JPEG error: %1").arg(QString::fromLocal8Bit(s.err.message));
 }
@@ -147,7 +147,7 @@ QString jpegError(const JpegSession& s)
 
 std::unique_ptr<TGraphic> LoadJpeg(ByteView data, const QString&)
 {
-    JpegSession s;
+    JpegDecoder s;
     if (data.empty() || !readHeader(&s, data.data(), data.size()))
         throw Exception(data.empty() ? QStringLiteral("JPEG error: empty file") : jpegError(s));
 

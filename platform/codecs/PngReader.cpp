@@ -48,7 +48,7 @@ extern "C" void onPngWarning(png_structp, png_const_charp) {}
 
 enum class Target { Mono, Index2, Index4, Index8, Grey8, Bgr24, Bgra32 };
 
-struct PngSession {
+struct PngDecoder {
     png_structp png = nullptr;
     png_infop info = nullptr;
     PngInput input{};
@@ -56,10 +56,10 @@ struct PngSession {
     png_uint_32 width = 0, height = 0;
     std::size_t rowBytes = 0;
 
-    PngSession() = default;
-    PngSession(const PngSession&) = delete;
-    PngSession& operator=(const PngSession&) = delete;
-    ~PngSession()
+    PngDecoder() = default;
+    PngDecoder(const PngDecoder&) = delete;
+    PngDecoder& operator=(const PngDecoder&) = delete;
+    ~PngDecoder()
     {
         if (png)
             png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
@@ -67,7 +67,7 @@ struct PngSession {
 };
 
 // Reads the header chunks and sets up the transformations. False on error.
-bool readHeader(PngSession* s)
+bool readHeader(PngDecoder* s)
 {
     if (setjmp(png_jmpbuf(s->png)))
         return false;
@@ -138,7 +138,7 @@ bool readHeader(PngSession* s)
     return true;
 }
 
-bool readRows(PngSession* s, png_bytepp rows)
+bool readRows(PngDecoder* s, png_bytepp rows)
 {
     if (setjmp(png_jmpbuf(s->png)))
         return false;
@@ -160,7 +160,7 @@ TPixelFormat formatOf(Target t)
     return TPixelFormat::pf24bit;
 }
 
-QString pngError(const PngSession& s) { return QString::fromUtf8(s.input.message); }
+QString pngError(const PngDecoder& s) { return QString::fromUtf8(s.input.message); }
 
 } // namespace
 
@@ -182,7 +182,7 @@ std::unique_ptr<TGraphic> LoadPng(ByteView data, const QString&)
         p += 12 + std::size_t(length);
     }
 
-    PngSession s;
+    PngDecoder s;
     s.input.data = data.data();
     s.input.size = data.size();
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s.input, onPngError, onPngWarning);
