@@ -427,8 +427,10 @@ QImage TBitmap::ToImage() const
         return QImage();
     const QImage::Format target = format_ == TPixelFormat::pf32bit ? QImage::Format_ARGB32 : QImage::Format_RGB32;
     QImage view = ImageView();
+    // The view borrows our store; converting to its own format would hand
+    // out that borrowed memory instead of a copy.
     if (!view.isNull())
-        return view.convertToFormat(target);
+        return view.format() == target ? view.copy() : view.convertToFormat(target);
     QImage image(width_, height_, target);
     for (int y = 0; y < height_; ++y)
         expandRow(format_, ConstScanLine(y), width_, palette_, image.scanLine(y));

@@ -1,13 +1,21 @@
 #include "SizeLimit.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <unistd.h>
 
 #include "Types.h"
 
+namespace {
+std::atomic<std::size_t> lowered{0};
+}
+
+void LimitPictureBytes(std::size_t bytes) { lowered = bytes; }
+
 std::size_t MaxPictureBytes()
 {
+    const std::size_t cap = lowered;
     static const std::size_t limit = [] {
         const long pages = sysconf(_SC_PHYS_PAGES);
         const long pageSize = sysconf(_SC_PAGESIZE);
@@ -16,7 +24,7 @@ std::size_t MaxPictureBytes()
             return std::size_t(2) << 30;
         return std::min(ceiling, std::size_t(pages) * std::size_t(pageSize) / 4);
     }();
-    return limit;
+    return cap ? std::min(cap, limit) : limit;
 }
 
 void CheckPictureSize(int64_t width, int64_t height, int bitsPerPixel)

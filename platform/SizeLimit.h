@@ -12,6 +12,10 @@ constexpr int32_t kMaxPictureSide = 65500;
 // Largest pixel store in bytes: a quarter of the machine's memory, at most 16 GiB.
 std::size_t MaxPictureBytes();
 
+// Lowers that budget (never raises it): the fuzz targets run under a memory
+// cap where big but legal headers must be refused rather than allocated.
+void LimitPictureBytes(std::size_t bytes);
+
 // Throws "Picture too large (W x H)" when a W x H picture of the given bits
 // per pixel cannot be held; also refuses negative sizes.
 void CheckPictureSize(int64_t width, int64_t height, int bitsPerPixel);

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets when needed and runs each for SECONDS, one after
+# the other, seeded with the corpus files of its extension (and of the
+# extensions read by the same reader) and the regression fixtures.
+# Usage: fuzz/run.sh SECONDS [ext...]   (default: every target)
+# Crashing inputs are kept in build-fuzz/artifacts/<ext>/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+seconds=${1:?usage: fuzz/run.sh SECONDS [ext...]}
+shift
+exts=("$@")
+[ ${#exts[@]} -eq 0 ] && exts=(bmp jpg png gif ico tga tif pcx sgi psd ppm cel pcd cut psp rla eps wmf emf)
+corpus=${MERVANE_CORPUS:-$root/../shared/corpus}
+build=$root/build-fuzz
+
+declare -A related=(
+  [bmp]="bmp dib rle" [jpg]="jpg jpeg jpe jfif" [tif]="tif tiff fax" [tga]="tga win vst vda icb"
+  [pcx]="pcx pcc" [sgi]="sgi rgb rgba bw" [psd]="psd pdd" [ppm]="ppm pgm pbm" [cel]="cel pic" [rla]="rla rpf"
+)
+
+# clang and its sanitizer runtime are needed for these targets only.
+scripts/setup.sh clang libclang-rt-14-dev
+if [ ! -f "$build/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DMERVANE_FUZZ=ON -DMERVANE_TESTS=OFF >/dev/null
+fi
+targets=()
+for e in "${exts[@]}"; do targets+=("fuzz_$e"); done
+ninja -C "$build" -j2 "${targets[@]}" >/dev/null
+
+summary=()
+for e in "${exts[@]}"; do
+  work=$(mktemp -d)
+  mkdir -p "$work/seeds" "$work/found" "$build/artifacts/$e"
+  for dir in ${related[$e]:-$e}; do
+    for src in "$corpus/real/$dir" "$corpus/generated/$dir"; do
+      # Seeds over 1 MiB only slow the run down.
+      [ -d "$src" ] && find "$src" -type f -size -1024k -exec cp {} "$work/seeds/" \;
+    done
+  done
+  find "$root/tests/fixtures/fuzz" -type f -name "*.$e" -exec cp {} "$work/seeds/" \; 2>/dev/null || true
+  log="$build/artifacts/$e/last-run.log"
+  status=0
+  "$build/fuzz/fuzz_$e" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=20 -print_final_stats=1 \
+    -artifact_prefix="$build/artifacts/$e/" "$work/found" "$work/seeds" >"$log" 2>&1 || status=$?
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+  cov=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1 || true)
+  line="$e: ${runs:-?} executions, ${cov:-no coverage line}"
+  [ $status -ne 0 ] && line="$line, FINDING (exit $status, see $log)"
+  echo "$line"
+  summary+=("$line")
+  rm -rf "$work"
+done

@@ -1,0 +1,29 @@
+// The device-independent bitmap decoder behind the BMP reader, shared with
+// the icon reader (whose entries are DIBs with an AND mask below them).
+#pragma once
+
+#include <cstddef>
+
+#include "../Bitmap.h"
+#include "../PictureFormats.h"
+
+struct DibOptions {
+    // Raised for every damaged or truncated structure.
+    const char* errorText = "Damaged or truncated BMP file";
+    // Icon entries: the header height counts the AND mask too, and the
+    // fourth byte of 32-bit pixels is alpha even without bit fields.
+    bool icon = false;
+};
+
+struct DibResult {
+    TBitmap bitmap;
+    // One past the last byte of the pixel data (icons: where the AND mask starts).
+    std::size_t pixelEnd = 0;
+    // The bitmap is pf32bit and its alpha came from the file.
+    bool fileAlpha = false;
+};
+
+// Decodes the DIB whose header starts at headerOffset. pixelOffset is the
+// file header's offset of the pixel data, or 0 when the pixels follow the
+// header, bit fields and palette directly (packed DIBs, icon entries).
+DibResult DecodeDib(ByteView data, std::size_t headerOffset, std::size_t pixelOffset, const DibOptions& options);

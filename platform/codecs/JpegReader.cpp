@@ -1,0 +1,169 @@
+// JPEG files through libjpeg(-turbo), decoded straight into the rows of a
+// 24-bit bitmap. libjpeg reports fatal errors through a callback that must
+// not return: it jumps back (longjmp) to the two small functions below that
+// drive the library. Those functions hold no C++ object with a destructor,
+// so nothing is skipped by the jump; everything that needs cleaning up lives
+// in the caller's frame.
+//
+// Damaged data: libjpeg's warnings (corrupt data, a file that ends early)
+// do not stop a decode the library completes; a file cut short gives the
+// full-size picture with the missing part filled by the library, as the
+// reference libjpeg decoder does. Errors raise an Exception with the
+// library's message.
+#include <algorithm>
+#include <climits>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "../JpegImage.h"
+#include "../SizeLimit.h"
+#include "Readers.h"
+
+namespace {
+
+// Progressive files with thousands of scans take ages to decode for no
+// picture anyone made on purpose.
+constexpr int kMaxScans = 1000;
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+struct JpegDecoder {
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    jpeg_progress_mgr progress;
+    bool created = false;
+
+    JpegDecoder() { std::memset(&cinfo, 0, sizeof cinfo); }
+    ~JpegDecoder()
+    {
+        if (created)
+            jpeg_destroy_decompress(&cinfo);
+    }
+    JpegDecoder(const JpegDecoder&) = delete;
+    JpegDecoder& operator=(const JpegDecoder&) = delete;
+};
+
+extern "C" void onJpegError(j_common_ptr cinfo)
+{
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+// Warnings and trace messages are not shown.
+extern "C" void onJpegMessage(j_common_ptr, int) {}
+
+extern "C" void onJpegProgress(j_common_ptr cinfo)
+{
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number > kMaxScans) {
+        auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+        std::snprintf(err->message, sizeof err->message, "JPEG file has too many scans");
+        std::longjmp(err->jump, 1);
+    }
+}
+
+// Creates the decompressor and reads the header. False on a libjpeg error.
+bool readHeader(JpegDecoder* s, const uint8_t* data, std::size_t size)
+{
+    s->cinfo.err = jpeg_std_error(&s->err.pub);
+    s->err.pub.error_exit = onJpegError;
+    s->err.pub.emit_message = onJpegMessage;
+    s->err.message[0] = 0;
+    if (setjmp(s->err.jump))
+        return false;
+    jpeg_create_decompress(&s->cinfo);
+    s->created = true;
+    s->progress.progress_monitor = onJpegProgress;
+    s->cinfo.progress = &s->progress;
+    jpeg_mem_src(&s->cinfo, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&s->cinfo, TRUE) != JPEG_HEADER_OK) {
+        std::snprintf(s->err.message, sizeof s->err.message, "JPEG file holds no picture");
+        return false;
+    }
+    return true;
+}
+
+// Decodes every row into the bitmap rows (top, step). CMYK files come as
+// 4-byte pixels into cmykRows (8 rows) and are converted row by row.
+bool decodeRows(JpegDecoder* s, uint8_t* top, std::ptrdiff_t step, uint8_t* cmykRows, bool invertedCmyk)
+{
+    if (setjmp(s->err.jump))
+        return false;
+    j_decompress_ptr cinfo = &s->cinfo;
+    jpeg_start_decompress(cinfo);
+    const JDIMENSION width = cinfo->output_width;
+    while (cinfo->output_scanline < cinfo->output_height) {
+        JSAMPROW rows[8];
+        const JDIMENSION first = cinfo->output_scanline;
+        const JDIMENSION count = cinfo->output_height - first < 8 ? cinfo->output_height - first : 8;
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = cmykRows ? cmykRows + std::size_t(i) * width * 4 : top + std::ptrdiff_t(first + i) * step;
+        const JDIMENSION got = jpeg_read_scanlines(cinfo, rows, count);
+        if (got == 0)
+            break;
+        if (!cmykRows)
+            continue;
+        for (JDIMENSION i = 0; i < got; ++i) {
+            const uint8_t* in = cmykRows + std::size_t(i) * width * 4;
+            uint8_t* out = top + std::ptrdiff_t(first + i) * step;
+            for (JDIMENSION x = 0; x < width; ++x, in += 4, out += 3) {
+                // Adobe writes the ink amounts inverted.
+                const int c = invertedCmyk ? 255 - in[0] : in[0];
+                const int m = invertedCmyk ? 255 - in[1] : in[1];
+                const int y = invertedCmyk ? 255 - in[2] : in[2];
+                const int nk = invertedCmyk ? in[3] : 255 - in[3];
+                // nk - c * nk / 255, rounded.
+                auto channel = [nk](int ink) {
+                    const int t = ink * nk + 128;
+                    return uint8_t(nk - (((t >> 8) + t) >> 8));
+                };
+                out[0] = channel(y);
+                out[1] = channel(m);
+                out[2] = channel(c);
+            }
+        }
+    }
+    // Never hand out rows the library did not write.
+    for (JDIMENSION y = cinfo->output_scanline; y < cinfo->output_height; ++y)
+        std::memset(top + std::ptrdiff_t(y) * step, 0x80, std::size_t(width) * 3);
+    return true;
+}
+
+QString jpegError(const JpegDecoder& s)
+{
+    return QStringLiteral("JPEG error: %1").arg(QString::fromLocal8Bit(s.err.message));
+}
+
+} // namespace
+
+std::unique_ptr<TGraphic> LoadJpeg(ByteView data, const QString&)
+{
+    JpegDecoder s;
+    if (data.empty() || !readHeader(&s, data.data(), data.size()))
+        throw Exception(data.empty() ? QStringLiteral("JPEG error: empty file") : jpegError(s));
+
+    jpeg_decompress_struct& cinfo = s.cinfo;
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    CheckPictureSize(cinfo.image_width, cinfo.image_height, 24);
+    // libjpeg keeps whole-picture coefficient buffers for progressive files;
+    // give it room for those, never more than a picture may take.
+    cinfo.mem->max_memory_to_use = long(std::min<std::size_t>(MaxPictureBytes() * 3, std::size_t(LONG_MAX)));
+
+    TBitmap bitmap;
+    bitmap.Allocate(int(cinfo.image_width), int(cinfo.image_height), TPixelFormat::pf24bit);
+    std::vector<uint8_t> cmykRows(cmyk ? std::size_t(cinfo.image_width) * 4 * 8 : 0);
+    if (!decodeRows(&s, bitmap.ScanLine(0), bitmap.RowStride(), cmyk ? cmykRows.data() : nullptr,
+                    cmyk && cinfo.saw_Adobe_marker))
+        throw Exception(jpegError(s));
+    return std::make_unique<TJPEGImage>(std::move(bitmap));
+}
