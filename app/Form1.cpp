@@ -249,6 +249,16 @@ void TForm1::connectHandlers()
     on(SpeedButton2, &QToolButton::clicked, &TForm1::SpeedButton2Click);
     on(SpeedButton1, &QToolButton::clicked, &TForm1::SpeedButton1Click);
     on(CheckBox2, &QCheckBox::clicked, &TForm1::CheckBox2Click);
+    on(RBtn, &QToolButton::clicked, &TForm1::RBtnClick);
+    on(LBtn, &QToolButton::clicked, &TForm1::LBtnClick);
+    on(Button2, &QPushButton::clicked, &TForm1::Button2Click);
+    on(SpeedButton4, &QToolButton::clicked, &TForm1::SpeedButton4Click);
+    on(SpeedButton5, &QToolButton::clicked, &TForm1::SpeedButton5Click);
+    on(SpeedButton6, &QToolButton::clicked, &TForm1::SpeedButton6Click);
+    on(Sharpenimage1, &QAction::triggered, &TForm1::Sharpenimage1Click);
+    on(Contrast1, &QAction::triggered, &TForm1::Contrast1Click);
+    on(Contrast2, &QAction::triggered, &TForm1::Contrast2Click);
+    SpinEdit3->OnDblClick = [this] { Guarded(this, [&] { SpinEdit3DblClick(); }); };
     on(ToolBtn1, &QRadioButton::toggled, &TForm1::ToolBtn1Click);
     on(ToolBtn2, &QRadioButton::toggled, &TForm1::ToolBtn1Click);
     on(Button1, &QPushButton::clicked, &TForm1::Button1Click);

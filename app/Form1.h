@@ -134,6 +134,17 @@ public:
     void CheckBox2Click();
     // The first local file named on the clipboard, or an empty text.
     QString ClipboardFilename() const;
+    // picture commands
+    void RBtnClick();
+    void LBtnClick();
+    void Button2Click();
+    void SpinEdit3DblClick() { SpinEdit3->SetValue(0); }
+    void Sharpenimage1Click();
+    void Contrast1Click();
+    void Contrast2Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void SpeedButton6Click();
     // tool modes and the title tool
     void PopupMenu3Popup(QWidget* popupComponent);
     void ToolBtn1Click();
@@ -179,6 +190,10 @@ private:
     void connectHandlers();
     void showPopup(QWidget* component, const QPoint& globalPos);
     void drawFocusRect(const TRect& rect);
+    // The working picture when it is a bitmap with pixels, else null.
+    TBitmap* workingBitmap();
+    void rotate(std::unique_ptr<TBitmap> (*turn)(TBitmap*));
+    void frame(int kind);
     // Draws the caption T at (x, y) on a canvas in the title's look.
     void drawTitle(class TCanvas& canvas, int x, int y);
     void buildPanel();
