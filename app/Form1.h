@@ -21,6 +21,7 @@
 #include "complib/ClipNote.h"
 #include "complib/FileDrop.h"
 #include "complib/ImageRect.h"
+#include "complib/bitmapstuff/Titles.h"
 #include "complib/Movinglabel.h"
 #include "complib/movingimage.h"
 #include "platform/ui/HintTracker.h"
@@ -194,8 +195,8 @@ private:
     TBitmap* workingBitmap();
     void rotate(std::unique_ptr<TBitmap> (*turn)(TBitmap*));
     void frame(int kind);
-    // Draws the caption T at (x, y) on a canvas in the title's look.
-    void drawTitle(class TCanvas& canvas, int x, int y);
+    // The look the menu's radio items choose.
+    TitleLook look() const;
     void buildPanel();
     void buildMenu();
     QAction* addItem(const QString& caption, int tag, void (TForm1::*handler)());

@@ -3,6 +3,7 @@
 
 #include <QKeyEvent>
 
+#include "complib/bitmapstuff.h"
 #include "platform/Canvas.h"
 #include "platform/FileNames.h"
 #include "platform/ui/Dialogs.h"
@@ -66,23 +67,15 @@ void TForm1::FormMouseWheelUp()
     }
 }
 
-void TForm1::drawTitle(TCanvas& canvas, int x, int y)
+TitleLook TForm1::look() const
 {
-    const QString text = Movinglabel1->Caption();
-    const TFont font = Movinglabel1->Font();
-    canvas.Font = font;
-    canvas.Brush.Style = TBrushStyle::bsClear;
-    // With no look item checked only the plain text is drawn.
-    if (!Normalfont1->isChecked() && (Raisefont1->isChecked() || Sinkfont1->isChecked())) {
-        const int dark = Sinkfont1->isChecked() ? -1 : 1;
-        const int light = -dark;
-        canvas.Font.SetColor(cl3DDkShadow);
-        canvas.TextOut(x + dark, y + dark, text);
-        canvas.Font.SetColor(cl3DLight);
-        canvas.TextOut(x + light, y + light, text);
-        canvas.Font = font;
-    }
-    canvas.TextOut(x, y, text);
+    if (Normalfont1->isChecked())
+        return TitleLook::Normal;
+    if (Raisefont1->isChecked())
+        return TitleLook::Raised;
+    if (Sinkfont1->isChecked())
+        return TitleLook::Sunken;
+    return TitleLook::None;
 }
 
 void TForm1::Settext1Click()
@@ -95,15 +88,9 @@ void TForm1::Settext1Click()
     TCanvas& canvas = Image1->Picture().Bitmap().Canvas();
     const int x = Movinglabel1->x() + HorzScrollBar().Position();
     const int y = Movinglabel1->y() + VertScrollBar().Position();
-    drawTitle(canvas, x, y);
-    if (Addframe1->isChecked()) {
-        TRect r = Rect(x, y, x + Movinglabel1->width(), y + Movinglabel1->height());
-        InflateRect(r, 6, 2);
-        OffsetRect(r, 0, 2);
-        canvas.Pen.Width = 2;
-        canvas.Pen.Color = canvas.Font.Color();
-        canvas.RoundRect(r.Left, r.Top, r.Right, r.Bottom, 20, 20);
-    }
+    DrawTitle(canvas, x, y, Movinglabel1->Caption(), Movinglabel1->Font(), look());
+    if (Addframe1->isChecked())
+        DrawTitleFrame(canvas, x, y, Movinglabel1->width(), Movinglabel1->height(), canvas.Font.Color());
     Image1->Invalidate();
 }
 
@@ -149,11 +136,8 @@ void TForm1::SpinEdit1Change() { FTransp = SpinEdit1->Value(); }
 
 void TForm1::Watermarktext1Click()
 {
-    TRect r = Rect(0, 0, Movinglabel1->width(), Movinglabel1->height());
-    InflateRect(r, 6, 3);
-    auto bitmap = NewBitmap24Rect(r);
-    bitmap->SetTransparent(true);
-    drawTitle(bitmap->Canvas(), 1, 1);
+    const auto bitmap = TextWatermark(Movinglabel1->Caption(), Movinglabel1->Font(), look(), Movinglabel1->width(),
+                                      Movinglabel1->height());
     movingimage1->Picture().SetBitmap(*bitmap);
     ToolBtn2->setChecked(true);
 }

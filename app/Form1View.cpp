@@ -148,9 +148,7 @@ void TForm1::Image1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers shift, int, in
             f->setCaption(f->FImageFile);
         }
     } finally{this};
-    auto cropped = NewBitmap24(SelectRect.Width(), SelectRect.Height());
-    cropped->Canvas().CopyRect(cropped->Canvas().ClipRect(), Image1->Picture().Bitmap().Canvas(), SelectRect);
-    Image1->Picture().SetBitmap(*cropped);
+    Image1->Picture().SetBitmap(*CropBitmap(Image1->Picture().Bitmap(), SelectRect));
 }
 
 void TForm1::Image1DblClick()

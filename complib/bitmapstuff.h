@@ -7,4 +7,5 @@
 #include "bitmapstuff/Resample.h"
 #include "bitmapstuff/Rotate.h"
 #include "bitmapstuff/SharpenContrast.h"
+#include "bitmapstuff/Titles.h"
 #include "bitmapstuff/Watermark.h"

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <QFontMetrics>
+
 void TFont::SetName(const QString& name)
 {
     if (!name.isEmpty())
@@ -37,4 +39,12 @@ TFont TFont::FromQFont(const QFont& font, TColor color)
                (font.strikeOut() ? fsStrikeOut : 0));
     f.SetColor(color);
     return f;
+}
+
+QSize LabelTextSize(const TFont& font, const QString& caption)
+{
+    const QFontMetrics fm(font.ToQFont());
+    if (caption.isEmpty())
+        return QSize(0, fm.height());
+    return QSize(fm.size(Qt::TextShowMnemonic | Qt::TextSingleLine, caption).width(), fm.height());
 }

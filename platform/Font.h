@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include <QFont>
+#include <QSize>
 #include <QString>
 
 #include "Colors.h"
@@ -40,3 +41,6 @@ private:
     uint8_t charset_ = 0;
     uint8_t style_ = 0;
 };
+
+// The size a label takes for a caption in a font ("&" marks accelerators).
+QSize LabelTextSize(const TFont& font, const QString& caption);

@@ -48,9 +48,7 @@ void TLabel::AdjustBounds()
 {
     if (!autoSize_)
         return;
-    const QFontMetrics fm(font_.ToQFont());
-    const QSize size = fm.size(Qt::TextShowMnemonic | Qt::TextSingleLine, caption_.isEmpty() ? QStringLiteral(" ") : caption_);
-    resize(caption_.isEmpty() ? 0 : size.width(), fm.height());
+    resize(LabelTextSize(font_, caption_));
 }
 
 void TLabel::paintEvent(QPaintEvent*)
