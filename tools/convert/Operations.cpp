@@ -2,6 +2,8 @@
 
 #include "complib/bitmapstuff.h"
 #include "platform/Colors.h"
+#include "platform/FileNames.h"
+#include "platform/PictureFormats.h"
 
 namespace {
 
@@ -73,6 +75,138 @@ void rotate(TPicture& picture, bool right)
     picture.SetBitmap(*turned);
 }
 
+// A position along one axis: a number of pixels from the picture's
+// top-left, or from an edge ("right-20", "bottom-10", "left+5", "top"),
+// or centred ("center", "center+8").
+struct AxisPosition {
+    enum Anchor { Start, Center, End } anchor = Start;
+    int offset = 0;
+
+    int resolve(int pictureSize, int objectSize) const
+    {
+        switch (anchor) {
+        case Center: return (pictureSize - objectSize) / 2 + offset;
+        case End: return pictureSize - objectSize + offset;
+        default: return offset;
+        }
+    }
+};
+
+AxisPosition axisOf(const QString& text, bool horizontal)
+{
+    const QString startWord = horizontal ? QStringLiteral("left") : QStringLiteral("top");
+    const QString endWord = horizontal ? QStringLiteral("right") : QStringLiteral("bottom");
+    AxisPosition p;
+    QString rest = text.trimmed();
+    if (rest.startsWith(QLatin1String("center")) || rest.startsWith(QLatin1String("centre"))) {
+        p.anchor = AxisPosition::Center;
+        rest = rest.mid(6);
+    } else if (rest.startsWith(endWord)) {
+        p.anchor = AxisPosition::End;
+        rest = rest.mid(endWord.size());
+    } else if (rest.startsWith(startWord)) {
+        rest = rest.mid(startWord.size());
+    } else {
+        bool ok = false;
+        p.offset = rest.toInt(&ok);
+        if (!ok)
+            throw Exception(QStringLiteral("--at needs X,Y (numbers, or left/right/top/bottom/center with +N or -N), not "
+                                           "\"%1\"").arg(text));
+        return p;
+    }
+    if (!rest.isEmpty()) {
+        bool ok = false;
+        p.offset = rest.toInt(&ok);
+        if (!ok || !(rest.startsWith(QLatin1Char('+')) || rest.startsWith(QLatin1Char('-'))))
+            throw Exception(QStringLiteral("--at: cannot read \"%1\"").arg(text));
+    }
+    return p;
+}
+
+struct Position {
+    AxisPosition x, y;
+    TPoint resolve(int w, int h, int objectW, int objectH) const
+    {
+        return TPoint{x.resolve(w, objectW), y.resolve(h, objectH)};
+    }
+};
+
+Position positionOf(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 2)
+        throw Exception(QStringLiteral("--at needs two positions separated by a comma, not \"%1\"").arg(text));
+    return Position{axisOf(parts[0], true), axisOf(parts[1], false)};
+}
+
+// Title and watermark settings apply to every --text, --watermark and
+// --text-watermark that follows them.
+struct TitleSettings {
+    TFont font;
+    TitleLook look = TitleLook::Normal;
+    bool frame = false;
+    Position at{{AxisPosition::Start, 36}, {AxisPosition::Start, 17}};
+    int percent = 30;
+    TitleSettings()
+    {
+        font.SetName(QStringLiteral("Arial"));
+        font.SetHeight(-27);
+        font.SetColor(clGray);
+    }
+};
+
+TitleSettings& titleSettings()
+{
+    static TitleSettings settings;
+    return settings;
+}
+
+uint8_t styleOf(const QString& text)
+{
+    uint8_t style = 0;
+    for (const QString& word : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (word == QLatin1String("bold"))
+            style |= fsBold;
+        else if (word == QLatin1String("italic"))
+            style |= fsItalic;
+        else if (word == QLatin1String("underline"))
+            style |= fsUnderline;
+        else if (word == QLatin1String("strikeout"))
+            style |= fsStrikeOut;
+        else if (word != QLatin1String("none"))
+            throw Exception(QStringLiteral("--style takes bold, italic, underline, strikeout or none, not \"%1\"").arg(word));
+    }
+    return style;
+}
+
+// "Set text": the title drawn at its place, as the window's label would lay it out.
+void drawText(TPicture& picture, const QString& text, const TitleSettings& s)
+{
+    TBitmap& bitmap = picture.Bitmap();
+    if (bitmap.Empty())
+        return;
+    const QString caption = text + QLatin1Char(' ');
+    const QSize label = LabelTextSize(s.font, caption);
+    const TPoint at = s.at.resolve(bitmap.Width(), bitmap.Height(), label.width(), label.height());
+    TCanvas& canvas = bitmap.Canvas();
+    DrawTitle(canvas, at.X, at.Y, caption, s.font, s.look);
+    if (s.frame)
+        DrawTitleFrame(canvas, at.X, at.Y, label.width(), label.height(), canvas.Font.Color());
+}
+
+// "Set watermark": the watermark's top-left colour is transparent.
+void blend(TPicture& picture, const TGraphic& mark, const TitleSettings& s)
+{
+    TBitmap& bitmap = picture.Bitmap();
+    if (bitmap.Empty())
+        return;
+    auto w = GraphicToBitmap(&mark, true);
+    w->SetTransparentColor(w->PixelColor(0, 0));
+    const TPoint at = s.at.resolve(bitmap.Width(), bitmap.Height(), w->Width(), w->Height());
+    if (!BlendWatermark(&bitmap, w.get(), w->TransparentColor(), at.X, at.Y, s.percent))
+        throw Exception("Graphic height smaller than watermark!");
+}
+
 } // namespace
 
 bool ParseOperation(const QStringList& args, int& i, std::vector<Operation>& out)
@@ -129,6 +263,59 @@ bool ParseOperation(const QStringList& args, int& i, std::vector<Operation>& out
             });
         else
             throw Exception(QStringLiteral("--frame needs plain, top or bottom, not \"%1\"").arg(kind));
+    } else if (option == QLatin1String("--font")) {
+        titleSettings().font.SetName(valueOf(args, i));
+    } else if (option == QLatin1String("--size")) {
+        titleSettings().font.SetSize(integerOf(option, valueOf(args, i), 1));
+    } else if (option == QLatin1String("--colour") || option == QLatin1String("--color")) {
+        titleSettings().font.SetColor(colourOf(option, valueOf(args, i)));
+    } else if (option == QLatin1String("--style")) {
+        titleSettings().font.SetStyle(styleOf(valueOf(args, i)));
+    } else if (option == QLatin1String("--look")) {
+        const QString look = valueOf(args, i);
+        if (look == QLatin1String("normal"))
+            titleSettings().look = TitleLook::Normal;
+        else if (look == QLatin1String("raised"))
+            titleSettings().look = TitleLook::Raised;
+        else if (look == QLatin1String("sunken"))
+            titleSettings().look = TitleLook::Sunken;
+        else
+            throw Exception(QStringLiteral("--look needs normal, raised or sunken, not \"%1\"").arg(look));
+    } else if (option == QLatin1String("--text-frame")) {
+        titleSettings().frame = true;
+    } else if (option == QLatin1String("--at")) {
+        titleSettings().at = positionOf(valueOf(args, i));
+    } else if (option == QLatin1String("--percent")) {
+        titleSettings().percent = integerOf(option, valueOf(args, i), 0);
+    } else if (option == QLatin1String("--text")) {
+        const QString text = valueOf(args, i);
+        const TitleSettings s = titleSettings();
+        out.push_back([text, s](TPicture& p) { drawText(p, text, s); });
+    } else if (option == QLatin1String("--text-watermark")) {
+        const QString caption = valueOf(args, i) + QLatin1Char(' ');
+        const TitleSettings s = titleSettings();
+        const QSize label = LabelTextSize(s.font, caption);
+        const std::shared_ptr<TBitmap> mark = TextWatermark(caption, s.font, s.look, label.width(), label.height());
+        out.push_back([mark, s](TPicture& p) { blend(p, *mark, s); });
+    } else if (option == QLatin1String("--watermark")) {
+        const QString file = valueOf(args, i);
+        const std::shared_ptr<TGraphic> mark = LoadGraphicFromFile(file);
+        const TitleSettings s = titleSettings();
+        out.push_back([mark, s](TPicture& p) { blend(p, *mark, s); });
+    } else if (option == QLatin1String("--crop")) {
+        const QString text = valueOf(args, i);
+        const QStringList parts = text.split(QLatin1Char(','));
+        bool ok = parts.size() == 4;
+        int v[4] = {0, 0, 0, 0};
+        for (int k = 0; ok && k < 4; ++k)
+            v[k] = parts[k].toInt(&ok);
+        if (!ok || v[2] < 0 || v[3] < 0)
+            throw Exception(QStringLiteral("--crop needs X,Y,W,H, not \"%1\"").arg(text));
+        const TRect r = Rect(v[0], v[1], v[0] + v[2], v[1] + v[3]);
+        out.push_back([r](TPicture& p) {
+            if (!p.Bitmap().Empty())
+                p.SetBitmap(*CropBitmap(p.Bitmap(), r));
+        });
     } else {
         return false;
     }
@@ -150,5 +337,20 @@ QString OperationsHelp()
         "  --band N              band height in pixels (default 32)\n"
         "  --frame-colour C      frame colour (default white)\n"
         "  --border-colour C     border line colour, 0 for none (default #808080)\n"
-        "                        C is a colour number (0x00BBGGRR in decimal) or #RRGGBB\n");
+        "                        C is a colour number (0x00BBGGRR in decimal) or #RRGGBB\n"
+        "  --text TEXT           draw a title, with the title settings given before it:\n"
+        "  --font NAME           font name (default Arial)\n"
+        "  --size POINTS         font size in points (default 20)\n"
+        "  --colour C            font colour (default #808080)\n"
+        "  --style S,...         bold, italic, underline, strikeout or none\n"
+        "  --look L              normal, raised or sunken lettering (default normal)\n"
+        "  --text-frame          a rounded frame around the title\n"
+        "  --at X,Y              where the title or watermark goes: pixels from the\n"
+        "                        top-left, or right-N, bottom-N, left+N, top+N, center±N\n"
+        "                        (default 36,17)\n"
+        "  --watermark FILE      blend a picture by the percentage; its top-left colour is\n"
+        "                        transparent\n"
+        "  --text-watermark TEXT blend a text made with the title settings\n"
+        "  --percent P           the watermark's share of each pixel (default 30)\n"
+        "  --crop X,Y,W,H        keep only the rectangle; parts beyond the picture are white\n");
 }
