@@ -130,7 +130,9 @@ gdi::Region regionData(const Rec& r, std::size_t off, std::size_t bytes)
     region.rects.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t o = off + 32 + 16 * i;
-        const QRect rect(QPoint(r.i32(o), r.i32(o + 4)), QPoint(r.i32(o + 8) - 1, r.i32(o + 12) - 1));
+        // Kept well inside int, so that widths cannot overflow.
+        auto c = [&](std::size_t at) { return int(std::clamp<int32_t>(r.i32(at), -(1 << 29), 1 << 29)); };
+        const QRect rect(QPoint(c(o), c(o + 4)), QPoint(c(o + 8) - 1, c(o + 12) - 1));
         if (rect.isValid())
             region.rects.push_back(rect);
     }
@@ -302,7 +304,7 @@ void Player::play(const Rec& r, uint32_t type)
     case EMR_CREATEPEN: {
         gdi::Pen pen;
         pen.style = int(r.u32(12));
-        pen.width = std::abs(r.i32(16));
+        pen.width = std::abs(double(r.i32(16)));
         pen.color = ctx_.Color(r.u32(24));
         ctx_.PutObject(r.u32(8), pen);
         break;
@@ -595,7 +597,8 @@ EmfDocument::EmfDocument(ByteView data)
         throw Exception("The enhanced metafile is truncated");
 
     auto i32 = [&](std::size_t o) { return int32_t(rd32(d + o)); };
-    const QRect bounds(QPoint(i32(8), i32(12)), QPoint(i32(16), i32(20))); // inclusive
+    auto side = [&](std::size_t o) { return std::clamp<int32_t>(i32(o), -(1 << 29), 1 << 29); };
+    const QRect bounds(QPoint(side(8), side(12)), QPoint(side(16), side(20))); // inclusive
     const int64_t frameL = i32(24), frameT = i32(28), frameR = i32(32), frameB = i32(36);
     const int32_t devX = i32(72), devY = i32(76), mmX = i32(80), mmY = i32(84);
     if (devX > 0 && devY > 0 && mmX > 0 && mmY > 0) {
@@ -621,7 +624,7 @@ EmfDocument::EmfDocument(ByteView data)
         // elsewhere; when most of the drawing falls outside the frame, the
         // frame is moved onto it so that the picture shows.
         if (bounds.width() > 0 && bounds.height() > 0) {
-            const QRectF drawn(bounds.left(), bounds.top(), bounds.width() + 1.0, bounds.height() + 1.0);
+            const QRectF drawn(bounds.left(), bounds.top(), bounds.width(), bounds.height());
             const QRectF inside = drawn.intersected(frame_);
             if (inside.width() * inside.height() < 0.5 * drawn.width() * drawn.height())
                 frame_.moveTopLeft(drawn.topLeft());

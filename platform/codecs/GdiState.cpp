@@ -150,6 +150,15 @@ QRegion uniteAll(std::vector<QRegion> parts)
     return parts.front();
 }
 
+QPolygon clampedPolygon(const QPolygonF& poly)
+{
+    QPolygon out;
+    out.reserve(poly.size());
+    for (const QPointF& p : poly)
+        out << QPoint(int(std::lround(clampCoord(p.x()))), int(std::lround(clampCoord(p.y()))));
+    return out;
+}
+
 QRect roundedRect(QPointF a, QPointF b)
 {
     const int x0 = int(std::lround(clampCoord(std::min(a.x(), b.x()))));
@@ -224,9 +233,9 @@ Context::Context(QPainter& painter, const QRectF& dest, Mapping mapping, const Q
     const QRegion destRegion(dest.toAlignedRect());
     baseClip_ = painter_.hasClipping() ? painter_.clipRegion().intersected(destRegion) : destRegion;
     const QRect area = baseClip_.boundingRect();
-    // Filling the picture a few hundred times over is more than any real
+    // Filling the picture some sixty times over is more than any real
     // file asks for; beyond that the play stops.
-    areaBudget_ = 256.0 * double(area.width()) * double(area.height()) + double(1 << 26);
+    areaBudget_ = 64.0 * double(area.width()) * double(area.height()) + double(1 << 26);
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setRenderHint(QPainter::TextAntialiasing, true);
     painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -499,11 +508,11 @@ void Context::SaveDC()
 
 void Context::RestoreDC(int which)
 {
-    const int depth = int(saved_.size()) + savedOverflow_;
-    int levels = which < 0 ? -which : depth - which + 1;
+    const int64_t depth = int64_t(saved_.size()) + savedOverflow_;
+    int64_t levels = which < 0 ? -int64_t(which) : depth - which + 1;
     if (which == 0 || levels <= 0 || levels > depth)
         return;
-    const int fromOverflow = std::min(levels, savedOverflow_);
+    const int fromOverflow = int(std::min<int64_t>(levels, savedOverflow_));
     savedOverflow_ -= fromOverflow;
     levels -= fromOverflow;
     if (levels == 0)
@@ -519,6 +528,10 @@ void Context::RestoreDC(int which)
 
 QRegion Context::LogicalRegion(const Region& region) const
 {
+    // A region object can be used again and again: each use is paid for.
+    Spend(int64_t(region.rects.size()) * 4);
+    if (!Alive())
+        return QRegion();
     const QTransform t = Transform();
     std::vector<QRegion> parts;
     parts.reserve(region.rects.size());
@@ -527,13 +540,14 @@ QRegion Context::LogicalRegion(const Region& region) const
         if (axisAligned())
             parts.emplace_back(roundedRect(t.map(lr.topLeft()), t.map(lr.bottomRight())));
         else
-            parts.emplace_back(t.map(QPolygonF(lr)).toPolygon());
+            parts.push_back(polygonRegion(t.map(QPolygonF(lr)), Qt::OddEvenFill));
     }
     return uniteAll(std::move(parts));
 }
 
 QRegion Context::DeviceRegion(const Region& region) const
 {
+    Spend(int64_t(region.rects.size()) * 4);
     std::vector<QRegion> parts;
     parts.reserve(region.rects.size());
     for (const QRect& r : region.rects) {
@@ -566,23 +580,33 @@ void Context::ResetClip()
     clipDirty_ = true;
 }
 
-namespace {
-QRegion boxRegion(const QTransform& t, const QRectF& logical, bool aligned)
+
+// Polygons far outside the picture are cut to it first: the region code
+// cannot take coordinates in the millions.
+QRegion Context::polygonRegion(const QPolygonF& pixels, Qt::FillRule rule) const
 {
-    if (aligned)
-        return QRegion(roundedRect(t.map(logical.topLeft()), t.map(logical.bottomRight())));
-    return QRegion(t.map(QPolygonF(logical.normalized())).toPolygon());
+    const QRectF area = QRectF(baseClip_.boundingRect()).adjusted(-2, -2, 2, 2);
+    if (area.contains(pixels.boundingRect()))
+        return QRegion(clampedPolygon(pixels), rule);
+    return QRegion(clampedPolygon(pixels.intersected(QPolygonF(area))), rule);
 }
-} // namespace
+
+QRegion Context::boxRegion(const QRectF& logical) const
+{
+    const QTransform t = Transform();
+    if (axisAligned())
+        return QRegion(roundedRect(t.map(logical.topLeft()), t.map(logical.bottomRight())));
+    return polygonRegion(t.map(QPolygonF(logical.normalized())), Qt::OddEvenFill);
+}
 
 void Context::IntersectClipRect(const QRectF& logical)
 {
-    CombineClip(boxRegion(Transform(), logical, axisAligned()), RGN_AND);
+    CombineClip(boxRegion(logical), RGN_AND);
 }
 
 void Context::ExcludeClipRect(const QRectF& logical)
 {
-    CombineClip(boxRegion(Transform(), logical, axisAligned()), RGN_DIFF);
+    CombineClip(boxRegion(logical), RGN_DIFF);
 }
 
 void Context::OffsetClip(QPointF logical)
@@ -1212,7 +1236,7 @@ void Context::TextOut(QPointF ref, const QString& textIn, const std::vector<doub
     resetPainter();
 
     if (rect && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
-        const QRegion box = boxRegion(t, *rect, axisAligned());
+        const QRegion box = boxRegion(*rect);
         if (options & ETO_OPAQUE) {
             painter_.setBackgroundMode(Qt::TransparentMode);
             if (spendArea(box.boundingRect())) {
@@ -1630,7 +1654,11 @@ void Context::SelectClipPath(int mode)
     AbortPath();
     p.setFillRule(dc.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
     Spend(p.elementCount());
-    CombineClip(QRegion(p.toFillPolygon().toPolygon(), p.fillRule()), mode);
+    QPainterPath area;
+    area.addRect(QRectF(baseClip_.boundingRect()).adjusted(-2, -2, 2, 2));
+    if (!area.contains(p.boundingRect()))
+        p = p.intersected(area);
+    CombineClip(polygonRegion(p.toFillPolygon(), p.fillRule()), mode);
 }
 
 void Context::WidenPath()

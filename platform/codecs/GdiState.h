@@ -157,7 +157,7 @@ public:
 
     // False once the work budget is spent: the player stops.
     bool Alive() const { return budget_ > 0; }
-    void Spend(int64_t work) { budget_ -= work + 1; }
+    void Spend(int64_t work) const { budget_ -= work + 1; }
 
     // Object table. Windows metafiles fill the lowest free slot; enhanced
     // metafiles name the slot.
@@ -252,7 +252,9 @@ private:
     QPointF toPixels(QPointF p) const;
     QPainterPath mapped(const QPainterPath& logical) const;
     bool axisAligned() const;
-    QRectF pixelBox(const QRectF& box) const; // rounded, right and bottom one pixel in
+    QRectF pixelBox(const QRectF& box) const;
+    QRegion polygonRegion(const QPolygonF& pixels, Qt::FillRule rule) const;
+    QRegion boxRegion(const QRectF& logical) const; // rounded, right and bottom one pixel in
     void drawShape(const QPainterPath& pixels, bool fill, bool stroke);
     void addToPath(const QPainterPath& pixels, bool continueFigure);
     bool applyRop2();
@@ -279,7 +281,7 @@ private:
     mutable QTransform transform_;
     mutable bool transformValid_ = false;
     bool clipDirty_ = true;
-    int64_t budget_;
+    mutable int64_t budget_;
     double areaBudget_ = 0;
     std::vector<Object> objects_;
     std::vector<DcState> saved_;

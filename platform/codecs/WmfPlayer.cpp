@@ -209,7 +209,7 @@ void Player::play(const Params& a, uint16_t function)
     case META_CREATEPENINDIRECT: {
         gdi::Pen pen;
         pen.style = a.u(0);
-        pen.width = std::abs(a.s(1));
+        pen.width = std::abs(double(a.s(1)));
         pen.color = ctx_.Color(a.u32(3));
         ctx_.AddObject(pen);
         break;
@@ -392,9 +392,22 @@ void Player::play(const Params& a, uint16_t function)
                 QPointF(a.s(10), a.s(9)), QSizeF(a.s(8), a.s(7)), a.u32(0), true);
         break;
     case META_SETDIBTODEV: {
+        // The record holds scan lines startScan .. startScan + scans - 1.
         const QSizeF size(a.s(6), a.s(5));
-        dibBlit(a, a.bytes(18), a.u(0), QRectF(QPointF(a.s(4), a.s(3)), size), QPointF(a.s(8), a.s(7)), size,
-                gdi::SRCCOPY, true);
+        const int scans = a.u(1), startScan = a.u(2);
+        const gdi::Bytes packed = a.bytes(18);
+        std::size_t bitsAt = 0;
+        if (scans == 0 || !gdi::PackedDibLayout(packed, a.u(0), bitsAt))
+            break;
+        const gdi::DibImage d = gdi::DecodeDib(packed.first(bitsAt), packed.subspan(bitsAt), a.u(0), dc.palette, scans);
+        if (d.image.isNull())
+            break;
+        const double fullH = d.fullHeight;
+        double top = d.bottomUp ? fullH - a.s(3) - size.height() : a.s(3);
+        top -= d.bottomUp ? fullH - startScan - d.image.height() : startScan;
+        gdi::BlitSource source;
+        source.image = d.image;
+        ctx_.Blit(&source, QRectF(QPointF(a.s(4), top), size), QPointF(a.s(8), a.s(7)), size, gdi::SRCCOPY);
         break;
     }
     default: break; // escapes, palette animation, flood fills, layout: nothing to draw
@@ -402,13 +415,20 @@ void Player::play(const Params& a, uint16_t function)
 }
 
 // The extent of what the records draw, for files that give no size.
-void growBounds(QRectF& bounds, const Params& a, uint16_t function)
+struct Extent {
+    double right = 0;
+    double bottom = 0;
+};
+
+void growBounds(Extent& bounds, const Params& a, uint16_t function)
 {
-    auto add = [&](double x, double y) { bounds = bounds.united(QRectF(x, y, 0, 0)); };
+    auto add = [&](double x, double y) {
+        bounds.right = std::max(bounds.right, x);
+        bounds.bottom = std::max(bounds.bottom, y);
+    };
     switch (function) {
     case META_RECTANGLE:
     case META_ELLIPSE:
-    case META_INTERSECTCLIPRECT:
         add(a.s(3), a.s(2));
         add(a.s(1), a.s(0));
         break;
@@ -484,7 +504,7 @@ WmfDocument::WmfDocument(ByteView data)
     std::size_t pos = off + 18;
     bool sawEnd = false;
     QPointF windowExt;
-    QRectF drawn;
+    Extent drawn;
     while (pos + 6 <= total) {
         const uint64_t size = uint64_t(rd32(d + pos)) * 2;
         const uint16_t function = rd16(d + pos + 4);
@@ -504,7 +524,7 @@ WmfDocument::WmfDocument(ByteView data)
         const Params a{d + pos + 6, std::size_t(size - 6), std::size_t(size)};
         try {
             if (function == META_SETWINDOWEXT && windowExt.isNull() && a.s(0) != 0 && a.s(1) != 0)
-                windowExt = QPointF(std::abs(a.s(1)), std::abs(a.s(0)));
+                windowExt = QPointF(std::abs(double(a.s(1))), std::abs(double(a.s(0))));
             if (!placeable_)
                 growBounds(drawn, a, function);
         } catch (const BadRecord&) {
@@ -524,8 +544,8 @@ WmfDocument::WmfDocument(ByteView data)
         height = MulDiv(int32_t(windowExt.y()), 96, 1440);
         window_ = QRectF(QPointF(0, 0), QSizeF(windowExt.x(), windowExt.y()));
     } else {
-        width = int64_t(std::ceil(std::max(0.0, drawn.right())));
-        height = int64_t(std::ceil(std::max(0.0, drawn.bottom())));
+        width = int64_t(std::ceil(drawn.right));
+        height = int64_t(std::ceil(drawn.bottom));
         window_ = QRectF(0, 0, double(width), double(height));
     }
     if (width <= 0 || height <= 0)

@@ -61,14 +61,17 @@ public:
     // A 96-dot screen, described exactly in micrometres.
     static constexpr Reference kScreen96{1920, 1080, 508, 286, 508000, 285750};
 
-    Emf(int width, int height, Reference ref = kScreen96, int frameScale = 2540)
+    // inclusiveFrame: the frame's right and bottom on the last pixel, as
+    // some writers give it.
+    Emf(int width, int height, Reference ref = kScreen96, bool inclusiveFrame = false)
     {
         const bool um = ref.umX > 0;
         h.u32(1);
         h.u32(um ? 108 : 88);
         for (int v : {0, 0, width - 1, height - 1})
             h.u32(uint32_t(v));
-        for (int v : {0, 0, MulDiv(width, frameScale, 96), MulDiv(height, frameScale, 96)})
+        const int inset = inclusiveFrame ? 1 : 0;
+        for (int v : {0, 0, MulDiv(width, 2540, 96) - inset, MulDiv(height, 2540, 96) - inset})
             h.u32(uint32_t(v));
         h.u32(0x464D4520);
         h.u32(0x10000);
@@ -221,14 +224,16 @@ TEST(Metafile, StretchDibitsOnScreenReferencePlaysExactly)
     struct Case {
         int w, h;
         Emf::Reference ref;
+        bool inclusiveFrame = false;
     };
     // Screens described in whole millimetres are a fraction of a percent
     // off 96 dots per inch; the picture must still come back pixel for pixel.
     const Case cases[] = {{7, 5, Emf::kScreen96}, {1, 1, Emf::kScreen96}, {301, 203, {1920, 1080, 508, 286, 0, 0}},
-                          {640, 480, {1366, 768, 361, 203, 0, 0}}, {33, 17, {1024, 768, 271, 203, 271000, 203000}}};
+                          {640, 480, {1366, 768, 361, 203, 0, 0}}, {33, 17, {1024, 768, 271, 203, 271000, 203000}},
+                          {1000, 3, Emf::kScreen96, true}};
     for (const Case& c : cases) {
         const TBitmap src = GradientBitmap(c.w, c.h);
-        Emf e(c.w, c.h, c.ref);
+        Emf e(c.w, c.h, c.ref, c.inclusiveFrame);
         stretchDib(e, src, 0, 0);
         const auto out = render(e.Data());
         ASSERT_EQ(out->Width(), c.w);
@@ -642,8 +647,9 @@ TEST(MetafileCorpus, WindowsMetafilesMatchTheirReferences)
             continue;
         }
         const auto b = GraphicToBitmap(g.get(), true);
-        if (!e.headerSize.isEmpty())
+        if (!e.headerSize.isEmpty()) {
             EXPECT_EQ(QStringLiteral("%1x%2").arg(b->Width()).arg(b->Height()), e.headerSize);
+        }
         keep(b->ToImage(), e.path);
         if (e.refPng.isEmpty() || e.status != "known-good")
             continue;
