@@ -173,7 +173,7 @@ gdi::DibImage Player::dib(const Rec& r, std::size_t at, uint32_t usage, int rows
     const uint32_t offBmi = r.u32(at), cbBmi = r.u32(at + 4), offBits = r.u32(at + 8), cbBits = r.u32(at + 12);
     if (cbBmi == 0)
         return gdi::DibImage();
-    return gdi::DecodeDib(r.bytes(offBmi, cbBmi), r.bytes(offBits, cbBits), usage, ctx_.dc.palette, rows, alpha);
+    return gdi::DecodeDib(r.bytes(offBmi, cbBmi), r.bytes(offBits, cbBits), usage, ctx_.PaletteColors(), rows, alpha);
 }
 
 void Player::bitBlt(const Rec& r, uint32_t type)
@@ -378,26 +378,26 @@ void Player::play(const Rec& r, uint32_t type)
         break;
     }
     case EMR_CREATEPALETTE: {
-        gdi::Palette pal;
+        std::vector<QRgb> entries;
         const std::size_t count = r.u16(14);
         for (std::size_t i = 0; i < count && 16 + 4 * i + 4 <= r.size; ++i)
-            pal.entries.push_back(qRgb(r.u8(16 + 4 * i), r.u8(17 + 4 * i), r.u8(18 + 4 * i)));
-        ctx_.PutObject(r.u32(8), pal);
+            entries.push_back(qRgb(r.u8(16 + 4 * i), r.u8(17 + 4 * i), r.u8(18 + 4 * i)));
+        ctx_.PutObject(r.u32(8), gdi::Palette{std::make_shared<const std::vector<QRgb>>(std::move(entries))});
         break;
     }
     case EMR_SETPALETTEENTRIES: {
         const gdi::Object* o = ctx_.ObjectAt(r.u32(8));
         const auto* pal = o ? std::get_if<gdi::Palette>(o) : nullptr;
-        if (!pal)
+        if (!pal || !pal->entries)
             break;
-        gdi::Palette next = *pal;
+        std::vector<QRgb> next = *pal->entries;
         const std::size_t start = r.u32(12), count = r.u32(16);
         for (std::size_t i = 0; i < count && start + i < 4096 && 20 + 4 * i + 4 <= r.size; ++i) {
-            if (start + i >= next.entries.size())
-                next.entries.resize(start + i + 1, qRgb(0, 0, 0));
-            next.entries[start + i] = qRgb(r.u8(20 + 4 * i), r.u8(21 + 4 * i), r.u8(22 + 4 * i));
+            if (start + i >= next.size())
+                next.resize(start + i + 1, qRgb(0, 0, 0));
+            next[start + i] = qRgb(r.u8(20 + 4 * i), r.u8(21 + 4 * i), r.u8(22 + 4 * i));
         }
-        ctx_.PutObject(r.u32(8), next);
+        ctx_.PutObject(r.u32(8), gdi::Palette{std::make_shared<const std::vector<QRgb>>(std::move(next))});
         break;
     }
     case EMR_SELECTPALETTE: ctx_.SelectPalette(r.u32(8)); break;

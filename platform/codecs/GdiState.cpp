@@ -98,13 +98,13 @@ std::optional<QPainter::CompositionMode> patternRop(uint8_t r)
     }
 }
 
-const std::vector<QRgb>& defaultPalette()
+const Colors& defaultPalette()
 {
-    static const std::vector<QRgb> p = {
+    static const Colors p = std::make_shared<const std::vector<QRgb>>(std::vector<QRgb>{
         qRgb(0, 0, 0),       qRgb(128, 0, 0),     qRgb(0, 128, 0),     qRgb(128, 128, 0),   qRgb(0, 0, 128),
         qRgb(128, 0, 128),   qRgb(0, 128, 128),   qRgb(192, 192, 192), qRgb(192, 220, 192), qRgb(166, 202, 240),
         qRgb(255, 251, 240), qRgb(160, 160, 164), qRgb(128, 128, 128), qRgb(255, 0, 0),     qRgb(0, 255, 0),
-        qRgb(255, 255, 0),   qRgb(0, 0, 255),     qRgb(255, 0, 255),   qRgb(0, 255, 255),   qRgb(255, 255, 255)};
+        qRgb(255, 255, 0),   qRgb(0, 0, 255),     qRgb(255, 0, 255),   qRgb(0, 255, 255),   qRgb(255, 255, 255)});
     return p;
 }
 
@@ -251,14 +251,21 @@ void Context::SetObjectCount(std::size_t count) { objects_.resize(std::min(count
 
 int Context::AddObject(Object object)
 {
-    for (std::size_t i = 0; i < objects_.size(); ++i)
+    // The search for the lowest free slot is paid for: a file that keeps a
+    // full table busy cannot make every new object cost the whole table.
+    for (std::size_t i = firstFree_; i < objects_.size(); ++i)
         if (std::holds_alternative<std::monostate>(objects_[i])) {
+            Spend(int64_t(i - firstFree_));
             objects_[i] = std::move(object);
+            firstFree_ = i + 1;
             return int(i);
         }
+    Spend(int64_t(objects_.size() - std::min(firstFree_, objects_.size())));
+    firstFree_ = objects_.size();
     if (objects_.size() >= kMaxObjects)
         return -1;
     objects_.push_back(std::move(object));
+    firstFree_ = objects_.size();
     return int(objects_.size() - 1);
 }
 
@@ -269,12 +276,15 @@ void Context::PutObject(uint32_t index, Object object)
     if (index >= objects_.size())
         objects_.resize(index + 1);
     objects_[index] = std::move(object);
+    firstFree_ = 0; // slots named by the file: search from the start again
 }
 
 void Context::DeleteObject(uint32_t index)
 {
-    if (index < objects_.size())
+    if (index < objects_.size()) {
         objects_[index] = std::monostate();
+        firstFree_ = std::min<std::size_t>(firstFree_, index);
+    }
 }
 
 const Object* Context::ObjectAt(uint32_t index) const
@@ -295,7 +305,7 @@ void Context::SelectObject(uint32_t index)
         dc.brush = *b;
     else if (auto* f = std::get_if<Font>(o))
         dc.font = *f;
-    else if (auto* pal = std::get_if<Palette>(o))
+    else if (auto* pal = std::get_if<Palette>(o); pal && pal->entries)
         dc.palette = pal->entries;
     else if (auto* r = std::get_if<Region>(o))
         CombineClip(LogicalRegion(*r), RGN_COPY);
@@ -347,14 +357,17 @@ void Context::SelectPalette(uint32_t index)
     }
     if (const Object* o = ObjectAt(index))
         if (auto* pal = std::get_if<Palette>(o))
-            dc.palette = pal->entries;
+            if (pal->entries)
+                dc.palette = pal->entries;
 }
+
+const std::vector<QRgb>& Context::PaletteColors() const { return dc.palette ? *dc.palette : *defaultPalette(); }
 
 QColor Context::Color(uint32_t ref) const
 {
     if ((ref >> 24) == 1) {
         const uint32_t i = ref & 0xFFFF;
-        const std::vector<QRgb>& pal = dc.palette.empty() ? defaultPalette() : dc.palette;
+        const std::vector<QRgb>& pal = PaletteColors().empty() ? *defaultPalette() : PaletteColors();
         return QColor(pal[i % pal.size()]);
     }
     return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
@@ -529,7 +542,7 @@ void Context::RestoreDC(int which)
 QRegion Context::LogicalRegion(const Region& region) const
 {
     // A region object can be used again and again: each use is paid for.
-    Spend(int64_t(region.rects.size()) * 4);
+    Spend(int64_t(region.rects.size()) * 64);
     if (!Alive())
         return QRegion();
     const QTransform t = Transform();
@@ -547,7 +560,7 @@ QRegion Context::LogicalRegion(const Region& region) const
 
 QRegion Context::DeviceRegion(const Region& region) const
 {
-    Spend(int64_t(region.rects.size()) * 4);
+    Spend(int64_t(region.rects.size()) * 64);
     std::vector<QRegion> parts;
     parts.reserve(region.rects.size());
     for (const QRect& r : region.rects) {

@@ -96,8 +96,11 @@ struct Font {
     int pitchAndFamily = 0;
 };
 
+// Colour tables are shared, not copied, by the states SaveDC keeps.
+using Colors = std::shared_ptr<const std::vector<QRgb>>;
+
 struct Palette {
-    std::vector<QRgb> entries;
+    Colors entries;
 };
 
 // A region object: rectangles in logical units (Windows metafiles) or in
@@ -113,7 +116,7 @@ struct DcState {
     Pen pen;
     Brush brush;
     Font font;
-    std::vector<QRgb> palette;
+    Colors palette;
     QColor textColor = Qt::black;
     QColor bkColor = Qt::white;
     int bkMode = OPAQUE;
@@ -170,6 +173,8 @@ public:
     void SelectStockObject(uint32_t stock);
     void SelectPalette(uint32_t index);
 
+    // The selected palette's colours.
+    const std::vector<QRgb>& PaletteColors() const;
     // A COLORREF, palette indices resolved through the selected palette.
     QColor Color(uint32_t colorRef) const;
 
@@ -284,6 +289,7 @@ private:
     mutable int64_t budget_;
     double areaBudget_ = 0;
     std::vector<Object> objects_;
+    std::size_t firstFree_ = 0;     // no free slot below this one
     std::vector<DcState> saved_;
     int savedOverflow_ = 0;
     bool inPath_ = false;

@@ -152,7 +152,7 @@ void Player::dibBlit(const Params&, gdi::Bytes dib, uint32_t usage, QRectF src, 
                      uint32_t rop, bool fromBottom)
 {
     gdi::BlitSource source;
-    const gdi::DibImage decoded = gdi::DecodePackedDib(dib, usage, ctx_.dc.palette);
+    const gdi::DibImage decoded = gdi::DecodePackedDib(dib, usage, ctx_.PaletteColors());
     source.image = decoded.image;
     if (source.image.isNull()) {
         ctx_.Blit(nullptr, src, dest, size, rop);
@@ -198,12 +198,12 @@ void Player::play(const Params& a, uint16_t function)
     case META_DELETEOBJECT: ctx_.DeleteObject(a.u(0)); break;
     case META_SELECTPALETTE: ctx_.SelectPalette(a.u(0)); break;
     case META_CREATEPALETTE: {
-        gdi::Palette pal;
+        std::vector<QRgb> entries;
         const int count = a.u(1);
         const gdi::Bytes b = a.bytes(4);
         for (int i = 0; i < count && std::size_t(4 * i + 3) < b.size(); ++i)
-            pal.entries.push_back(qRgb(b[4 * i], b[4 * i + 1], b[4 * i + 2]));
-        ctx_.AddObject(pal);
+            entries.push_back(qRgb(b[4 * i], b[4 * i + 1], b[4 * i + 2]));
+        ctx_.AddObject(gdi::Palette{std::make_shared<const std::vector<QRgb>>(std::move(entries))});
         break;
     }
     case META_CREATEPENINDIRECT: {
@@ -230,7 +230,7 @@ void Player::play(const Params& a, uint16_t function)
         gdi::Brush brush;
         brush.style = gdi::BS_DIBPATTERN;
         const uint32_t usage = a.u(0) == gdi::BS_PATTERN ? uint32_t(gdi::DIB_RGB_COLORS) : a.u(1);
-        brush.pattern = gdi::DecodePackedDib(a.bytes(4), usage, dc.palette).image;
+        brush.pattern = gdi::DecodePackedDib(a.bytes(4), usage, ctx_.PaletteColors()).image;
         if (brush.pattern.isNull())
             brush.style = gdi::BS_SOLID;
         ctx_.AddObject(brush);
@@ -399,7 +399,7 @@ void Player::play(const Params& a, uint16_t function)
         std::size_t bitsAt = 0;
         if (scans == 0 || !gdi::PackedDibLayout(packed, a.u(0), bitsAt))
             break;
-        const gdi::DibImage d = gdi::DecodeDib(packed.first(bitsAt), packed.subspan(bitsAt), a.u(0), dc.palette, scans);
+        const gdi::DibImage d = gdi::DecodeDib(packed.first(bitsAt), packed.subspan(bitsAt), a.u(0), ctx_.PaletteColors(), scans);
         if (d.image.isNull())
             break;
         const double fullH = d.fullHeight;

@@ -506,6 +506,20 @@ TEST(Metafile, HostileRecordsAreSkippedOrBounded)
     const auto m = TMetafile::FromData(view(e.Data()));
     const auto out = GraphicToBitmap(m.get(), true);
     EXPECT_EQ(out->Width(), 64);
+
+    // A region of a thousand scans selected as the clip again and again,
+    // and new objects into a full table: the work budget ends the play.
+    Wmf w(0, 0, 64, 64, 96);
+    std::vector<int> region = {0, 6, 0, 0, 0, 1000, 2, 0, 0, 64, 1000};
+    for (int i = 0; i < 1000; ++i)
+        region.insert(region.end(), {2, i, i + 1, i % 64, 64, 2});
+    w.rec(0x06FF, region);
+    for (int i = 0; i < 20000; ++i)
+        w.rec(0x012C, {0});
+    for (int i = 0; i < 70000; ++i)
+        w.rec(0x02FC, {0, 0, 0, 0});
+    const auto wm = TMetafile::FromData(view(w.Data()));
+    EXPECT_EQ(GraphicToBitmap(wm.get(), true)->Width(), 64);
 }
 
 // Every truncation and a spread of byte flips of a few small files: an
