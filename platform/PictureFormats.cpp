@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "FileNames.h"
+#include "Metafile.h"
 #include "codecs/AliasWavefrontReader.h"
 #include "codecs/AutodeskReader.h"
 #include "codecs/DrHaloReader.h"
@@ -23,8 +24,8 @@ std::unique_ptr<TGraphic> notYetReadable(ByteView, const QString& fileName)
 // Registration order: the base formats first, then the later libraries,
 // whose readers win for every extension they list again.
 const std::vector<PictureFormat> kFormats = {
-    {"wmf", "Metafiles", notYetReadable},
-    {"emf", "Enhanced Metafiles", notYetReadable},
+    {"wmf", "Metafiles", LoadMetafile},
+    {"emf", "Enhanced Metafiles", LoadMetafile},
     {"ico", "Icons", LoadIcon},
     {"bmp", "Bitmaps", LoadBmp},
     {"gif", "GIF Image", LoadGif},
@@ -34,8 +35,8 @@ const std::vector<PictureFormat> kFormats = {
     {"png", "Portable Network Graphics", LoadPng},
     {"bmp", "Windows bitmaps", LoadBmp},
     {"ico", "Windows icons", LoadIcon},
-    {"wmf", "Windows metafiles", notYetReadable},
-    {"emf", "Windows enhanced meta files", notYetReadable},
+    {"wmf", "Windows metafiles", LoadMetafile},
+    {"emf", "Windows enhanced meta files", LoadMetafile},
     {"jfif", "JFIF images", LoadJpeg},
     {"jpg", "JPG images", LoadJpeg},
     {"jpe", "JPE images", LoadJpeg},
