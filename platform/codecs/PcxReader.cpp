@@ -30,27 +30,38 @@ public:
             p_ += count;
             return;
         }
+        // Locals keep the hot loop in registers; literal bytes are the common case.
+        const uint8_t* p = p_;
+        const uint8_t* const end = end_;
         std::size_t i = 0;
+        if (left_ > 0) {
+            const std::size_t n = std::min<std::size_t>(left_, count);
+            std::memset(out, value_, n);
+            i = n;
+            left_ -= int(n);
+        }
         while (i < count) {
-            if (left_ == 0) {
-                if (p_ >= end_)
-                    Damaged(kKind, "the pixel data ends early");
-                const uint8_t c = *p_++;
-                if ((c & 0xC0) == 0xC0) {
-                    if (p_ >= end_)
-                        Damaged(kKind, "the pixel data ends early");
-                    left_ = c & 0x3F;
-                    value_ = *p_++;
-                    continue;
-                }
+            if (p >= end)
+                Damaged(kKind, "the pixel data ends early");
+            const uint8_t c = *p++;
+            if (c < 0xC0) {
                 out[i++] = c;
                 continue;
             }
-            const std::size_t n = std::min<std::size_t>(left_, count - i);
-            std::memset(out + i, value_, n);
+            if (p >= end)
+                Damaged(kKind, "the pixel data ends early");
+            const uint8_t v = *p++;
+            const std::size_t run = c & 0x3F;
+            const std::size_t n = std::min(run, count - i);
+            std::memset(out + i, v, n);
             i += n;
-            left_ -= int(n);
+            if (n < run) {
+                // The run carries on into the next scan line.
+                left_ = int(run - n);
+                value_ = v;
+            }
         }
+        p_ = p;
     }
 
 private:

@@ -156,6 +156,14 @@ std::unique_ptr<TGraphic> LoadPnm(ByteView data, const QString&)
             for (int i = 0; i < rowSamples; i += channels)
                 for (int c = 0; c < channels; ++c)
                     row[i + channels - 1 - c] = lut[std::min(in.Sample(), 65535u)];
+        } else if (maxval == 255 && channels == 1) {
+            std::memcpy(row, src, std::size_t(w));
+        } else if (maxval == 255) {
+            for (int x = 0; x < w; ++x) {
+                row[3 * x] = src[3 * x + 2];
+                row[3 * x + 1] = src[3 * x + 1];
+                row[3 * x + 2] = src[3 * x];
+            }
         } else if (sampleBytes == 1 && channels == 1) {
             for (int x = 0; x < w; ++x)
                 row[x] = lut[src[x]];

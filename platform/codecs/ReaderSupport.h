@@ -1,6 +1,11 @@
 // Small helpers shared by the hand-written readers: a cursor that refuses to
 // step outside the file, the error texts for damaged files, and the grey
 // colour table of 8-bit grey pictures.
+//
+// Damaged files have one policy in every reader: a file whose pixel data ends
+// early, or whose offsets point outside it, is refused with "Damaged <kind>
+// file: ..."; no half-decoded picture is handed out. Data left over after the
+// last pixel is ignored.
 #pragma once
 
 #include <cstddef>

@@ -37,8 +37,16 @@ void unpackRleRow(const uint8_t* p, const uint8_t* end, uint8_t* out, int width)
         count = std::min(count, width - x);
         if (code & 0x80) {
             // The count may still reach past the row; the excess is never read.
-            for (int i = 0; i < count; ++i)
-                out[x++] = uint8_t(Bytes == 1 ? next() : next() >> 8);
+            if (end - p < std::ptrdiff_t(count) * Bytes)
+                Damaged(kKind, "a coded row ends early");
+            if (Bytes == 1) {
+                std::memcpy(out + x, p, std::size_t(count));
+            } else {
+                for (int i = 0; i < count; ++i)
+                    out[x + i] = p[2 * i]; // the high byte
+            }
+            p += std::ptrdiff_t(count) * Bytes;
+            x += count;
         } else {
             const unsigned v = next();
             std::memset(out + x, int(Bytes == 1 ? v : v >> 8), std::size_t(count));

@@ -407,8 +407,11 @@ TBitmap decodeThroughRgba(TIFF* tif, const Page& p, const MemoryFile& file, bool
     // The raster comes in stored order; turning it is done afterwards as for every page.
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     std::vector<uint32_t> raster(std::size_t(p.width) * p.height);
-    if (!TIFFReadRGBAImageOriented(tif, p.width, p.height, raster.data(), ORIENTATION_TOPLEFT, 1))
-        fail(file, "the picture cannot be decoded");
+    if (!TIFFReadRGBAImageOriented(tif, p.width, p.height, raster.data(), ORIENTATION_TOPLEFT, 1)) {
+        // Either an unusual layout libtiff declines or damaged data; its message says which.
+        const QString why = file.firstError.empty() ? QStringLiteral("unknown error") : QString::fromStdString(file.firstError);
+        throw Exception(QStringLiteral("Cannot decode this TIFF picture: %1").arg(why));
+    }
     TBitmap out;
     out.Allocate(int(p.width), int(p.height), hasAlpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
     uint8_t* row = out.ScanLine(0);

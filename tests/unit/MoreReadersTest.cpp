@@ -3,7 +3,6 @@
 // ImageMagick at test time, refused sizes, and damaged copies.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtEndian>
@@ -39,7 +38,9 @@ struct Special {
     const char* reason = "";
 };
 
-// Files that legitimately differ from their reference, and why.
+// Files that legitimately differ from their reference, and why. CMYK
+// references are approximations (a plain ink product, no colour management);
+// this reader uses the same product, so 8-bit CMYK files compare exactly.
 const Special kSpecials[] = {
     {.name = "devil__TGA_rgb15.tga", .flipY = true, .reason = "the reference decoder ignores the bottom-left origin"},
     {.name = "devil__TGA_rgb15rle.tga", .flipY = true, .reason = "the reference decoder ignores the bottom-left origin"},
