@@ -8,18 +8,18 @@
 #include "codecs/AliasWavefrontReader.h"
 #include "codecs/AutodeskReader.h"
 #include "codecs/DrHaloReader.h"
+#include "codecs/EpsReader.h"
 #include "codecs/PaintShopProReader.h"
+#include "codecs/PcxReader.h"
 #include "codecs/PhotoCdReader.h"
 #include "codecs/PhotoshopReader.h"
+#include "codecs/PnmReader.h"
 #include "codecs/Readers.h"
+#include "codecs/SgiReader.h"
+#include "codecs/TgaReader.h"
+#include "codecs/TiffReader.h"
 
 namespace {
-
-// Formats whose reader has not been written yet raise a clear error.
-std::unique_ptr<TGraphic> notYetReadable(ByteView, const QString& fileName)
-{
-    throw Exception(QStringLiteral("Pictures of this kind (%1) cannot be read yet").arg(ExtractFileExt(fileName)));
-}
 
 // Registration order: the base formats first, then the later libraries,
 // whose readers win for every extension they list again.
@@ -43,29 +43,29 @@ const std::vector<PictureFormat> kFormats = {
     {"jpeg", "JPEG images", LoadJpeg},
     {"rle", "Run length encoded Windows bitmaps", LoadBmp},
     {"dib", "Device independant Windows bitmaps", LoadBmp},
-    {"win", "Truevision images", notYetReadable},
-    {"vst", "Truevision images", notYetReadable},
-    {"vda", "Truevision images", notYetReadable},
-    {"tga", "Truevision images", notYetReadable},
-    {"icb", "Truevision images", notYetReadable},
-    {"tiff", "Macintosh TIFF images", notYetReadable},
-    {"tif", "PC TIF images", notYetReadable},
-    {"fax", "GFI fax images", notYetReadable},
-    {"eps", "Encapsulated Postscript images", notYetReadable},
-    {"pcx", "ZSoft Paintbrush images", notYetReadable},
-    {"pcc", "ZSoft Paintbrush images", notYetReadable},
-    {"scr", "Word 5.x screen capture images", notYetReadable},
+    {"win", "Truevision images", LoadTga},
+    {"vst", "Truevision images", LoadTga},
+    {"vda", "Truevision images", LoadTga},
+    {"tga", "Truevision images", LoadTga},
+    {"icb", "Truevision images", LoadTga},
+    {"tiff", "Macintosh TIFF images", LoadTiff},
+    {"tif", "PC TIF images", LoadTiff},
+    {"fax", "GFI fax images", LoadFax},
+    {"eps", "Encapsulated Postscript images", LoadEps},
+    {"pcx", "ZSoft Paintbrush images", LoadPcx},
+    {"pcc", "ZSoft Paintbrush images", LoadPcx},
+    {"scr", "Word 5.x screen capture images", LoadPcx},
     {"rpf", "Alias/Wavefront images", LoadAliasWavefront},
     {"rla", "Alias/Wavefront images", LoadAliasWavefront},
-    {"sgi", "SGI true color images", notYetReadable},
-    {"rgba", "SGI true color images with alpha", notYetReadable},
-    {"rgb", "SGI true color images", notYetReadable},
-    {"bw", "SGI black/white images", notYetReadable},
+    {"sgi", "SGI true color images", LoadSgi},
+    {"rgba", "SGI true color images with alpha", LoadSgi},
+    {"rgb", "SGI true color images", LoadSgi},
+    {"bw", "SGI black/white images", LoadSgi},
     {"psd", "Photoshop images", LoadPhotoshop},
     {"pdd", "Photoshop images", LoadPhotoshop},
-    {"ppm", "Portable pixel map images", notYetReadable},
-    {"pgm", "Portable gray map images", notYetReadable},
-    {"pbm", "Portable bitmap images", notYetReadable},
+    {"ppm", "Portable pixel map images", LoadPnm},
+    {"pgm", "Portable gray map images", LoadPnm},
+    {"pbm", "Portable bitmap images", LoadPnm},
     {"cel", "Autodesk images", LoadAutodesk},
     {"pic", "Autodesk images", LoadAutodesk},
     {"pcd", "Kodak Photo-CD images", LoadPhotoCd},

@@ -1,0 +1,10 @@
+// Truevision TGA pictures (tga, win, vst, vda, icb): colour-mapped, true-colour
+// and grey, plain or run-length coded, in any of the four corner origins.
+#pragma once
+
+#include "../PictureFormats.h"
+
+// A bitmap in the file's own depth: pf8bit with the colour map or a grey
+// table, pf15bit for 15/16-bit pixels, pf24bit, or pf32bit when the file
+// carries alpha.
+std::unique_ptr<TGraphic> LoadTga(ByteView data, const QString& fileName);

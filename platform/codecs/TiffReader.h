@@ -1,0 +1,17 @@
+// TIFF pictures (tif, tiff), TIFF fax files (fax) and, through DecodeTiff,
+// the TIFF previews of EPS files. Only the first page is read.
+#pragma once
+
+#include "../Bitmap.h"
+#include "../PictureFormats.h"
+
+// The bitmap follows the file: pf1bit for bilevel pages, pf1bit/pf4bit/pf8bit
+// with the colour map for palette pages, pf8bit grey, pf24bit for colour,
+// pf32bit (straight alpha) when the page carries alpha.
+std::unique_ptr<TGraphic> LoadTiff(ByteView data, const QString& fileName);
+
+// Fax files are read when they are TIFF files; raw fax streams are refused.
+std::unique_ptr<TGraphic> LoadFax(ByteView data, const QString& fileName);
+
+// The first page of a TIFF file held in memory. Throws Exception.
+TBitmap DecodeTiff(ByteView data);
