@@ -1,54 +1,215 @@
 // mervane-convert: applies the program's own picture routines from the
-// command line. INPUT is read through the same registry and conversion as
-// "New image"; the operations run in the order given; OUTPUT is written by
-// its extension.
+// command line, to one picture or to many at once.
+//
+//   mervane-convert [operations...] INPUT OUTPUT
+//   mervane-convert [operations...] (-o OUTDIR | --in-place-numbered) INPUT...
+//
+// Inputs are read through the same registry and conversion as "New image";
+// the operations run in the order given; outputs are written by extension.
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
+#include <QDir>
 #include <QGuiApplication>
+
+#include <unistd.h>
 
 #include "Operations.h"
 #include "complib/bitmapstuff.h"
+#include "platform/FileNames.h"
+#include "platform/SaveNames.h"
 #include "platform/codecs/Writers.h"
 
 namespace {
 
 void printUsage(FILE* to)
 {
-    std::fprintf(to, "usage: mervane-convert [operations...] INPUT OUTPUT\n\n"
-                     "Reads INPUT (any picture the program opens), applies the operations in the\n"
-                     "order given and writes OUTPUT by its extension (.bmp .jpg .png .gif .emf;\n"
-                     "none: JPEG).\n\noperations:\n%s",
+    std::fprintf(to,
+                 "usage: mervane-convert [operations...] INPUT OUTPUT\n"
+                 "       mervane-convert [operations...] (-o OUTDIR | --in-place-numbered) INPUT...\n\n"
+                 "Reads each INPUT (any picture the program opens), applies the operations in the\n"
+                 "order given and writes the result by its extension (.bmp .jpg .png .gif .emf;\n"
+                 "none: JPEG).\n\n"
+                 "many pictures:\n"
+                 "  -o OUTDIR             write OUTDIR/name.ext; an existing file is an error\n"
+                 "  --overwrite           with -o: replace existing files\n"
+                 "  --in-place-numbered   write beside each input under the next free numbered\n"
+                 "                        name (photo[1].jpg, photo[2].jpg, ...), never replacing\n"
+                 "  --format gif|jpg|png|bmp|emf\n"
+                 "                        output format (default: the input's own when writable,\n"
+                 "                        else jpg)\n"
+                 "  -j N                  pictures converted at once (default: the number of cores)\n\n"
+                 "operations:\n%s",
                  qPrintable(OperationsHelp()));
+}
+
+// Loads a picture as "New image" does: a non-bitmap graphic is converted.
+void loadPicture(TPicture& picture, const QString& file)
+{
+    picture.LoadFromFile(file);
+    if (!picture.HasBitmap())
+        picture.TakeGraphic(GraphicToBitmap(picture.Graphic(), true));
+}
+
+struct Batch {
+    std::vector<Operation> operations;
+    QString outDir;
+    bool inPlace = false;
+    bool overwrite = false;
+    QString format; // without the dot, or empty
+    int jobs = 0;
+};
+
+// The extension a result takes: the chosen format, or the input's own
+// when it is one of the writable ones, else JPEG.
+QString outputExtension(const Batch& b, const QString& input)
+{
+    if (!b.format.isEmpty())
+        return QLatin1Char('.') + b.format;
+    const QString ext = ExtractFileExt(input).toLower();
+    if (!ext.isEmpty() && QStringLiteral(".gif.jpg.png.bmp.emf").contains(ext) && ext.size() == 4)
+        return ext;
+    return QStringLiteral(".jpg");
+}
+
+// Converts one input; returns the name written, throws on failure.
+QString convertOne(const Batch& b, const QString& input)
+{
+    TPicture picture;
+    loadPicture(picture, input);
+    for (const Operation& op : b.operations)
+        op(picture);
+    const QString ext = outputExtension(b, input);
+    if (b.inPlace) {
+        const QString written = WritePictureFileUnique(picture.Bitmap(), ChangeFileExt(input, ext));
+        if (written.isEmpty())
+            throw Exception(QStringLiteral("Cannot write pictures of this kind (%1)").arg(ext));
+        return written;
+    }
+    const QString target = IncludeTrailingPathDelimiter(b.outDir) + ExtractFileBase(input) + ext;
+    if (!b.overwrite && QFileInfo::exists(target))
+        throw Exception(QStringLiteral("%1 exists already (use --overwrite to replace it)").arg(target));
+    WritePictureFile(picture.Bitmap(), target);
+    return target;
+}
+
+int runBatch(const Batch& b, const QStringList& inputs)
+{
+    if (!b.outDir.isEmpty() && !QDir().mkpath(b.outDir))
+        throw Exception(QStringLiteral("Cannot create the folder %1").arg(b.outDir));
+    const bool terminal = isatty(STDERR_FILENO);
+    const auto start = std::chrono::steady_clock::now();
+    std::atomic<int> next{0};
+    std::atomic<int> failures{0};
+    std::mutex output;
+    int done = 0;
+    auto worker = [&] {
+        for (int i = next++; i < inputs.size(); i = next++) {
+            QString error;
+            try {
+                convertOne(b, inputs[i]);
+            } catch (const std::bad_alloc&) {
+                error = QStringLiteral("Out of memory");
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
+            }
+            const std::lock_guard<std::mutex> lock(output);
+            ++done;
+            if (!error.isEmpty()) {
+                ++failures;
+                std::fprintf(stderr, "%smervane-convert: %s: %s\n", terminal ? "\r\033[K" : "", qPrintable(inputs[i]),
+                             qPrintable(error));
+            }
+            if (terminal) {
+                const double seconds =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                std::fprintf(stderr, "\r\033[K%d of %lld  %s  %.1f s", done, static_cast<long long>(inputs.size()),
+                             qPrintable(ExtractFileName(inputs[i])), seconds);
+            }
+        }
+    };
+    const int jobs = std::max(1, std::min<int>(b.jobs > 0 ? b.jobs : int(std::thread::hardware_concurrency()),
+                                               int(inputs.size())));
+    std::vector<std::thread> threads;
+    for (int t = 1; t < jobs; ++t)
+        threads.emplace_back(worker);
+    worker();
+    for (std::thread& t : threads)
+        t.join();
+    if (terminal)
+        std::fprintf(stderr, "\n");
+    return failures == 0 ? 0 : 1;
 }
 
 } // namespace
 
+// Qt's own notes about the session (runtime folders and the like) are not
+// the user's business on the command line; real failures are reported by us.
+void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "mervane-convert: %s\n", qPrintable(message));
+}
+
 int main(int argc, char** argv)
 {
+    qInstallMessageHandler(quietQt);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     try {
-        std::vector<Operation> operations;
+        Batch batch;
         QStringList files;
+        bool batchMode = false;
         for (int i = 0; i < args.size(); ++i) {
-            if (args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h")) {
+            const QString& a = args[i];
+            auto value = [&] {
+                if (i + 1 >= args.size())
+                    throw Exception(QStringLiteral("%1 needs a value").arg(a));
+                return args[++i];
+            };
+            if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
                 printUsage(stdout);
                 return 0;
+            } else if (a == QLatin1String("-o")) {
+                batch.outDir = value();
+                batchMode = true;
+            } else if (a == QLatin1String("--in-place-numbered")) {
+                batch.inPlace = true;
+                batchMode = true;
+            } else if (a == QLatin1String("--overwrite")) {
+                batch.overwrite = true;
+            } else if (a == QLatin1String("--format")) {
+                batch.format = value().toLower();
+                if (!QStringList{"gif", "jpg", "png", "bmp", "emf"}.contains(batch.format))
+                    throw Exception(QStringLiteral("--format needs gif, jpg, png, bmp or emf"));
+            } else if (a == QLatin1String("-j")) {
+                bool ok = false;
+                batch.jobs = value().toInt(&ok);
+                if (!ok || batch.jobs < 1)
+                    throw Exception("-j needs a number of at least 1");
+            } else if (!ParseOperation(args, i, batch.operations)) {
+                files << a;
             }
-            if (!ParseOperation(args, i, operations))
-                files << args[i];
+        }
+        if (batchMode) {
+            if (files.isEmpty() || (batch.inPlace && !batch.outDir.isEmpty())) {
+                printUsage(stderr);
+                return 2;
+            }
+            return runBatch(batch, files);
         }
         if (files.size() != 2) {
             printUsage(stderr);
             return 2;
         }
         TPicture picture;
-        picture.LoadFromFile(files[0]);
-        if (!picture.HasBitmap())
-            picture.TakeGraphic(GraphicToBitmap(picture.Graphic(), true));
-        for (const Operation& op : operations)
+        loadPicture(picture, files[0]);
+        for (const Operation& op : batch.operations)
             op(picture);
         if (!WritePictureFile(picture.Bitmap(), files[1]))
             throw Exception(QStringLiteral("Cannot write pictures of this kind (%1)").arg(files[1]));
