@@ -60,6 +60,9 @@ void TForm1::buildDesign()
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ColorToQColor(0xF4F4F4));
     setPalette(pal);
+    // The design's fonts by their metric-compatible free twins.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     QFont formFont(QStringLiteral("MS Sans Serif"));
     formFont.setPixelSize(11);
     setFont(formFont);
