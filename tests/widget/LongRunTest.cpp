@@ -1,0 +1,64 @@
+// Many pictures in a row in one window: every command, a save and an undo
+// each time. Memory must stay flat and no temporary file may be left.
+#include <QDir>
+#include <QFile>
+
+#include "WindowFixture.h"
+
+namespace {
+
+long residentKiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * 4 : 0;
+}
+
+} // namespace
+
+using LongRun = WindowTest;
+
+TEST_F(LongRun, ThreeHundredPicturesKeepMemoryFlat)
+{
+    QStringList sources;
+    for (int i = 0; i < 3; ++i)
+        sources << writeBmp(QStringLiteral("p%1.bmp").arg(i), GradientBitmap(240 + 16 * i, 180 - 8 * i));
+    TForm1& f = open();
+    f.CheckBox1->click(); // full size, so titles and watermarks may be set
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    long settled = 0;
+    for (int round = 0; round < 300; ++round) {
+        f.LoadImage(sources[round % 3]);
+        f.Sharpenimage1->trigger();
+        f.Contrast1->trigger();
+        f.Contrast2->trigger();
+        f.RBtn->click();
+        f.LBtn->click();
+        f.SpeedButton4->click();
+        f.SpeedButton5->click();
+        f.SpeedButton6->click();
+        f.SpinEdit3->SetValue(200);
+        f.Button2->click();
+        f.Settext1->trigger();
+        f.ToolBtn2->click();
+        f.movingimage1->SetBounds(0, 0, 0, 0);
+        f.Setwatermark1->trigger();
+        f.ToolBtn1->click();
+        QTest::mouseClick(f.Image1, Qt::LeftButton, Qt::AltModifier, QPoint(10, 10));
+        f.UNDO1->trigger();
+        dialogs.saveAnswers = {out + QStringLiteral("/r%1.png").arg(round % 5)};
+        f.Save1->trigger();
+        f.UNDO1->trigger();
+        QApplication::processEvents();
+        if (round == 30)
+            settled = residentKiB();
+    }
+    const long grown = residentKiB() - settled;
+    EXPECT_LT(grown, 8 * 1024) << "resident memory grew by " << grown << " KiB";
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 5);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
+}
