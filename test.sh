@@ -1,11 +1,29 @@
 #!/usr/bin/env bash
 # Builds Mervane and runs every test: unit and widget tests under Qt's
-# offscreen platform, the real-window tests under Xvfb.
+# offscreen platform, the real-window tests under Xvfb, then the unit and
+# widget tests once more built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (any report fails the run).
 set -euo pipefail
 cd "$(dirname "$0")"
+root=$(pwd)
 scripts/setup.sh xvfb xauth x11-utils imagemagick xclip xdotool
 cmake -S . -B build -G Ninja -DMERVANE_TESTS=ON >/dev/null
 cmake --build build
-cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 -LE xvfb
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L xvfb
+(
+  cd build
+  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 -LE xvfb
+  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L xvfb
+)
+
+cmake -S . -B build-asan -G Ninja -DMERVANE_TESTS=ON -DMERVANE_SANITIZE=ON >/dev/null
+cmake --build build-asan --target unit_tests widget_tests
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(
+  cd build-asan/tests
+  ./unit_tests --gtest_brief=1
+  ./widget_tests --gtest_brief=1
+)
+echo "All tests passed."
