@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -83,9 +84,10 @@ void columnsPlain(const ResamplePlane& source, int rowBytes, uint8_t* target0, s
 // ---- AVX2 loops: pairs of 8-bit samples times pairs of 16-bit weights
 // (vpmaddwd), the same integer sums as the plain loops ----
 
-__attribute__((target("avx2"))) void rowsAvx2(const ResamplePlane& source, uint8_t* target0,
-                                               std::ptrdiff_t targetStride, const ResampleAxis& across, int rowBegin,
-                                               int rowEnd)
+// Short kernels: four taps of all three channels a step.
+__attribute__((target("avx2"))) void rowsAvx2Pairs(const ResamplePlane& source, uint8_t* target0,
+                                                    std::ptrdiff_t targetStride, const ResampleAxis& across,
+                                                    int rowBegin, int rowEnd)
 {
     // From 16 bytes at pixel t, the low half takes pixels t and t + 1, the
     // high half t + 2 and t + 3, as 16-bit pairs (b b, g g, r r, 0 0).
@@ -120,6 +122,105 @@ __attribute__((target("avx2"))) void rowsAvx2(const ResamplePlane& source, uint8
                 std::memcpy(d, &packed, 3);
             }
             d += 3;
+        }
+    }
+}
+
+// Byte masks that gather one channel of 16 B, G, R pixels from each of the
+// three 16-byte pieces holding them.
+struct SplitMasks {
+    alignas(16) int8_t m[3][3][16]; // [channel][piece][output pixel]
+    SplitMasks()
+    {
+        for (int ch = 0; ch < 3; ++ch)
+            for (int piece = 0; piece < 3; ++piece)
+                for (int out = 0; out < 16; ++out) {
+                    const int at = 3 * out + ch - 16 * piece;
+                    m[ch][piece][out] = int8_t(at >= 0 && at < 16 ? at : -1);
+                }
+    }
+};
+
+// A B, G, R row into three planes of 16-bit samples.
+__attribute__((target("avx2"))) void splitRow(const uint8_t* s, int width, int16_t* blue, int16_t* green,
+                                               int16_t* red)
+{
+    static const SplitMasks masks;
+    int x = 0;
+    for (; x + 16 <= width; x += 16, s += 48) {
+        const __m128i pieces[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32))};
+        int16_t* planes[3] = {blue, green, red};
+        for (int ch = 0; ch < 3; ++ch) {
+            __m128i v = _mm_setzero_si128();
+            for (int piece = 0; piece < 3; ++piece)
+                v = _mm_or_si128(v, _mm_shuffle_epi8(pieces[piece], _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                                                         masks.m[ch][piece]))));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(planes[ch] + x), _mm256_cvtepu8_epi16(v));
+        }
+    }
+    for (; x < width; ++x, s += 3) {
+        blue[x] = s[0];
+        green[x] = s[1];
+        red[x] = s[2];
+    }
+}
+
+// Long kernels (strong shrinking): each source row is split into planes of
+// 16-bit samples, so that one vpmaddwd takes 16 taps of one channel with the
+// weights as stored, padded with zeros to whole groups of 16.
+__attribute__((target("avx2"))) void rowsAvx2Planes(const ResamplePlane& source, uint8_t* target0,
+                                               std::ptrdiff_t targetStride, const ResampleAxis& across, int rowBegin,
+                                               int rowEnd)
+{
+    constexpr int kGroup = 16;
+    std::vector<int> groupOffsets;
+    groupOffsets.reserve(across.entries.size());
+    std::vector<int16_t> groupWeights;
+    int srcW = 0;
+    for (const ResampleContributor& c : across.entries) {
+        groupOffsets.push_back(int(groupWeights.size()));
+        groupWeights.insert(groupWeights.end(), across.weights.begin() + c.offset,
+                            across.weights.begin() + c.offset + c.count);
+        groupWeights.resize((groupWeights.size() + kGroup - 1) / kGroup * kGroup, 0);
+        srcW = std::max(srcW, c.first + c.count);
+    }
+    // Zeros after each plane for the reads of the last, padded group.
+    const std::size_t planeSize = std::size_t(srcW) + kGroup;
+    std::vector<int16_t> planes(3 * planeSize, 0);
+    int16_t* blue = planes.data();
+    int16_t* green = blue + planeSize;
+    int16_t* red = green + planeSize;
+    const __m128i rounding = _mm_set1_epi32(kRounding);
+    for (int y = rowBegin; y < rowEnd; ++y) {
+        splitRow(source.row(y), srcW, blue, green, red);
+        uint8_t* d = target0 + targetStride * y;
+        const std::size_t last = across.entries.size() - 1;
+        for (std::size_t i = 0; i <= last; ++i, d += 3) {
+            const ResampleContributor& c = across.entries[i];
+            const int16_t* w = groupWeights.data() + groupOffsets[i];
+            __m256i sb = _mm256_setzero_si256(), sg = sb, sr = sb;
+            for (int t = 0; t < c.count; t += kGroup) {
+                const __m256i wt = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + t));
+                const std::ptrdiff_t at = std::ptrdiff_t(c.first) + t;
+                sb = _mm256_add_epi32(
+                    sb, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(blue + at)), wt));
+                sg = _mm256_add_epi32(
+                    sg, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(green + at)), wt));
+                sr = _mm256_add_epi32(
+                    sr, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(red + at)), wt));
+            }
+            // (b, g, r, r) summed over all eight lanes.
+            const __m256i bg = _mm256_hadd_epi32(sb, sg);
+            const __m256i rr = _mm256_hadd_epi32(sr, sr);
+            const __m256i all = _mm256_hadd_epi32(bg, rr);
+            const __m128i bgr = _mm_add_epi32(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
+            __m128i v = _mm_srai_epi32(_mm_add_epi32(bgr, rounding), kResampleWeightBits);
+            v = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
+            // Four bytes but at the end of the row: the next pixel overwrites the fourth.
+            const uint32_t packed = uint32_t(_mm_cvtsi128_si32(v));
+            std::memcpy(d, &packed, i < last ? 4 : 3);
         }
     }
 }
@@ -170,6 +271,15 @@ __attribute__((target("avx2"))) void columnsAvx2(const ResamplePlane& source, in
             d[x] = toByte(sum);
         }
     }
+}
+
+void rowsAvx2(const ResamplePlane& source, uint8_t* target0, std::ptrdiff_t targetStride, const ResampleAxis& across,
+              int rowBegin, int rowEnd)
+{
+    if (across.weights.size() >= 16 * across.entries.size())
+        rowsAvx2Planes(source, target0, targetStride, across, rowBegin, rowEnd);
+    else
+        rowsAvx2Pairs(source, target0, targetStride, across, rowBegin, rowEnd);
 }
 
 bool haveAvx2()
