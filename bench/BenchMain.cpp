@@ -1,8 +1,80 @@
 // Benchmark entry: a GUI application object first (offscreen), since the
-// engine's canvas and conversions rely on one, then Google Benchmark.
+// engine's canvas and conversions rely on one, then Google Benchmark, then
+// one line per operation with our wall time over that of its peer library
+// measured in the same run.
 #include <QGuiApplication>
 
+#include <cstdio>
+#include <map>
+#include <string>
+
 #include <benchmark/benchmark.h>
+
+namespace {
+
+// The console report, keeping the real time of every run by name.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+                realTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> realTimes;
+};
+
+struct Pair {
+    const char* label;
+    const char* ours; // with "%d" for the thread count
+    const char* peer;
+    const char* peerName;
+};
+
+// Ours over the peer, with one and with two threads; nothing for pairs not
+// measured (filtered out, or the peer library missing).
+void printRatios(const std::map<std::string, double>& times)
+{
+    const Pair pairs[] = {
+        {"resize800", "BM_Resize/width:800/threads:%d/real_time", "BM_VipsResize/800/real_time", "vips"},
+        {"resize3000", "BM_Resize/width:3000/threads:%d/real_time", "BM_VipsResize/3000/real_time", "vips"},
+        {"sharpen", "BM_Sharpen/threads:%d/real_time", "BM_VipsSharpen/real_time", "vips"},
+        {"contrast", "BM_Contrast/threads:%d/real_time", "BM_VipsContrast/real_time", "vips"},
+        {"rotateRight", "BM_Rotate/right:1/threads:%d/real_time", "BM_VipsRotate/right:1/real_time", "vips"},
+        {"rotateLeft", "BM_Rotate/right:0/threads:%d/real_time", "BM_VipsRotate/right:0/real_time", "vips"},
+        {"savePng", "BM_WritePng/threads:%d/real_time", "BM_LibpngWrite/real_time", "libpng"},
+        {"saveGif", "BM_WriteGif/threads:%d/real_time", "BM_MagickGif/real_time", "imagemagick"},
+    };
+    bool header = false;
+    for (const Pair& p : pairs) {
+        const auto peer = times.find(p.peer);
+        if (peer == times.end() || peer->second <= 0)
+            continue;
+        std::string line = std::string(p.label) + ": mervane/" + p.peerName + " =";
+        bool any = false;
+        for (int threads : {1, 2}) {
+            char name[160];
+            std::snprintf(name, sizeof name, p.ours, threads);
+            const auto ours = times.find(name);
+            if (ours == times.end())
+                continue;
+            char part[64];
+            std::snprintf(part, sizeof part, "%s %.2f (%d thread%s)", any ? "," : "", ours->second / peer->second,
+                          threads, threads == 1 ? "" : "s");
+            line += part;
+            any = true;
+        }
+        if (!any)
+            continue;
+        if (!header)
+            std::printf("\nWall time ratios, this run:\n");
+        header = true;
+        std::printf("%s\n", line.c_str());
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -12,7 +84,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printRatios(reporter.realTimes);
     benchmark::Shutdown();
     return 0;
 }
