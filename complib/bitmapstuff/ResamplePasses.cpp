@@ -167,6 +167,12 @@ __attribute__((target("avx2"))) void splitRow(const uint8_t* s, int width, int16
     }
 }
 
+// 16 samples times 16 weights, summed in pairs.
+__attribute__((target("avx2"), always_inline)) inline __m256i madd(const int16_t* p, __m256i wt)
+{
+    return _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), wt);
+}
+
 // Long kernels (strong shrinking): each source row is split into planes of
 // 16-bit samples, so that one vpmaddwd takes 16 taps of one channel with the
 // weights as stored, padded with zeros to whole groups of 16.
@@ -186,41 +192,63 @@ __attribute__((target("avx2"))) void rowsAvx2Planes(const ResamplePlane& source,
         groupWeights.resize((groupWeights.size() + kGroup - 1) / kGroup * kGroup, 0);
         srcW = std::max(srcW, c.first + c.count);
     }
-    // Zeros after each plane for the reads of the last, padded group.
+    // Zeros after each plane for the reads of the last, padded group. Two
+    // rows at a time share the weight loads and the final sums.
     const std::size_t planeSize = std::size_t(srcW) + kGroup;
-    std::vector<int16_t> planes(3 * planeSize, 0);
-    int16_t* blue = planes.data();
-    int16_t* green = blue + planeSize;
-    int16_t* red = green + planeSize;
+    std::vector<int16_t> planes(6 * planeSize, 0);
+    int16_t* plane[6];
+    for (int k = 0; k < 6; ++k)
+        plane[k] = planes.data() + planeSize * std::size_t(k);
     const __m128i rounding = _mm_set1_epi32(kRounding);
-    for (int y = rowBegin; y < rowEnd; ++y) {
-        splitRow(source.row(y), srcW, blue, green, red);
-        uint8_t* d = target0 + targetStride * y;
-        const std::size_t last = across.entries.size() - 1;
-        for (std::size_t i = 0; i <= last; ++i, d += 3) {
+    const std::size_t last = across.entries.size() - 1;
+    for (int y = rowBegin; y < rowEnd; y += 2) {
+        const bool pair = y + 1 < rowEnd;
+        splitRow(source.row(y), srcW, plane[0], plane[1], plane[2]);
+        if (pair)
+            splitRow(source.row(y + 1), srcW, plane[3], plane[4], plane[5]);
+        // A single row is summed twice, the second copy thrown away.
+        const int16_t* const b0 = plane[0];
+        const int16_t* const g0 = plane[1];
+        const int16_t* const r0 = plane[2];
+        const int16_t* const b1 = pair ? plane[3] : b0;
+        const int16_t* const g1 = pair ? plane[4] : g0;
+        const int16_t* const r1 = pair ? plane[5] : r0;
+        uint8_t* d0 = target0 + targetStride * y;
+        uint8_t* d1 = pair ? d0 + targetStride : nullptr;
+        for (std::size_t i = 0; i <= last; ++i) {
             const ResampleContributor& c = across.entries[i];
             const int16_t* w = groupWeights.data() + groupOffsets[i];
-            __m256i sb = _mm256_setzero_si256(), sg = sb, sr = sb;
+            __m256i sb0 = _mm256_setzero_si256(), sg0 = sb0, sr0 = sb0, sb1 = sb0, sg1 = sb0, sr1 = sb0;
             for (int t = 0; t < c.count; t += kGroup) {
                 const __m256i wt = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + t));
                 const std::ptrdiff_t at = std::ptrdiff_t(c.first) + t;
-                sb = _mm256_add_epi32(
-                    sb, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(blue + at)), wt));
-                sg = _mm256_add_epi32(
-                    sg, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(green + at)), wt));
-                sr = _mm256_add_epi32(
-                    sr, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(red + at)), wt));
+                sb0 = _mm256_add_epi32(sb0, madd(b0 + at, wt));
+                sg0 = _mm256_add_epi32(sg0, madd(g0 + at, wt));
+                sr0 = _mm256_add_epi32(sr0, madd(r0 + at, wt));
+                sb1 = _mm256_add_epi32(sb1, madd(b1 + at, wt));
+                sg1 = _mm256_add_epi32(sg1, madd(g1 + at, wt));
+                sr1 = _mm256_add_epi32(sr1, madd(r1 + at, wt));
             }
-            // (b, g, r, r) summed over all eight lanes.
-            const __m256i bg = _mm256_hadd_epi32(sb, sg);
-            const __m256i rr = _mm256_hadd_epi32(sr, sr);
-            const __m256i all = _mm256_hadd_epi32(bg, rr);
-            const __m128i bgr = _mm_add_epi32(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
-            __m128i v = _mm_srai_epi32(_mm_add_epi32(bgr, rounding), kResampleWeightBits);
-            v = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
-            // Four bytes but at the end of the row: the next pixel overwrites the fourth.
-            const uint32_t packed = uint32_t(_mm_cvtsi128_si32(v));
-            std::memcpy(d, &packed, i < last ? 4 : 3);
+            // (b0, g0, r0, b1) and (g1, r1, g1, r1), each summed over all
+            // eight lanes.
+            const __m256i first = _mm256_hadd_epi32(_mm256_hadd_epi32(sb0, sg0), _mm256_hadd_epi32(sr0, sb1));
+            const __m256i gr = _mm256_hadd_epi32(sg1, sr1);
+            const __m256i second = _mm256_hadd_epi32(gr, gr);
+            __m128i v0 = _mm_add_epi32(_mm256_castsi256_si128(first), _mm256_extracti128_si256(first, 1));
+            __m128i v1 = _mm_add_epi32(_mm256_castsi256_si128(second), _mm256_extracti128_si256(second, 1));
+            v0 = _mm_srai_epi32(_mm_add_epi32(v0, rounding), kResampleWeightBits);
+            v1 = _mm_srai_epi32(_mm_add_epi32(v1, rounding), kResampleWeightBits);
+            const __m128i v = _mm_packs_epi32(v0, v1);
+            // Bytes b0 g0 r0 b1 g1 r1: four bytes a pixel but at the end of
+            // the row, the next pixel overwrites the fourth.
+            const uint64_t packed = uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(v, v)));
+            const std::size_t bytes = i < last ? 4 : 3;
+            const uint32_t pixel0 = uint32_t(packed);
+            std::memcpy(d0 + 3 * i, &pixel0, bytes);
+            if (d1) {
+                const uint32_t pixel1 = uint32_t(packed >> 24);
+                std::memcpy(d1 + 3 * i, &pixel1, bytes);
+            }
         }
     }
 }
