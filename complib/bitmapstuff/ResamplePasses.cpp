@@ -81,7 +81,7 @@ void columnsPlain(const ResamplePlane& source, int rowBytes, uint8_t* target0, s
 
 #ifdef MERVANE_HAVE_AVX2_LOOPS
 
-// ---- AVX2 loops: pairs of 8-bit samples times pairs of 16-bit weights
+// ---- AVX2 loops: pairs of samples times pairs of 16-bit weights
 // (vpmaddwd), the same integer sums as the plain loops ----
 
 // Short kernels: four taps of all three channels a step.
@@ -177,8 +177,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i madd(const int16_t
 // 16-bit samples, so that one vpmaddwd takes 16 taps of one channel with the
 // weights as stored, padded with zeros to whole groups of 16.
 __attribute__((target("avx2"))) void rowsAvx2Planes(const ResamplePlane& source, uint8_t* target0,
-                                               std::ptrdiff_t targetStride, const ResampleAxis& across, int rowBegin,
-                                               int rowEnd)
+                                                     std::ptrdiff_t targetStride, const ResampleAxis& across,
+                                                     int rowBegin, int rowEnd)
 {
     constexpr int kGroup = 16;
     std::vector<int> groupOffsets;
