@@ -12,17 +12,26 @@
 
 namespace {
 
-// The console report, keeping the real time of every run by name.
+struct Times {
+    double real = 0;
+    double processCpu = 0; // 0 when the benchmark does not measure it
+};
+
+// The console report, keeping the times of every run by name.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                realTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
+                Times& t = times[run.benchmark_name()];
+                t.real = run.GetAdjustedRealTime();
+                const auto cpu = run.counters.find("process_cpu_ms");
+                t.processCpu = cpu == run.counters.end() ? 0 : double(cpu->second);
+            }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> realTimes;
+    std::map<std::string, Times> times;
 };
 
 struct Pair {
@@ -32,9 +41,11 @@ struct Pair {
     const char* peerName;
 };
 
-// Ours over the peer, with one and with two threads; nothing for pairs not
-// measured (filtered out, or the peer library missing).
-void printRatios(const std::map<std::string, double>& times)
+// Ours over the peer in wall time, with one and with two threads, and where
+// both measured it, in CPU time of the whole process with one thread (the
+// steadier figure on a busy machine); nothing for pairs not measured
+// (filtered out, or the peer library missing).
+void printRatios(const std::map<std::string, Times>& times)
 {
     const Pair pairs[] = {
         {"resize800", "BM_Resize/width:800/threads:%d/real_time", "BM_VipsResize/800/real_time", "vips"},
@@ -49,7 +60,7 @@ void printRatios(const std::map<std::string, double>& times)
     bool header = false;
     for (const Pair& p : pairs) {
         const auto peer = times.find(p.peer);
-        if (peer == times.end() || peer->second <= 0)
+        if (peer == times.end() || peer->second.real <= 0)
             continue;
         std::string line = std::string(p.label) + ": mervane/" + p.peerName + " =";
         bool any = false;
@@ -60,9 +71,13 @@ void printRatios(const std::map<std::string, double>& times)
             if (ours == times.end())
                 continue;
             char part[64];
-            std::snprintf(part, sizeof part, "%s %.2f (%d thread%s)", any ? "," : "", ours->second / peer->second,
-                          threads, threads == 1 ? "" : "s");
+            std::snprintf(part, sizeof part, "%s %.2f (%d thread%s)", any ? "," : "",
+                          ours->second.real / peer->second.real, threads, threads == 1 ? "" : "s");
             line += part;
+            if (threads == 1 && ours->second.processCpu > 0 && peer->second.processCpu > 0) {
+                std::snprintf(part, sizeof part, " [cpu %.2f]", ours->second.processCpu / peer->second.processCpu);
+                line += part;
+            }
             any = true;
         }
         if (!any)
@@ -86,7 +101,7 @@ int main(int argc, char** argv)
         return 1;
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatios(reporter.realTimes);
+    printRatios(reporter.times);
     benchmark::Shutdown();
     return 0;
 }
