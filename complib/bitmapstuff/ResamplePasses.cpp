@@ -146,12 +146,34 @@ __attribute__((target("avx2"))) void splitRow(const uint8_t* s, int width, int16
                                                int16_t* red)
 {
     static const SplitMasks masks;
+    int16_t* planes[3] = {blue, green, red};
+    __m256i wide[3][3];
+    for (int ch = 0; ch < 3; ++ch)
+        for (int piece = 0; piece < 3; ++piece)
+            wide[ch][piece] =
+                _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(masks.m[ch][piece])));
     int x = 0;
+    // 32 pixels a step: the low halves hold the first 16, the high halves the next.
+    for (; x + 32 <= width; x += 32, s += 96) {
+        __m256i pieces[3];
+        for (int piece = 0; piece < 3; ++piece)
+            pieces[piece] = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * piece))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 48 + 16 * piece)), 1);
+        for (int ch = 0; ch < 3; ++ch) {
+            __m256i v = _mm256_shuffle_epi8(pieces[0], wide[ch][0]);
+            v = _mm256_or_si256(v, _mm256_shuffle_epi8(pieces[1], wide[ch][1]));
+            v = _mm256_or_si256(v, _mm256_shuffle_epi8(pieces[2], wide[ch][2]));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(planes[ch] + x),
+                                _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(planes[ch] + x + 16),
+                                _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)));
+        }
+    }
     for (; x + 16 <= width; x += 16, s += 48) {
         const __m128i pieces[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)),
                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32))};
-        int16_t* planes[3] = {blue, green, red};
         for (int ch = 0; ch < 3; ++ch) {
             __m128i v = _mm_setzero_si128();
             for (int piece = 0; piece < 3; ++piece)
@@ -201,6 +223,7 @@ __attribute__((target("avx2"))) void rowsAvx2Planes(const ResamplePlane& source,
         plane[k] = planes.data() + planeSize * std::size_t(k);
     const __m128i rounding = _mm_set1_epi32(kRounding);
     const std::size_t last = across.entries.size() - 1;
+    const std::size_t rowBytes = 3 * std::size_t(srcW);
     for (int y = rowBegin; y < rowEnd; y += 2) {
         const bool pair = y + 1 < rowEnd;
         splitRow(source.row(y), srcW, plane[0], plane[1], plane[2]);
@@ -215,7 +238,16 @@ __attribute__((target("avx2"))) void rowsAvx2Planes(const ResamplePlane& source,
         const int16_t* const r1 = pair ? plane[5] : r0;
         uint8_t* d0 = target0 + targetStride * y;
         uint8_t* d1 = pair ? d0 + targetStride : nullptr;
+        // The next two rows are asked for from memory while these are summed.
+        const uint8_t* next0 = y + 2 < rowEnd ? source.row(y + 2) : nullptr;
+        const uint8_t* next1 = y + 3 < rowEnd ? source.row(y + 3) : next0;
+        std::size_t fetched = 0;
         for (std::size_t i = 0; i <= last; ++i) {
+            if (next0)
+                for (const std::size_t upTo = (i + 1) * rowBytes / (last + 1); fetched < upTo; fetched += 64) {
+                    _mm_prefetch(reinterpret_cast<const char*>(next0 + fetched), _MM_HINT_T0);
+                    _mm_prefetch(reinterpret_cast<const char*>(next1 + fetched), _MM_HINT_T0);
+                }
             const ResampleContributor& c = across.entries[i];
             const int16_t* w = groupWeights.data() + groupOffsets[i];
             __m256i sb0 = _mm256_setzero_si256(), sg0 = sb0, sr0 = sb0, sb1 = sb0, sg1 = sb0, sr1 = sb0;
@@ -242,12 +274,16 @@ __attribute__((target("avx2"))) void rowsAvx2Planes(const ResamplePlane& source,
             // Bytes b0 g0 r0 b1 g1 r1: four bytes a pixel but at the end of
             // the row, the next pixel overwrites the fourth.
             const uint64_t packed = uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(v, v)));
-            const std::size_t bytes = i < last ? 4 : 3;
             const uint32_t pixel0 = uint32_t(packed);
-            std::memcpy(d0 + 3 * i, &pixel0, bytes);
-            if (d1) {
-                const uint32_t pixel1 = uint32_t(packed >> 24);
-                std::memcpy(d1 + 3 * i, &pixel1, bytes);
+            const uint32_t pixel1 = uint32_t(packed >> 24);
+            if (i < last) {
+                std::memcpy(d0 + 3 * i, &pixel0, 4);
+                if (d1)
+                    std::memcpy(d1 + 3 * i, &pixel1, 4);
+            } else {
+                std::memcpy(d0 + 3 * i, &pixel0, 3);
+                if (d1)
+                    std::memcpy(d1 + 3 * i, &pixel1, 3);
             }
         }
     }
