@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks (optimised build in build-bench). libvips is
-# installed for the comparison only; the program itself does not use it.
+# Builds and runs the benchmarks (optimised build in build-bench). libvips
+# and ImageMagick are installed for the comparison only; the program itself
+# does not use them. A line per operation with our time over its peer's
+# closes the output.
 # Extra arguments go to the benchmark program (e.g. --benchmark_filter=Resize).
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/setup.sh libbenchmark-dev libvips-dev
+scripts/setup.sh libbenchmark-dev libvips-dev imagemagick
 cmake -S . -B build-bench -G Ninja -DMERVANE_BENCH=ON -DMERVANE_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench --target mervane_bench -- -j2
 QT_QPA_PLATFORM=offscreen build-bench/bench/mervane_bench "$@"

@@ -1,8 +1,95 @@
 // Benchmark entry: a GUI application object first (offscreen), since the
-// engine's canvas and conversions rely on one, then Google Benchmark.
+// engine's canvas and conversions rely on one, then Google Benchmark, then
+// one line per operation with our wall time over that of its peer library
+// measured in the same run.
 #include <QGuiApplication>
 
+#include <cstdio>
+#include <map>
+#include <string>
+
 #include <benchmark/benchmark.h>
+
+namespace {
+
+struct Times {
+    double real = 0;
+    double processCpu = 0; // 0 when the benchmark does not measure it
+};
+
+// The console report, keeping the times of every run by name.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
+                Times& t = times[run.benchmark_name()];
+                t.real = run.GetAdjustedRealTime();
+                const auto cpu = run.counters.find("process_cpu_ms");
+                t.processCpu = cpu == run.counters.end() ? 0 : double(cpu->second);
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, Times> times;
+};
+
+struct Pair {
+    const char* label;
+    const char* ours; // with "%d" for the thread count
+    const char* peer;
+    const char* peerName;
+};
+
+// Ours over the peer in wall time, with one and with two threads, and where
+// both measured it, in CPU time of the whole process with one thread (the
+// steadier figure on a busy machine); nothing for pairs not measured
+// (filtered out, or the peer library missing).
+void printRatios(const std::map<std::string, Times>& times)
+{
+    const Pair pairs[] = {
+        {"resize800", "BM_Resize/width:800/threads:%d/real_time", "BM_VipsResize/800/real_time", "vips"},
+        {"resize3000", "BM_Resize/width:3000/threads:%d/real_time", "BM_VipsResize/3000/real_time", "vips"},
+        {"sharpen", "BM_Sharpen/threads:%d/real_time", "BM_VipsSharpen/real_time", "vips"},
+        {"contrast", "BM_Contrast/threads:%d/real_time", "BM_VipsContrast/real_time", "vips"},
+        {"rotateRight", "BM_Rotate/right:1/threads:%d/real_time", "BM_VipsRotate/right:1/real_time", "vips"},
+        {"rotateLeft", "BM_Rotate/right:0/threads:%d/real_time", "BM_VipsRotate/right:0/real_time", "vips"},
+        {"savePng", "BM_WritePng/threads:%d/real_time", "BM_LibpngWrite/real_time", "libpng"},
+        {"saveGif", "BM_WriteGif/threads:%d/real_time", "BM_MagickGif/real_time", "imagemagick"},
+    };
+    bool header = false;
+    for (const Pair& p : pairs) {
+        const auto peer = times.find(p.peer);
+        if (peer == times.end() || peer->second.real <= 0)
+            continue;
+        std::string line = std::string(p.label) + ": mervane/" + p.peerName + " =";
+        bool any = false;
+        for (int threads : {1, 2}) {
+            char name[160];
+            std::snprintf(name, sizeof name, p.ours, threads);
+            const auto ours = times.find(name);
+            if (ours == times.end())
+                continue;
+            char part[64];
+            std::snprintf(part, sizeof part, "%s %.2f (%d thread%s)", any ? "," : "",
+                          ours->second.real / peer->second.real, threads, threads == 1 ? "" : "s");
+            line += part;
+            if (threads == 1 && ours->second.processCpu > 0 && peer->second.processCpu > 0) {
+                std::snprintf(part, sizeof part, " [cpu %.2f]", ours->second.processCpu / peer->second.processCpu);
+                line += part;
+            }
+            any = true;
+        }
+        if (!any)
+            continue;
+        if (!header)
+            std::printf("\nWall time ratios, this run:\n");
+        header = true;
+        std::printf("%s\n", line.c_str());
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -12,7 +99,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printRatios(reporter.times);
     benchmark::Shutdown();
     return 0;
 }

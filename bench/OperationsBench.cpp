@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "complib/bitmapstuff.h"
+#include "platform/Parallel.h"
 
 namespace {
 
@@ -45,6 +46,13 @@ double processCpuSeconds()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
+
+// Our operations run with the number of threads of the last argument.
+class UseThreads {
+public:
+    explicit UseThreads(int threads) { SetWorkerThreads(threads); }
+    ~UseThreads() { SetWorkerThreads(0); }
+};
 
 // Reports bytes per second and, as "process_cpu_ms", the CPU time of every
 // thread of the process per iteration: libvips works in a thread of its own
@@ -82,6 +90,7 @@ void BM_Resize(benchmark::State& state)
     TBitmap source = photo();
     const int width = int(state.range(0));
     const int height = int(int64_t(width) * kHeight / kWidth);
+    const UseThreads threads(int(state.range(1)));
     const Measure measure(state);
     for (auto _ : state) {
         auto result = StretchToBitmap(&source, width, height, kLanczos3Filter);
@@ -91,6 +100,7 @@ void BM_Resize(benchmark::State& state)
 
 void BM_Sharpen(benchmark::State& state)
 {
+    const UseThreads threads(int(state.range(0)));
     const Measure measure(state);
     for (auto _ : state) {
         TBitmap b = photo(); // shares the pixels: sharpening writes a new picture
@@ -103,6 +113,7 @@ void BM_Contrast(benchmark::State& state)
 {
     TBitmap b = photo();
     b.ScanLine(0); // a private copy, changed in place on every run
+    const UseThreads threads(int(state.range(0)));
     const Measure measure(state);
     for (auto _ : state) {
         ContrastBitmap(&b, 15);
@@ -114,6 +125,7 @@ void BM_Rotate(benchmark::State& state)
 {
     TBitmap source = photo();
     const bool right = state.range(0) != 0;
+    const UseThreads threads(int(state.range(1)));
     const Measure measure(state);
     for (auto _ : state) {
         auto result = right ? RotateRight90(&source) : RotateLeft90(&source);
@@ -122,10 +134,18 @@ void BM_Rotate(benchmark::State& state)
 }
 
 BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Resize)->Arg(800)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Sharpen)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Contrast)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Rotate)->ArgName("right")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Resize)
+    ->ArgNames({"width", "threads"})
+    ->ArgsProduct({{800, 3000}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Sharpen)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Contrast)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Rotate)
+    ->ArgNames({"right", "threads"})
+    ->ArgsProduct({{1, 0}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 #ifdef HAVE_VIPS
 

@@ -1,13 +1,23 @@
 // The picture writers on a 24-megapixel photograph-like picture (smooth
 // gradients plus noise), each writing a real file (fsync included) in the
-// temporary folder. The GIF writer is also measured in its two colour
+// temporary folder, beside peers doing the same save: libpng with zlib
+// (level 7, sub filter) and, when its command is installed, ImageMagick's
+// GIF (one thread; its time includes reading a PPM copy of the picture). The GIF writer is also measured in its two colour
 // steps: choosing the palette, and mapping every pixel to it.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <unistd.h>
+
+#include <png.h>
 
 #include "platform/Bitmap.h"
+#include "platform/Parallel.h"
 #include "platform/codecs/OctreeQuantizer.h"
 #include "platform/codecs/WriterFormats.h"
 #include "platform/codecs/Writers.h"
@@ -51,8 +61,94 @@ void writeFile(benchmark::State& state, const char* ext)
 }
 
 void BM_WriteJpeg(benchmark::State& state) { writeFile(state, ".jpg"); }
-void BM_WritePng(benchmark::State& state) { writeFile(state, ".png"); }
-void BM_WriteGif(benchmark::State& state) { writeFile(state, ".gif"); }
+void writeWithThreads(benchmark::State& state, const char* ext)
+{
+    SetWorkerThreads(int(state.range(0)));
+    writeFile(state, ext);
+    SetWorkerThreads(0);
+}
+
+void BM_WritePng(benchmark::State& state) { writeWithThreads(state, ".png"); }
+void BM_WriteGif(benchmark::State& state) { writeWithThreads(state, ".gif"); }
+
+void BM_LibpngWrite(benchmark::State& state)
+{
+    const TBitmap& b = photo();
+    const QByteArray name = (QDir::tempPath() + QStringLiteral("/mervane-bench-libpng.png")).toLocal8Bit();
+    for (auto _ : state) {
+        FILE* file = std::fopen(name.constData(), "wb");
+        if (!file) {
+            state.SkipWithError("cannot create the file");
+            return;
+        }
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        if (setjmp(png_jmpbuf(png))) {
+            png_destroy_write_struct(&png, &info);
+            std::fclose(file);
+            state.SkipWithError("libpng failed");
+            return;
+        }
+        png_init_io(png, file);
+        png_set_compression_level(png, 7);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        png_set_IHDR(png, info, png_uint_32(b.Width()), png_uint_32(b.Height()), 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+        png_write_info(png, info);
+        png_set_bgr(png);
+        for (int y = 0; y < b.Height(); ++y)
+            png_write_row(png, b.ConstScanLine(y));
+        png_write_end(png, info);
+        png_destroy_write_struct(&png, &info);
+        std::fflush(file);
+        fsync(fileno(file));
+        std::fclose(file);
+    }
+    std::remove(name.constData());
+}
+
+void BM_MagickGif(benchmark::State& state)
+{
+    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    if (convert.isEmpty()) {
+        state.SkipWithError("ImageMagick is not installed");
+        return;
+    }
+    const TBitmap& b = photo();
+    const QString ppm = QDir::tempPath() + QStringLiteral("/mervane-bench-peer.ppm");
+    const QString gif = QDir::tempPath() + QStringLiteral("/mervane-bench-peer.gif");
+    {
+        QFile file(ppm);
+        if (!file.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("cannot create the file");
+            return;
+        }
+        file.write(QStringLiteral("P6\n%1 %2\n255\n").arg(b.Width()).arg(b.Height()).toLatin1());
+        QByteArray row(3 * b.Width(), '\0');
+        for (int y = 0; y < b.Height(); ++y) {
+            const uint8_t* s = b.ConstScanLine(y);
+            for (int x = 0; x < b.Width(); ++x) {
+                row[3 * x] = char(s[3 * x + 2]);
+                row[3 * x + 1] = char(s[3 * x + 1]);
+                row[3 * x + 2] = char(s[3 * x]);
+            }
+            file.write(row);
+        }
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MAGICK_THREAD_LIMIT"), QStringLiteral("1"));
+    for (auto _ : state) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(convert, {ppm, gif});
+        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+            state.SkipWithError("convert failed");
+            break;
+        }
+    }
+    QFile::remove(ppm);
+    QFile::remove(gif);
+}
 void BM_WriteBmp(benchmark::State& state) { writeFile(state, ".bmp"); }
 void BM_WriteEmf(benchmark::State& state) { writeFile(state, ".emf"); }
 
@@ -78,8 +174,10 @@ void BM_GifNearestColourMap(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_WriteJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WritePng)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WriteGif)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WritePng)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibpngWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteGif)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MagickGif)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GifPalette)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GifNearestColourMap)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteBmp)->Unit(benchmark::kMillisecond)->UseRealTime();

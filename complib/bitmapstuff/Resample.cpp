@@ -8,6 +8,7 @@
 
 #include "Primitives.h"
 #include "ResamplePasses.h"
+#include "platform/Parallel.h"
 #include "platform/SizeLimit.h"
 
 namespace {
@@ -217,16 +218,26 @@ void resample(const TBitmap& source, TBitmap& target, const Filter& filter)
 
     TBitmap between;
     between.Allocate(dstW, srcH, TPixelFormat::pf24bit);
-    ResampleRows(ResamplePlane{source.ConstScanLine(0), source.RowStride()}, between.ScanLine(0),
-                 between.RowStride(), across, 0, srcH);
+    const ResamplePlane sourcePlane{source.ConstScanLine(0), source.RowStride()};
+    uint8_t* between0 = between.ScanLine(0);
+    const std::ptrdiff_t betweenStride = between.RowStride();
+    // Work estimate of a row: its taps times its bytes.
+    const std::size_t acrossTaps = across.weights.size() / std::size_t(std::max(dstW, 1));
+    ParallelRows(srcH, acrossTaps * 3 * std::size_t(dstW), [&](int begin, int end) {
+        ResampleRows(sourcePlane, between0, betweenStride, across, begin, end);
+    });
 
+    const ResamplePlane betweenPlane{between.ConstScanLine(0), betweenStride};
     uint8_t* dst0 = target.ScanLine(0);
-    ResampleColumns(ResamplePlane{between.ConstScanLine(0), between.RowStride()}, 3 * dstW, dst0,
-                    target.RowStride(), down, 0, dstH);
+    const std::ptrdiff_t dstStride = target.RowStride();
     const std::size_t padding = target.ByteStride() - std::size_t(dstW) * 3;
-    if (padding)
-        for (int y = 0; y < dstH; ++y)
-            std::memset(dst0 + target.RowStride() * y + 3 * dstW, 0, padding);
+    const std::size_t downTaps = down.weights.size() / std::size_t(std::max(dstH, 1));
+    ParallelRows(dstH, downTaps * 3 * std::size_t(dstW), [&](int begin, int end) {
+        ResampleColumns(betweenPlane, 3 * dstW, dst0, dstStride, down, begin, end);
+        if (padding)
+            for (int y = begin; y < end; ++y)
+                std::memset(dst0 + dstStride * y + 3 * dstW, 0, padding);
+    });
 }
 
 } // namespace

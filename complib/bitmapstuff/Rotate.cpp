@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Parallel.h"
+
 namespace {
 
 // Square tiles keep both the rows read and the rows written in the first
@@ -69,7 +71,8 @@ std::unique_ptr<TBitmap> turnBitmap(TBitmap* bitmap, Turn turn)
         result->SetTransparent(bitmap->Transparent());
     result->Allocate(bitmap->Height(), bitmap->Width(), TPixelFormat::pf24bit);
     if (!result->Empty())
-        turnRows(*bitmap, *result, turn, 0, result->Height());
+        ParallelRows(result->Height(), result->ByteStride(),
+                     [&](int begin, int end) { turnRows(*bitmap, *result, turn, begin, end); });
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Vectorise.h"
+#include "platform/Parallel.h"
 
 namespace {
 
@@ -56,19 +57,21 @@ void SharpenBitmap(TBitmap* bitmap, float alpha)
     const std::size_t rowBytes = std::size_t(w) * 3;
     const std::size_t padding = sharpened.ByteStride() - rowBytes;
 
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* mid = src0 + srcStride * y;
-        uint8_t* out = dst0 + dstStride * y;
-        if (y == 0 || y == h - 1) {
-            std::memcpy(out, mid, rowBytes);
-        } else {
-            std::memcpy(out, mid, 3);
-            sharpenRow(mid - srcStride, mid, mid + srcStride, out, w, k, l);
-            std::memcpy(out + rowBytes - 3, mid + rowBytes - 3, 3);
+    ParallelRows(h, rowBytes, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const uint8_t* mid = src0 + srcStride * y;
+            uint8_t* out = dst0 + dstStride * y;
+            if (y == 0 || y == h - 1) {
+                std::memcpy(out, mid, rowBytes);
+            } else {
+                std::memcpy(out, mid, 3);
+                sharpenRow(mid - srcStride, mid, mid + srcStride, out, w, k, l);
+                std::memcpy(out + rowBytes - 3, mid + rowBytes - 3, 3);
+            }
+            if (padding)
+                std::memset(out + rowBytes, 0, padding);
         }
-        if (padding)
-            std::memset(out + rowBytes, 0, padding);
-    }
+    });
     bitmap->Assign(sharpened);
 }
 
@@ -87,10 +90,14 @@ void ContrastBitmap(TBitmap* bitmap, int amount)
     bitmap->SetPixelFormat(TPixelFormat::pf24bit);
     if (bitmap->Empty())
         return;
-    uint8_t* row = bitmap->ScanLine(0);
+    uint8_t* row0 = bitmap->ScanLine(0);
     const std::ptrdiff_t stride = bitmap->RowStride();
     const std::size_t rowBytes = std::size_t(bitmap->Width()) * 3;
-    for (int y = 0; y < bitmap->Height(); ++y, row += stride)
-        for (std::size_t i = 0; i < rowBytes; ++i)
-            row[i] = table[row[i]];
+    ParallelRows(bitmap->Height(), rowBytes, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            uint8_t* row = row0 + stride * y;
+            for (std::size_t i = 0; i < rowBytes; ++i)
+                row[i] = table[row[i]];
+        }
+    });
 }

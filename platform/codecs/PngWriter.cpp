@@ -1,65 +1,59 @@
-// PNG writer: libpng. Palette bitmaps keep their depth and palette, every
-// other bitmap becomes 8-bit RGB without alpha. Not interlaced,
-// compression level 7, the "sub" row filter only.
-#include <csetjmp>
+// PNG writer. Palette bitmaps keep their depth and palette, every other
+// bitmap becomes 8-bit RGB without alpha. Not interlaced, compression level
+// 7, the "sub" row filter only. The rows are filtered into one buffer (in
+// bands on all cores) and deflated in one go with libdeflate, which is
+// several times quicker than zlib at the same level.
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
-#include <png.h>
+#include <libdeflate.h>
 
 #include "../Bitmap.h"
 #include "../Colors.h"
+#include "../Parallel.h"
 #include "OutputFile.h"
 #include "WriterFormats.h"
 
 namespace {
 
 constexpr int kCompressionLevel = 7;
+constexpr std::size_t kIdatChunk = std::size_t(1) << 18;
+constexpr uint8_t kSubFilter = 1;
 
-// Everything the encoder needs; set up before libpng can jump, so that a
-// jump out of the library skips no destructor.
-struct PngJob {
-    const TBitmap* pixels = nullptr;
-    bool indexed = false;
-    int depth = 8;
-    std::vector<png_color> palette;
-    std::vector<png_byte> alphas;  // tRNS of a palette image
-    png_color_16 key{};             // tRNS of an RGB image
-    bool transparent = false;
-    std::vector<png_byte> row;      // a packed row with its unused bits cleared
-    OutputFile* out = nullptr;
-    QString error;
+struct Rgb {
+    uint8_t red, green, blue;
 };
+static_assert(sizeof(Rgb) == 3, "PLTE entries are written as they lie in memory");
 
-[[noreturn]] void pngError(png_structp png, png_const_charp message)
+void putBe32(uint8_t* p, uint32_t v)
 {
-    auto* job = static_cast<PngJob*>(png_get_error_ptr(png));
-    if (job->error.isEmpty())
-        job->error = QStringLiteral("PNG error: %1").arg(QString::fromLatin1(message));
-    png_longjmp(png, 1);
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
 }
 
-void pngWarning(png_structp, png_const_charp) {}
-
-void writeData(png_structp png, png_bytep data, png_size_t size)
+void writeChunk(OutputFile& out, const char* type, const uint8_t* data, std::size_t size)
 {
-    auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
-    bool written = true;
-    try {
-        job->out->Write(data, size);
-    } catch (const std::exception& e) {
-        job->error = QString::fromUtf8(e.what());
-        written = false;
-    }
-    if (!written)
-        png_error(png, "write failed");
+    uint8_t head[8];
+    putBe32(head, uint32_t(size));
+    std::memcpy(head + 4, type, 4);
+    out.Write(head, 8);
+    if (size)
+        out.Write(data, size);
+    uint32_t crc = libdeflate_crc32(0, head + 4, 4);
+    if (size)
+        crc = libdeflate_crc32(crc, data, size);
+    uint8_t tail[4];
+    putBe32(tail, crc);
+    out.Write(tail, 4);
 }
-
-void flushData(png_structp) {}
 
 // The palette entry that stands for a colour: an exact match first, else
 // the nearest.
-int paletteIndex(const std::vector<png_color>& palette, TColor colour)
+int paletteIndex(const std::vector<Rgb>& palette, TColor colour)
 {
     const int r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
     int best = 0, bestDistance = INT32_MAX;
@@ -74,48 +68,56 @@ int paletteIndex(const std::vector<png_color>& palette, TColor colour)
     return best;
 }
 
-void encode(png_structp png, png_infop info, PngJob& job)
+// Packed rows with their unused low bits cleared; the sub filter works on
+// whole bytes.
+void filterIndexedRows(const TBitmap& b, int depth, uint8_t* out, int begin, int end)
 {
-    if (setjmp(png_jmpbuf(png)))
-        throw Exception(job.error);
-    const TBitmap& b = *job.pixels;
-    png_set_write_fn(png, &job, writeData, flushData);
-    png_set_compression_level(png, kCompressionLevel);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_compression_buffer_size(png, 1 << 18);
-    png_set_IHDR(png, info, png_uint_32(b.Width()), png_uint_32(b.Height()), job.depth,
-                 job.indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    if (job.indexed)
-        png_set_PLTE(png, info, job.palette.data(), int(job.palette.size()));
-    if (job.transparent) {
-        if (job.indexed)
-            png_set_tRNS(png, info, job.alphas.data(), int(job.alphas.size()), nullptr);
-        else
-            png_set_tRNS(png, info, nullptr, 0, &job.key);
-    }
-    png_write_info(png, info);
-    if (job.indexed) {
-        const std::size_t usedBits = std::size_t(b.Width()) * std::size_t(job.depth);
-        const std::size_t bytes = (usedBits + 7) / 8;
-        const png_byte lastMask = usedBits % 8 ? png_byte(0xFF << (8 - usedBits % 8)) : png_byte(0xFF);
-        for (int y = 0; y < b.Height(); ++y) {
-            std::memcpy(job.row.data(), b.ConstScanLine(y), bytes);
-            job.row[bytes - 1] &= lastMask;
-            png_write_row(png, job.row.data());
+    const std::size_t usedBits = std::size_t(b.Width()) * std::size_t(depth);
+    const std::size_t bytes = (usedBits + 7) / 8;
+    const uint8_t lastMask = usedBits % 8 ? uint8_t(0xFF << (8 - usedBits % 8)) : uint8_t(0xFF);
+    const uint8_t* s0 = b.ConstScanLine(0);
+    const std::ptrdiff_t stride = b.RowStride();
+    for (int y = begin; y < end; ++y) {
+        const uint8_t* s = s0 + stride * y;
+        uint8_t* d = out + (bytes + 1) * std::size_t(y);
+        d[0] = kSubFilter;
+        uint8_t previous = 0;
+        for (std::size_t i = 0; i < bytes; ++i) {
+            const uint8_t v = i + 1 == bytes ? uint8_t(s[i] & lastMask) : s[i];
+            d[i + 1] = uint8_t(v - previous);
+            previous = v;
         }
-    } else {
-        png_set_bgr(png);
-        for (int y = 0; y < b.Height(); ++y)
-            png_write_row(png, b.ConstScanLine(y));
     }
-    png_write_end(png, info);
 }
 
-struct PngWriteStruct {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    ~PngWriteStruct() { png_destroy_write_struct(&png, &info); }
+// B, G, R rows become R, G, B, each byte less the same byte of the pixel
+// before.
+void filterRgbRows(const TBitmap& b, uint8_t* out, int begin, int end)
+{
+    const int w = b.Width();
+    const std::size_t bytes = std::size_t(w) * 3;
+    const uint8_t* s0 = b.ConstScanLine(0);
+    const std::ptrdiff_t stride = b.RowStride();
+    for (int y = begin; y < end; ++y) {
+        const uint8_t* s = s0 + stride * y;
+        uint8_t* d = out + (bytes + 1) * std::size_t(y);
+        d[0] = kSubFilter;
+        ++d;
+        uint8_t pr = 0, pg = 0, pb = 0;
+        for (int x = 0; x < w; ++x, s += 3, d += 3) {
+            const uint8_t bl = s[0], g = s[1], r = s[2];
+            d[0] = uint8_t(r - pr);
+            d[1] = uint8_t(g - pg);
+            d[2] = uint8_t(bl - pb);
+            pr = r;
+            pg = g;
+            pb = bl;
+        }
+    }
+}
+
+struct CompressorDeleter {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
 } // namespace
@@ -124,43 +126,74 @@ void WritePng(const TBitmap& bitmap, OutputFile& out)
 {
     if (bitmap.Empty())
         throw Exception("Cannot write an empty picture");
-    PngJob job;
-    job.out = &out;
     TBitmap converted;
-    job.pixels = &bitmap;
+    const TBitmap* pixels = &bitmap;
     const TPixelFormat format = bitmap.PixelFormat();
-    job.indexed = format == TPixelFormat::pf1bit || format == TPixelFormat::pf4bit || format == TPixelFormat::pf8bit;
-    if (job.indexed) {
-        job.depth = BitsPerPixel(format);
-        job.palette.resize(std::size_t(1) << job.depth, png_color{0, 0, 0});
-        const std::vector<QRgb>& palette = bitmap.Palette();
-        for (std::size_t i = 0; i < job.palette.size() && i < palette.size(); ++i)
-            job.palette[i] = png_color{png_byte(qRed(palette[i])), png_byte(qGreen(palette[i])), png_byte(qBlue(palette[i]))};
-        job.row.resize(bitmap.ByteStride());
+    const bool indexed = format == TPixelFormat::pf1bit || format == TPixelFormat::pf4bit || format == TPixelFormat::pf8bit;
+    const int depth = indexed ? BitsPerPixel(format) : 8;
+    std::vector<Rgb> palette;
+    if (indexed) {
+        palette.resize(std::size_t(1) << depth, Rgb{0, 0, 0});
+        const std::vector<QRgb>& colours = bitmap.Palette();
+        for (std::size_t i = 0; i < palette.size() && i < colours.size(); ++i)
+            palette[i] = Rgb{uint8_t(qRed(colours[i])), uint8_t(qGreen(colours[i])), uint8_t(qBlue(colours[i]))};
     } else if (format != TPixelFormat::pf24bit) {
         converted = bitmap;
         converted.SetPixelFormat(TPixelFormat::pf24bit);
-        job.pixels = &converted;
-    }
-    if (bitmap.Transparent()) {
-        job.transparent = true;
-        const TColor colour = job.pixels->TransparentColor();
-        if (job.indexed) {
-            const int index = paletteIndex(job.palette, colour);
-            job.alphas.assign(std::size_t(index) + 1, 255);
-            job.alphas[std::size_t(index)] = 0;
-        } else {
-            job.key.red = png_uint_16(GetRValue(colour));
-            job.key.green = png_uint_16(GetGValue(colour));
-            job.key.blue = png_uint_16(GetBValue(colour));
-        }
+        pixels = &converted;
     }
 
-    PngWriteStruct s;
-    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, pngError, pngWarning);
-    if (s.png)
-        s.info = png_create_info_struct(s.png);
-    if (!s.png || !s.info)
+    const int w = pixels->Width();
+    const int h = pixels->Height();
+    const std::size_t rowBytes = indexed ? (std::size_t(w) * std::size_t(depth) + 7) / 8 : std::size_t(w) * 3;
+    const std::size_t filteredSize = (rowBytes + 1) * std::size_t(h);
+    std::unique_ptr<uint8_t[]> filtered(new uint8_t[filteredSize]);
+    ParallelRows(h, rowBytes, [&](int begin, int end) {
+        if (indexed)
+            filterIndexedRows(*pixels, depth, filtered.get(), begin, end);
+        else
+            filterRgbRows(*pixels, filtered.get(), begin, end);
+    });
+
+    const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
+        libdeflate_alloc_compressor(kCompressionLevel));
+    if (!compressor)
         throw Exception("Out of memory");
-    encode(s.png, s.info, job);
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), filteredSize);
+    std::unique_ptr<uint8_t[]> compressed(new uint8_t[bound]);
+    const std::size_t compressedSize =
+        libdeflate_zlib_compress(compressor.get(), filtered.get(), filteredSize, compressed.get(), bound);
+    if (compressedSize == 0)
+        throw Exception("PNG error: compression failed");
+    filtered.reset();
+
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out.Write(signature, sizeof signature);
+    uint8_t header[13];
+    putBe32(header, uint32_t(w));
+    putBe32(header + 4, uint32_t(h));
+    header[8] = uint8_t(depth);
+    header[9] = indexed ? 3 : 2; // palette or RGB
+    header[10] = 0;              // deflate
+    header[11] = 0;              // adaptive filtering
+    header[12] = 0;              // not interlaced
+    writeChunk(out, "IHDR", header, sizeof header);
+    if (indexed)
+        writeChunk(out, "PLTE", reinterpret_cast<const uint8_t*>(palette.data()), palette.size() * 3);
+    if (bitmap.Transparent()) {
+        const TColor colour = pixels->TransparentColor();
+        if (indexed) {
+            const int index = paletteIndex(palette, colour);
+            std::vector<uint8_t> alphas(std::size_t(index) + 1, 255);
+            alphas[std::size_t(index)] = 0;
+            writeChunk(out, "tRNS", alphas.data(), alphas.size());
+        } else {
+            const uint8_t key[6] = {0, uint8_t(GetRValue(colour)), 0, uint8_t(GetGValue(colour)),
+                                    0, uint8_t(GetBValue(colour))};
+            writeChunk(out, "tRNS", key, sizeof key);
+        }
+    }
+    for (std::size_t at = 0; at < compressedSize; at += kIdatChunk)
+        writeChunk(out, "IDAT", compressed.get() + at, std::min(kIdatChunk, compressedSize - at));
+    writeChunk(out, "IEND", nullptr, 0);
 }
