@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <QGuiApplication>
+
 #include "platform/Icon.h"
 #include "platform/JpegImage.h"
 #include "platform/PictureFormats.h"
@@ -52,8 +54,11 @@ uint32_t sumGraphic(const TGraphic& graphic)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    // Metafiles draw text, which needs the font database of a GUI application.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
     // Well inside libFuzzer's memory cap: bigger headers are refused.
     LimitPictureBytes(std::size_t(64) << 20);
     return 0;
