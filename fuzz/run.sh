@@ -28,6 +28,9 @@ targets=()
 for e in "${exts[@]}"; do targets+=("fuzz_$e"); done
 ninja -C "$build" -j2 "${targets[@]}" >/dev/null
 
+# Memory the font library keeps for the life of the process is not ours.
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
+
 summary=()
 for e in "${exts[@]}"; do
   work=$(mktemp -d)

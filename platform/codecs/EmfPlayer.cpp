@@ -630,8 +630,8 @@ EmfDocument::EmfDocument(ByteView data)
                 frame_.moveTopLeft(drawn.topLeft());
         }
     } else if (bounds.width() > 0 && bounds.height() > 0) {
-        width = std::max<int64_t>(1, std::llround(bounds.width() * 96 / 25.4 / pxPerMmX_));
-        height = std::max<int64_t>(1, std::llround(bounds.height() * 96 / 25.4 / pxPerMmY_));
+        width = std::max<int64_t>(1, std::llround(bounds.width() * 96.0 / 25.4 / pxPerMmX_));
+        height = std::max<int64_t>(1, std::llround(bounds.height() * 96.0 / 25.4 / pxPerMmY_));
         frame_ = QRectF(bounds.left(), bounds.top(), bounds.width(), bounds.height());
     } else {
         throw Exception("The enhanced metafile has an empty picture frame");

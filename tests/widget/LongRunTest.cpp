@@ -57,7 +57,10 @@ TEST_F(LongRun, ThreeHundredPicturesKeepMemoryFlat)
             settled = residentKiB();
     }
     const long grown = residentKiB() - settled;
+#ifndef __SANITIZE_ADDRESS__
+    // (The address sanitizer keeps freed memory aside; leaks are its own report.)
     EXPECT_LT(grown, 8 * 1024) << "resident memory grew by " << grown << " KiB";
+#endif
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 5);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
