@@ -195,6 +195,10 @@ private:
     TBitmap* workingBitmap();
     void rotate(std::unique_ptr<TBitmap> (*turn)(TBitmap*));
     void frame(int kind);
+    // Snapshot, routine on the working picture's pixels, repaint.
+    void applyToPixels(const std::function<void(TBitmap*)>& routine);
+    // One notch of the wheel: the font size or the blend percent.
+    void wheelStep(int delta);
     // The look the menu's radio items choose.
     TitleLook look() const;
     void buildPanel();

@@ -43,35 +43,21 @@ void TForm1::Button2Click()
     Image1->Invalidate();
 }
 
-void TForm1::Sharpenimage1Click()
+void TForm1::applyToPixels(const std::function<void(TBitmap*)>& routine)
 {
     TBitmap* bitmap = workingBitmap();
     if (!bitmap)
         return;
     SaveUndo();
-    SharpenBitmap(bitmap, 2.0f);
+    routine(bitmap);
     Image1->Invalidate();
 }
 
-void TForm1::Contrast1Click()
-{
-    TBitmap* bitmap = workingBitmap();
-    if (!bitmap)
-        return;
-    SaveUndo();
-    ContrastBitmap(bitmap, 15);
-    Image1->Invalidate();
-}
+void TForm1::Sharpenimage1Click() { applyToPixels([](TBitmap* b) { SharpenBitmap(b, 2.0f); }); }
 
-void TForm1::Contrast2Click()
-{
-    TBitmap* bitmap = workingBitmap();
-    if (!bitmap)
-        return;
-    SaveUndo();
-    ContrastBitmap(bitmap, -10);
-    Image1->Invalidate();
-}
+void TForm1::Contrast1Click() { applyToPixels([](TBitmap* b) { ContrastBitmap(b, 15); }); }
+
+void TForm1::Contrast2Click() { applyToPixels([](TBitmap* b) { ContrastBitmap(b, -10); }); }
 
 void TForm1::frame(int kind)
 {

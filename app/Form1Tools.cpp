@@ -45,27 +45,20 @@ void TForm1::SpeedButton1Click()
     Panel1->repaint();
 }
 
-void TForm1::FormMouseWheelDown()
+void TForm1::wheelStep(int delta)
 {
     if (Movinglabel1->isVisible()) {
         TFont font = Movinglabel1->Font();
-        font.SetSize(font.Size() - 1);
+        font.SetSize(font.Size() + delta);
         Movinglabel1->SetFont(font);
     } else {
-        SpinEdit1->SetValue(SpinEdit1->Value() - 1);
+        SpinEdit1->SetValue(SpinEdit1->Value() + delta);
     }
 }
 
-void TForm1::FormMouseWheelUp()
-{
-    if (Movinglabel1->isVisible()) {
-        TFont font = Movinglabel1->Font();
-        font.SetSize(font.Size() + 1);
-        Movinglabel1->SetFont(font);
-    } else {
-        SpinEdit1->SetValue(SpinEdit1->Value() + 1);
-    }
-}
+void TForm1::FormMouseWheelDown() { wheelStep(-1); }
+
+void TForm1::FormMouseWheelUp() { wheelStep(1); }
 
 TitleLook TForm1::look() const
 {
