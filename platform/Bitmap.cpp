@@ -520,3 +520,12 @@ void TGraphic::SetTransparent(bool value)
 }
 
 void TGraphic::SetPalette(std::vector<QRgb> palette) { palette_ = std::move(palette); }
+
+const TBitmap& As24Bit(const TBitmap& source, TBitmap& scratch)
+{
+    if (source.PixelFormat() == TPixelFormat::pf24bit)
+        return source;
+    scratch = source;
+    scratch.SetPixelFormat(TPixelFormat::pf24bit);
+    return scratch;
+}

@@ -106,3 +106,7 @@ private:
     TColor transparentColor_ = 0;
     std::unique_ptr<TCanvas> canvas_;
 };
+
+// The bitmap itself when it is 24-bit; otherwise a 24-bit copy made in
+// scratch. For readers of pixels that walk three bytes a pixel.
+const TBitmap& As24Bit(const TBitmap& source, TBitmap& scratch);

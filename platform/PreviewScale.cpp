@@ -9,12 +9,7 @@ QImage ScaleForPreview(const TBitmap& source, int width, int height)
     if (source.Empty() || width <= 0 || height <= 0)
         return QImage();
     TBitmap converted;
-    const TBitmap* src = &source;
-    if (source.PixelFormat() != TPixelFormat::pf24bit) {
-        converted = source;
-        converted.SetPixelFormat(TPixelFormat::pf24bit);
-        src = &converted;
-    }
+    const TBitmap* src = &As24Bit(source, converted);
     const int sw = src->Width(), sh = src->Height();
     width = std::min(width, sw);
     height = std::min(height, sh);

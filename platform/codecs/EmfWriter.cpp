@@ -65,12 +65,7 @@ void WriteEmf(const TBitmap& bitmap, OutputFile& out)
     if (bitmap.Empty())
         throw Exception("Cannot write an empty picture");
     TBitmap converted;
-    const TBitmap* rgb = &bitmap;
-    if (bitmap.PixelFormat() != TPixelFormat::pf24bit) {
-        converted = bitmap;
-        converted.SetPixelFormat(TPixelFormat::pf24bit);
-        rgb = &converted;
-    }
+    const TBitmap* rgb = &As24Bit(bitmap, converted);
     const int32_t width = rgb->Width(), height = rgb->Height();
     const std::size_t stride = BitmapStride(width, 24);
     const uint64_t bitsSize = uint64_t(stride) * uint64_t(height);

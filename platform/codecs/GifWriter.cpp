@@ -174,12 +174,7 @@ void WriteGif(const TBitmap& bitmap, OutputFile& out)
         return;
     }
     TBitmap converted;
-    const TBitmap* rgb = &bitmap;
-    if (format != TPixelFormat::pf24bit) {
-        converted = bitmap;
-        converted.SetPixelFormat(TPixelFormat::pf24bit);
-        rgb = &converted;
-    }
+    const TBitmap* rgb = &As24Bit(bitmap, converted);
     const std::vector<QRgb> palette = GifPalette(*rgb);
     NearestColourMap map(palette);
     int transparent = -1;

@@ -108,12 +108,7 @@ void WriteJpeg(const TBitmap& bitmap, OutputFile& out)
     if (bitmap.Empty())
         throw Exception("Cannot write an empty picture");
     TBitmap converted;
-    const TBitmap* rgb = &bitmap;
-    if (bitmap.PixelFormat() != TPixelFormat::pf24bit) {
-        converted = bitmap;
-        converted.SetPixelFormat(TPixelFormat::pf24bit);
-        rgb = &converted;
-    }
+    const TBitmap* rgb = &As24Bit(bitmap, converted);
     jpeg_compress_struct cinfo{};
     ErrorManager err{};
     cinfo.err = jpeg_std_error(&err.pub);
