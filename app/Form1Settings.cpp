@@ -56,6 +56,8 @@ void TForm1::LoadSettings()
 void TForm1::SaveSettings()
 {
     IniFile ini(SettingsFileName());
+    // A damaged file leaves only what could be read in it.
+    ini.Tidy();
     const TFont& font = Movinglabel1->Font();
     ini.WriteString(kSection, QStringLiteral("Text"), Movinglabel1->Caption());
     ini.WriteString(kSection, QStringLiteral("Mark"), movingimage1->Filename());

@@ -2,7 +2,7 @@
 # Builds the fuzz targets when needed and runs each for SECONDS, one after
 # the other, seeded with the corpus files of its extension (and of the
 # extensions read by the same reader) and the regression fixtures.
-# Usage: fuzz/run.sh SECONDS [ext...]   (default: every target)
+# Usage: fuzz/run.sh SECONDS [ext...]   (default: every target; "ini" is the settings file)
 # Crashing inputs are kept in build-fuzz/artifacts/<ext>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +10,7 @@ root=$(pwd)
 seconds=${1:?usage: fuzz/run.sh SECONDS [ext...]}
 shift
 exts=("$@")
-[ ${#exts[@]} -eq 0 ] && exts=(bmp jpg png gif ico tga tif pcx sgi psd ppm cel pcd cut psp rla eps wmf emf)
+[ ${#exts[@]} -eq 0 ] && exts=(bmp jpg png gif ico tga tif pcx sgi psd ppm cel pcd cut psp rla eps wmf emf ini)
 corpus=${MERVANE_CORPUS:-$root/../shared/corpus}
 build=$root/build-fuzz
 
@@ -41,6 +41,9 @@ for e in "${exts[@]}"; do
       [ -d "$src" ] && find "$src" -type f -size -1024k -exec cp {} "$work/seeds/" \;
     done
   done
+  if [ "$e" = ini ]; then
+    printf '; notes\n[X]\nText=Mervane \nMark=/tmp/m.gif\nName=Arial\nCharSet=0\nColor=$808080\nSize=20\nStyle=3\nFColor=0xFFFFFF\nBColor=8421504\nTransp=30\nBorder_Width=5\nResize=800\n[Other]\nA="q"\n' >"$work/seeds/settings.dat"
+  fi
   find "$root/tests/fixtures/fuzz" -type f -name "*.$e" -exec cp {} "$work/seeds/" \; 2>/dev/null || true
   log="$build/artifacts/$e/last-run.log"
   status=0

@@ -10,6 +10,7 @@ namespace {
 
 constexpr qint64 kMaxFileBytes = 16 << 20; // larger files are not settings
 constexpr int kMaxValue = 2047;
+constexpr int kMaxLine = 4096;
 
 QStringList readLines(const QString& fileName)
 {
@@ -75,6 +76,24 @@ int findKey(const QStringList& lines, const QString& section, const QString& key
             found = i;
     }
     return found;
+}
+
+bool isSoundText(const QString& line)
+{
+    if (line.size() > kMaxLine)
+        return false;
+    for (const QChar c : line)
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7F || c == QChar::ReplacementCharacter)
+            return false;
+    return true;
+}
+
+void writeLines(const QString& fileName, const QStringList& lines)
+{
+    QSaveFile file(fileName);
+    const QByteArray bytes = lines.isEmpty() ? QByteArray() : (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Exception(QStringLiteral("Unable to write to %1").arg(fileName));
 }
 
 } // namespace
@@ -146,10 +165,50 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     } else {
         lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
     }
-    QSaveFile file(fileName_);
-    const QByteArray bytes = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Exception(QStringLiteral("Unable to write to %1").arg(fileName_));
+    writeLines(fileName_, lines);
+}
+
+void IniFile::Tidy()
+{
+    QFile file(fileName_);
+    if (!file.exists())
+        return;
+    const QStringList lines = readLines(fileName_);
+    QStringList kept;
+    QStringList sections;    // lower-case names seen so far
+    QStringList sectionKeys; // lower-case keys of the current section
+    bool inSection = false;
+    bool keepSection = true; // false inside a repeated section, which reads never see
+    for (const QString& line : lines) {
+        const QString t = line.trimmed();
+        QString name;
+        if (!isSoundText(line))
+            continue;
+        if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#'))) {
+            if (keepSection)
+                kept << line;
+            continue;
+        }
+        if (isSection(line, &name)) {
+            inSection = true;
+            keepSection = !name.isEmpty() && !sections.contains(name.toLower());
+            if (keepSection) {
+                sections << name.toLower();
+                sectionKeys.clear();
+                kept << line;
+            }
+            continue;
+        }
+        const QString key = keyOf(line).toLower();
+        if (!inSection || !keepSection || key.isEmpty() || sectionKeys.contains(key))
+            continue;
+        sectionKeys << key;
+        kept << line;
+    }
+    // An oversized file reads as empty; replacing it by nothing is the tidy form.
+    if (kept == lines && file.size() <= kMaxFileBytes)
+        return;
+    writeLines(fileName_, kept);
 }
 
 void IniFile::WriteInteger(const QString& section, const QString& key, int value)

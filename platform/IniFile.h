@@ -23,6 +23,13 @@ public:
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteInteger(const QString& section, const QString& key, int value);
 
+    // Rewrites a damaged file so that it holds only what reads can see:
+    // blank lines, comments, section headers and key=value lines, without
+    // control characters, undecodable bytes or lines over 4096 characters,
+    // and only the first of repeated keys and sections. A sound file is not
+    // touched. Raises the write error like WriteString.
+    void Tidy();
+
     // The conversion ReadInteger applies; false when the text is not a number.
     static bool ParseInteger(const QString& text, int& value);
 

@@ -19,6 +19,12 @@ public:
     const uint8_t* data() const { return data_; }
     std::size_t size() const { return size_; }
 
+    // Bytes of every store alive now, and the most alive at once since the
+    // last ResetPeak (or the start): what the pictures of the process hold.
+    static std::size_t LiveBytes();
+    static std::size_t PeakBytes();
+    static void ResetPeak();
+
 private:
     uint8_t* data_ = nullptr;
     std::size_t size_ = 0;

@@ -36,16 +36,20 @@ void frameGraphic(TGraphic* graphic, TColor frameColor, TColor borderColor, int 
     CheckPictureSize(layout.framedWidth, layout.framedHeight, 24);
 
     auto framed = NewBitmap24(int(layout.framedWidth), int(layout.framedHeight));
-    // An inner size of zero gives an empty picture, which draws nothing.
-    const std::unique_ptr<TBitmap> picture =
-        ResizeGraphic(graphic, Rect(0, 0, int(innerW), int(innerH)), kLanczos3Filter);
-
     if (borderColor == 0)
         FillBitmap(framed.get(), frameColor);
     else
         OutlineBitmap(framed.get(), frameColor, borderColor);
-    if (picture)
+    // The shrunk picture goes straight into the frame where it fits inside
+    // (a frame width of 0 or less puts it partly outside, to be clipped).
+    const TRect inner = Rect(layout.innerX, layout.innerY, layout.innerX + int(innerW), layout.innerY + int(innerH));
+    if (inner.Left >= 0 && inner.Top >= 0 && inner.Right <= framed->Width() && inner.Bottom <= framed->Height()) {
+        StretchIntoBitmap(graphic, *framed, inner, kLanczos3Filter);
+    } else if (const std::unique_ptr<TBitmap> picture =
+                   ResizeGraphic(graphic, Rect(0, 0, int(innerW), int(innerH)), kLanczos3Filter)) {
+        // An inner size of zero gives an empty picture, which draws nothing.
         framed->Canvas().Draw(layout.innerX, layout.innerY, *picture);
+    }
     target->Assign(*framed);
 }
 

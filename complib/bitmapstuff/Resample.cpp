@@ -204,40 +204,110 @@ ResampleAxis buildAxis(int srcSize, int dstSize, const Filter& filter, int tapMu
     return axis;
 }
 
-// Resamples a 24-bit source into a 24-bit target of its own size: rows
-// first into an intermediate of the target width and the source height,
-// then columns.
-void resample(const TBitmap& source, TBitmap& target, const Filter& filter)
+// The rows of the horizontal pass that one band of target rows reads, kept
+// in a small window that slides down the source: a row is computed when a
+// target row first needs it and dropped once the target rows have passed
+// it. No intermediate picture of the whole height is ever held, and the
+// rows are still in cache when the vertical pass reads them.
+class RowWindow {
+public:
+    RowWindow(const ResamplePlane& source, const ResampleAxis& across, int capacity)
+        : source_(source), pass_(across), rowBytes_(std::ptrdiff_t(across.entries.size()) * 3),
+          capacity_(capacity), rows_(std::size_t(capacity) * std::size_t(rowBytes_))
+    {
+    }
+
+    // Makes rows [first, first + count) of the horizontal pass available.
+    ResamplePlane Cover(int first, int count)
+    {
+        const int end = first + count;
+        if (first < lo_ || first > hi_) {
+            lo_ = hi_ = first; // not a continuation: start afresh
+        } else if (end - lo_ > capacity_) {
+            // Drop the rows above `first`, keeping those still needed.
+            std::memmove(rows_.data(), rowAt(first), std::size_t(hi_ - first) * std::size_t(rowBytes_));
+            lo_ = first;
+        }
+        if (end > hi_) {
+            const ResamplePlane from{source_.row(hi_), source_.stride, 0};
+            pass_.Run(from, rowAt(hi_), rowBytes_, 0, end - hi_);
+            hi_ = end;
+        }
+        return ResamplePlane{rows_.data(), rowBytes_, lo_};
+    }
+
+private:
+    uint8_t* rowAt(int y) { return rows_.data() + std::ptrdiff_t(y - lo_) * rowBytes_; }
+
+    ResamplePlane source_;
+    RowPass pass_;
+    std::ptrdiff_t rowBytes_;
+    int capacity_;
+    std::vector<uint8_t> rows_;
+    int lo_ = 0;
+    int hi_ = 0;
+};
+
+// Rows of 24-bit pixels to write: a whole bitmap or an area of one.
+struct TargetArea {
+    uint8_t* row0;
+    std::ptrdiff_t stride;
+    int width, height;
+};
+
+// Resamples a 24-bit source into a 24-bit target area: rows across, then
+// columns down, one band of target rows at a time.
+void resample(const TBitmap& source, const TargetArea& target, const Filter& filter)
 {
     const int srcW = source.Width();
     const int srcH = source.Height();
-    const int dstW = target.Width();
-    const int dstH = target.Height();
+    const int dstW = target.width;
+    const int dstH = target.height;
     const ResampleAxis across = buildAxis(srcW, dstW, filter, 4);
     const ResampleAxis down = buildAxis(srcH, dstH, filter, 2);
 
-    TBitmap between;
-    between.Allocate(dstW, srcH, TPixelFormat::pf24bit);
-    const ResamplePlane sourcePlane{source.ConstScanLine(0), source.RowStride()};
-    uint8_t* between0 = between.ScanLine(0);
-    const std::ptrdiff_t betweenStride = between.RowStride();
-    // Work estimate of a row: its taps times its bytes.
-    const std::size_t acrossTaps = across.weights.size() / std::size_t(std::max(dstW, 1));
-    ParallelRows(srcH, acrossTaps * 3 * std::size_t(dstW), [&](int begin, int end) {
-        ResampleRows(sourcePlane, between0, betweenStride, across, begin, end);
-    });
+    int widest = 1;
+    for (const ResampleContributor& c : down.entries)
+        widest = std::max(widest, c.count);
+    // Room for the rows of several target rows, so that dropping rows
+    // (moving the kept ones up) happens rarely.
+    const int capacity = std::min(srcH, 2 * widest + 16);
 
-    const ResamplePlane betweenPlane{between.ConstScanLine(0), betweenStride};
-    uint8_t* dst0 = target.ScanLine(0);
-    const std::ptrdiff_t dstStride = target.RowStride();
-    const std::size_t padding = target.ByteStride() - std::size_t(dstW) * 3;
+    const ResamplePlane sourcePlane{source.ConstScanLine(0), source.RowStride()};
+    uint8_t* dst0 = target.row0;
+    const std::ptrdiff_t dstStride = target.stride;
+    // Work estimate of a target row: its share of the horizontal pass and
+    // its own vertical taps, times the bytes of a row.
+    const std::size_t acrossTaps = across.weights.size() / std::size_t(std::max(dstW, 1));
     const std::size_t downTaps = down.weights.size() / std::size_t(std::max(dstH, 1));
-    ParallelRows(dstH, downTaps * 3 * std::size_t(dstW), [&](int begin, int end) {
-        ResampleColumns(betweenPlane, 3 * dstW, dst0, dstStride, down, begin, end);
-        if (padding)
-            for (int y = begin; y < end; ++y)
-                std::memset(dst0 + dstStride * y + 3 * dstW, 0, padding);
+    const std::size_t rowWork =
+        (downTaps + acrossTaps * std::size_t(std::max(1, srcH / std::max(dstH, 1)))) * 3 * std::size_t(dstW);
+    ParallelRows(dstH, rowWork, [&](int begin, int end) {
+        RowWindow window(sourcePlane, across, capacity);
+        for (int y = begin; y < end; ++y) {
+            const ResampleContributor& c = down.entries[std::size_t(y)];
+            ResampleColumns(window.Cover(c.first, c.count), 3 * dstW, dst0, dstStride, down, y, y + 1);
+        }
     });
+}
+
+// The resampler reads a 24-bit bitmap: a bitmap is switched in place, any
+// other graphic gives its own conversion (kept in `converted`).
+TBitmap* source24(TGraphic* graphic, TBitmap& converted)
+{
+    TBitmap* source = dynamic_cast<TBitmap*>(graphic);
+    if (!source) {
+        converted.Assign(*graphic);
+        source = &converted;
+    }
+    source->SetPixelFormat(TPixelFormat::pf24bit);
+    return source;
+}
+
+void checkFilter(uint8_t filter)
+{
+    if (filter >= kFilterCount)
+        throw Exception(QStringLiteral("Unknown resampling filter (%1)").arg(filter));
 }
 
 } // namespace
@@ -246,19 +316,10 @@ std::unique_ptr<TBitmap> StretchToBitmap(TGraphic* graphic, int width, int heigh
 {
     if (!graphic)
         return nullptr;
-    if (filter >= kFilterCount)
-        throw Exception(QStringLiteral("Unknown resampling filter (%1)").arg(filter));
+    checkFilter(filter);
     CheckPictureSize(width, height, 24);
-
-    // The resampler reads a 24-bit bitmap: a bitmap is switched in place,
-    // any other graphic gives its own conversion.
     TBitmap converted;
-    TBitmap* source = dynamic_cast<TBitmap*>(graphic);
-    if (!source) {
-        converted.Assign(*graphic);
-        source = &converted;
-    }
-    source->SetPixelFormat(TPixelFormat::pf24bit);
+    TBitmap* source = source24(graphic, converted);
 
     if (source->Empty() || width == 0 || height == 0) {
         auto result = NewBitmap24(width, height);
@@ -268,8 +329,28 @@ std::unique_ptr<TBitmap> StretchToBitmap(TGraphic* graphic, int width, int heigh
     auto result = std::make_unique<TBitmap>();
     result->SetPalette(graphic->Palette());
     result->Allocate(width, height, TPixelFormat::pf24bit);
-    resample(*source, *result, kFilters[filter]);
+    resample(*source, {result->ScanLine(0), result->RowStride(), width, height}, kFilters[filter]);
+    const std::size_t padding = result->ByteStride() - std::size_t(width) * 3;
+    if (padding)
+        for (int y = 0; y < height; ++y)
+            std::memset(result->ScanLine(y) + 3 * std::size_t(width), 0, padding);
     return result;
+}
+
+void StretchIntoBitmap(TGraphic* graphic, TBitmap& target, const TRect& area, uint8_t filter)
+{
+    checkFilter(filter);
+    if (target.PixelFormat() != TPixelFormat::pf24bit || area.Left < 0 || area.Top < 0 ||
+        area.Right > target.Width() || area.Bottom > target.Height())
+        throw Exception("The resampling target must be an area of a 24-bit bitmap");
+    if (!graphic || graphic->Empty() || IsRectEmpty(area))
+        return;
+    TBitmap converted;
+    TBitmap* source = source24(graphic, converted);
+    resample(*source,
+             {target.ScanLine(area.Top) + 3 * std::ptrdiff_t(area.Left), target.RowStride(), area.Right - area.Left,
+              area.Bottom - area.Top},
+             kFilters[filter]);
 }
 
 std::unique_ptr<TBitmap> ResizeGraphic(TGraphic* graphic, const TRect& target, uint8_t filter)

@@ -18,6 +18,11 @@ constexpr uint8_t kFilterCount = 7;
 // impossible size.
 std::unique_ptr<TBitmap> StretchToBitmap(TGraphic* graphic, int width, int height, uint8_t filter);
 
+// Resamples the graphic into `area` of a 24-bit target (an area inside it),
+// leaving the rest of the target as it was: what StretchToBitmap followed by
+// drawing at the area's corner gives, without the picture in between.
+void StretchIntoBitmap(TGraphic* graphic, TBitmap& target, const TRect& area, uint8_t filter);
+
 // StretchToBitmap to target.Right x target.Bottom; none for an empty graphic.
 std::unique_ptr<TBitmap> ResizeGraphic(TGraphic* graphic, const TRect& target, uint8_t filter);
 

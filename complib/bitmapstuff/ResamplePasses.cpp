@@ -200,27 +200,16 @@ __attribute__((target("avx2"), always_inline)) inline __m256i madd(const int16_t
 // weights as stored, padded with zeros to whole groups of 16.
 __attribute__((target("avx2"))) void rowsAvx2Planes(const ResamplePlane& source, uint8_t* target0,
                                                      std::ptrdiff_t targetStride, const ResampleAxis& across,
-                                                     int rowBegin, int rowEnd)
+                                                     const std::vector<int>& groupOffsets,
+                                                     const std::vector<int16_t>& groupWeights, int16_t* planes,
+                                                     int srcW, int rowBegin, int rowEnd)
 {
     constexpr int kGroup = 16;
-    std::vector<int> groupOffsets;
-    groupOffsets.reserve(across.entries.size());
-    std::vector<int16_t> groupWeights;
-    int srcW = 0;
-    for (const ResampleContributor& c : across.entries) {
-        groupOffsets.push_back(int(groupWeights.size()));
-        groupWeights.insert(groupWeights.end(), across.weights.begin() + c.offset,
-                            across.weights.begin() + c.offset + c.count);
-        groupWeights.resize((groupWeights.size() + kGroup - 1) / kGroup * kGroup, 0);
-        srcW = std::max(srcW, c.first + c.count);
-    }
-    // Zeros after each plane for the reads of the last, padded group. Two
-    // rows at a time share the weight loads and the final sums.
+    // Two rows at a time share the weight loads and the final sums.
     const std::size_t planeSize = std::size_t(srcW) + kGroup;
-    std::vector<int16_t> planes(6 * planeSize, 0);
     int16_t* plane[6];
     for (int k = 0; k < 6; ++k)
-        plane[k] = planes.data() + planeSize * std::size_t(k);
+        plane[k] = planes + planeSize * std::size_t(k);
     const __m128i rounding = _mm_set1_epi32(kRounding);
     const std::size_t last = across.entries.size() - 1;
     const std::size_t rowBytes = 3 * std::size_t(srcW);
@@ -337,15 +326,6 @@ __attribute__((target("avx2"))) void columnsAvx2(const ResamplePlane& source, in
     }
 }
 
-void rowsAvx2(const ResamplePlane& source, uint8_t* target0, std::ptrdiff_t targetStride, const ResampleAxis& across,
-              int rowBegin, int rowEnd)
-{
-    if (across.weights.size() >= 16 * across.entries.size())
-        rowsAvx2Planes(source, target0, targetStride, across, rowBegin, rowEnd);
-    else
-        rowsAvx2Pairs(source, target0, targetStride, across, rowBegin, rowEnd);
-}
-
 bool haveAvx2()
 {
     static const bool have = __builtin_cpu_supports("avx2");
@@ -367,14 +347,39 @@ bool useAvx2()
 
 void UseResampleLoops(ResampleLoops loops) { chosenLoops.store(loops, std::memory_order_relaxed); }
 
-void ResampleRows(const ResamplePlane& source, uint8_t* target0, std::ptrdiff_t targetStride,
-                  const ResampleAxis& across, int rowBegin, int rowEnd)
+RowPass::RowPass(const ResampleAxis& across) : across_(across), loops_(Loops::Plain)
 {
+    if (!useAvx2())
+        return;
+    if (across.weights.size() < 16 * across.entries.size()) {
+        loops_ = Loops::VectorPairs;
+        return;
+    }
+    loops_ = Loops::VectorPlanes;
+    constexpr int kGroup = 16;
+    groupOffsets_.reserve(across.entries.size());
+    for (const ResampleContributor& c : across.entries) {
+        groupOffsets_.push_back(int(groupWeights_.size()));
+        groupWeights_.insert(groupWeights_.end(), across.weights.begin() + c.offset,
+                             across.weights.begin() + c.offset + c.count);
+        groupWeights_.resize((groupWeights_.size() + kGroup - 1) / kGroup * kGroup, 0);
+        sourceWidth_ = std::max(sourceWidth_, c.first + c.count);
+    }
+    // Zeros after each plane for the reads of the last, padded group.
+    planes_.assign(6 * (std::size_t(sourceWidth_) + kGroup), 0);
+}
+
+void RowPass::Run(const ResamplePlane& source, uint8_t* target0, std::ptrdiff_t targetStride, int rowBegin, int rowEnd)
+{
+    switch (loops_) {
 #ifdef MERVANE_HAVE_AVX2_LOOPS
-    if (useAvx2())
-        return rowsAvx2(source, target0, targetStride, across, rowBegin, rowEnd);
+    case Loops::VectorPlanes:
+        return rowsAvx2Planes(source, target0, targetStride, across_, groupOffsets_, groupWeights_, planes_.data(),
+                              sourceWidth_, rowBegin, rowEnd);
+    case Loops::VectorPairs: return rowsAvx2Pairs(source, target0, targetStride, across_, rowBegin, rowEnd);
 #endif
-    rowsPlain(source, target0, targetStride, across, rowBegin, rowEnd);
+    default: return rowsPlain(source, target0, targetStride, across_, rowBegin, rowEnd);
+    }
 }
 
 void ResampleColumns(const ResamplePlane& source, int rowBytes, uint8_t* target0, std::ptrdiff_t targetStride,

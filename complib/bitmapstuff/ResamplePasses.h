@@ -28,16 +28,35 @@ struct ResampleAxis {
     std::vector<int16_t> weights;
 };
 
+// Rows of 24-bit pixels; row0 holds row number firstRow (a window of a
+// larger picture holds only some of its rows).
 struct ResamplePlane {
     const uint8_t* row0;
     std::ptrdiff_t stride;
-    const uint8_t* row(int y) const { return row0 + stride * y; }
+    int firstRow = 0;
+    const uint8_t* row(int y) const { return row0 + stride * (y - firstRow); }
 };
 
-// Target rows [rowBegin, rowEnd) of the horizontal pass (the source rows of
-// the same numbers, resampled to the width of `across`).
-void ResampleRows(const ResamplePlane& source, uint8_t* target0, std::ptrdiff_t targetStride,
-                  const ResampleAxis& across, int rowBegin, int rowEnd);
+// The horizontal pass for one axis: target rows [rowBegin, rowEnd) are the
+// source rows of the same numbers resampled to the width of `across`. The
+// loops are chosen and their weight tables laid out once, on construction;
+// an object keeps scratch rows, so each thread needs its own.
+class RowPass {
+public:
+    explicit RowPass(const ResampleAxis& across);
+    void Run(const ResamplePlane& source, uint8_t* target0, std::ptrdiff_t targetStride, int rowBegin, int rowEnd);
+
+private:
+    enum class Loops { Plain, VectorPairs, VectorPlanes };
+    const ResampleAxis& across_;
+    Loops loops_;
+    // VectorPlanes: the weights of each target pixel padded to groups of
+    // 16, and three planes of 16-bit samples for each of two rows.
+    std::vector<int> groupOffsets_;
+    std::vector<int16_t> groupWeights_;
+    std::vector<int16_t> planes_;
+    int sourceWidth_ = 0;
+};
 
 // Target rows [rowBegin, rowEnd) of the vertical pass; rowBytes is three
 // times the width.

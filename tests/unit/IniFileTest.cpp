@@ -93,3 +93,30 @@ TEST(IniFile, GarbageGivesDefaults)
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("X"), QStringLiteral("Resize"), 800), 800);
     EXPECT_EQ(ini.ReadString(QStringLiteral("X"), QString(), QStringLiteral("d")), QStringLiteral("d"));
 }
+
+TEST(IniFile, TidyKeepsWhatReadsSeeAndLeavesASoundFileAlone)
+{
+    QTemporaryDir dir;
+    const QByteArray sound = "; notes\r\n[Other]\r\nA=1\r\n\r\n[X]\r\nText=Hi\r\n";
+    const QString soundPath = write(dir, sound);
+    IniFile(soundPath).Tidy();
+    EXPECT_EQ(contents(soundPath), sound);
+
+    const QString path = dir.filePath(QStringLiteral("damaged.dat"));
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("stray=1\n; note\n[X]\nResize=500\nbin\x01\x02=3\nResize=900\nText=\xff\xfe\nnokey\n" +
+                QByteArray("Long=") + QByteArray(10 << 20, 'x') + "\n[]\nE=1\n[x]\nResize=1\n[Other]\nA=1\n");
+    }
+    IniFile ini(path);
+    const int before = ini.ReadInteger(QStringLiteral("X"), QStringLiteral("Resize"), 0);
+    ini.Tidy();
+    EXPECT_EQ(contents(path), QByteArray("; note\n[X]\nResize=500\n[Other]\nA=1\n"));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("X"), QStringLiteral("Resize"), 0), before);
+
+    // A file too large to be settings reads as empty and is emptied.
+    const QString huge = write(dir, "[X]\nResize=1\n" + QByteArray(17 << 20, '\n'));
+    IniFile(huge).Tidy();
+    EXPECT_EQ(contents(huge), QByteArray());
+}

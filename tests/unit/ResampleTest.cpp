@@ -7,6 +7,7 @@
 #include "BitmapCheck.h"
 #include "complib/bitmapstuff.h"
 #include "complib/bitmapstuff/ResamplePasses.h"
+#include "platform/Parallel.h"
 
 namespace {
 
@@ -109,6 +110,30 @@ TEST(Resample, VectorLoopsGiveThePlainLoopsBytes)
         UseResampleLoops(ResampleLoops::Fastest);
         EXPECT_TRUE(SamePixels(*fast, *plain)) << k.to.width << "x" << k.to.height;
     }
+}
+
+// Rows and columns are resampled in one sweep, a few rows at a time; the
+// bytes must be those of the two passes done whole, one after the other
+// (an axis of unchanged length is an exact copy), for any split into bands.
+TEST(Resample, OneSweepGivesTheBytesOfTwoWholePasses)
+{
+    SetParallelMinimumWork(0);
+    for (const auto loops : {ResampleLoops::Fastest, ResampleLoops::Plain})
+        for (const Size to : {Size{1, 1}, Size{2, 3}, Size{17, 9}, Size{64, 7}, Size{300, 401}, Size{1001, 233}}) {
+            SCOPED_TRACE(testing::Message() << to.width << "x" << to.height);
+            UseResampleLoops(loops);
+            TBitmap source = NoiseBitmap(203, 171, 5);
+            const auto across = StretchToBitmap(&source, to.width, source.Height(), kLanczos3Filter);
+            const auto twoPasses = StretchToBitmap(across.get(), to.width, to.height, kLanczos3Filter);
+            for (const int threads : {1, 2, 3}) {
+                SetWorkerThreads(threads);
+                const auto sweep = StretchToBitmap(&source, to.width, to.height, kLanczos3Filter);
+                EXPECT_TRUE(SamePixels(*sweep, *twoPasses)) << threads << " threads";
+            }
+        }
+    SetWorkerThreads(0);
+    UseResampleLoops(ResampleLoops::Fastest);
+    SetParallelMinimumWork(std::size_t(1) << 18);
 }
 
 TEST(Resample, SameSizeIsExactCopy)

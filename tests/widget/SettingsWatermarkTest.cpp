@@ -59,6 +59,19 @@ TEST_F(Settings, ValuesAreClampedConvertedAndKept)
     EXPECT_TRUE(saved.contains("\nCharSet=44\n"));
 }
 
+TEST_F(Settings, ADamagedFileGivesWayToACleanOne)
+{
+    writeSettings(QByteArray("\x01\x02garbage\n[X]\nResize=640\nResize=900\n") + QByteArray(4 << 20, 'x') +
+                  "\n[X]\nTransp=7\n");
+    TForm1& f = open();
+    EXPECT_EQ(f.SpinEdit3->Value(), 640);
+    EXPECT_EQ(f.SpinEdit1->Value(), 30);
+    ASSERT_TRUE(f.close());
+    EXPECT_EQ(readAll(settingsFile()),
+              QByteArray("[X]\nResize=640\nText=Mervane \nMark=\nName=Arial\nCharSet=0\nColor=8421504\nSize=20\n"
+                         "Style=0\nFColor=16777215\nBColor=8421504\nTransp=30\nBorder_Width=5\n"));
+}
+
 TEST_F(Settings, ResizeValues)
 {
     struct Case { const char* text; int expected; };

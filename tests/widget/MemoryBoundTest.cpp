@@ -1,0 +1,82 @@
+// What the window holds in pixels: after every command at most the picture
+// and its undo snapshot; during a command, that and the one new picture the
+// command makes. A command that takes the snapshot lets the old one go
+// first (the snapshot shares the picture's pixels until one of them
+// changes), so it holds at most two pictures of the larger size.
+#include "WindowFixture.h"
+#include "platform/PixelStore.h"
+
+namespace {
+
+std::size_t pixelBytes(TImage* image)
+{
+    const TGraphic* graphic = image->Picture().Graphic();
+    const auto* bitmap = dynamic_cast<const TBitmap*>(graphic);
+    return bitmap && !bitmap->Empty() ? bitmap->ByteStride() * std::size_t(bitmap->Height()) : 0;
+}
+
+} // namespace
+
+using MemoryBound = WindowTest;
+
+TEST_F(MemoryBound, EveryCommandHoldsAtMostTwoPictures)
+{
+    const QString first = writeBmp(QStringLiteral("a.bmp"), GradientBitmap(1203, 901));
+    const QString second = writeBmp(QStringLiteral("b.bmp"), GradientBitmap(1000, 1100));
+    TForm1& f = open();
+    f.CheckBox1->click(); // full size, so titles and watermarks may be set
+    f.SpinEdit3->SetValue(700);
+    QApplication::processEvents();
+    const std::size_t fixed = PixelStore::LiveBytes();
+    // Glyph and label bitmaps made along the way.
+    const std::size_t slack = 256 * 1024;
+
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        bool takesSnapshot = true;
+    };
+    const Step steps[] = {
+        {"load", [&] { f.LoadImage(first); }},
+        {"sharpen", [&] { f.Sharpenimage1->trigger(); }},
+        {"contrast up", [&] { f.Contrast1->trigger(); }},
+        {"contrast down", [&] { f.Contrast2->trigger(); }},
+        {"turn right", [&] { f.RBtn->click(); }, false},
+        {"turn left", [&] { f.LBtn->click(); }, false},
+        {"plain frame", [&] { f.SpeedButton4->click(); }},
+        {"frame with top band", [&] { f.SpeedButton5->click(); }},
+        {"frame with bottom band", [&] { f.SpeedButton6->click(); }},
+        {"title", [&] { f.Settext1->trigger(); }},
+        {"watermark", [&] {
+             f.ToolBtn2->click();
+             f.movingimage1->SetBounds(0, 0, 0, 0);
+             f.Setwatermark1->trigger();
+             f.ToolBtn1->click();
+         }},
+        {"undo", [&] { f.UNDO1->trigger(); }, false},
+        {"resize", [&] { f.Button2->click(); }},
+        {"crop", [&] {
+             QTest::mousePress(f.Image1, Qt::LeftButton, Qt::AltModifier, QPoint(10, 10));
+             QTest::mouseMove(f.Image1, QPoint(300, 200));
+             QTest::mouseRelease(f.Image1, Qt::LeftButton, Qt::AltModifier, QPoint(300, 200));
+         }},
+        {"load another", [&] { f.LoadImage(second); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const std::size_t before = pixelBytes(f.Image1);
+        const std::size_t undoBefore = pixelBytes(f.Undo);
+        PixelStore::ResetPeak();
+        step.run();
+        QApplication::processEvents();
+        const std::size_t after = pixelBytes(f.Image1);
+        ASSERT_GT(after, 0u);
+        const std::size_t peak = PixelStore::PeakBytes() - fixed;
+        if (step.takesSnapshot)
+            EXPECT_LE(peak, std::max(before + undoBefore, 2 * std::max(before, after)) + slack);
+        else
+            EXPECT_LE(peak, before + undoBefore + after + slack);
+        EXPECT_LE(PixelStore::LiveBytes() - fixed, after + pixelBytes(f.Undo) + slack);
+    }
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(QLatin1Char('\n')).toStdString();
+}
