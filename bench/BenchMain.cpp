@@ -1,10 +1,12 @@
-// Benchmark entry: a GUI application object first (offscreen), since the
-// engine's canvas and conversions rely on one, then Google Benchmark, then
+// Benchmark entry: an application object first (offscreen), since the
+// engine's canvas and conversions rely on one and one benchmark opens the
+// window, then Google Benchmark, then
 // one line per operation with our wall time over that of its peer library
 // measured in the same run.
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -54,6 +56,11 @@ void printRatios(const std::map<std::string, Times>& times)
         {"contrast", "BM_Contrast/threads:%d/real_time", "BM_VipsContrast/real_time", "vips"},
         {"rotateRight", "BM_Rotate/right:1/threads:%d/real_time", "BM_VipsRotate/right:1/real_time", "vips"},
         {"rotateLeft", "BM_Rotate/right:0/threads:%d/real_time", "BM_VipsRotate/right:0/real_time", "vips"},
+        {"sharpen", "BM_Sharpen/threads:%d/real_time", "BM_Copy/real_time", "copy"},
+        {"contrast", "BM_Contrast/threads:%d/real_time", "BM_Copy/real_time", "copy"},
+        {"loadJpeg", "BM_LoadJpeg/real_time", "BM_LibjpegDecode/real_time", "libjpeg"},
+        {"saveJpeg", "BM_WriteJpeg/real_time", "BM_LibjpegEncode/real_time", "libjpeg"},
+        {"openToPaint", "BM_OpenToPaint/real_time", "BM_LibjpegDecode/real_time", "libjpeg decode"},
         {"savePng", "BM_WritePng/threads:%d/real_time", "BM_LibpngWrite/real_time", "libpng"},
         {"saveGif", "BM_WriteGif/threads:%d/real_time", "BM_MagickGif/real_time", "imagemagick"},
     };
@@ -79,6 +86,8 @@ void printRatios(const std::map<std::string, Times>& times)
                 line += part;
             }
             any = true;
+            if (!std::strstr(p.ours, "%d"))
+                break; // not measured by thread count
         }
         if (!any)
             continue;
@@ -95,7 +104,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

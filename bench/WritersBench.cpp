@@ -16,6 +16,7 @@
 
 #include <png.h>
 
+#include "BenchPictures.h"
 #include "platform/Bitmap.h"
 #include "platform/Parallel.h"
 #include "platform/codecs/OctreeQuantizer.h"
@@ -24,33 +25,9 @@
 
 namespace {
 
-const TBitmap& photo()
-{
-    static const TBitmap picture = [] {
-        const int width = 6000, height = 4000;
-        TBitmap b;
-        b.Allocate(width, height, TPixelFormat::pf24bit);
-        uint32_t seed = 12345;
-        for (int y = 0; y < height; ++y) {
-            uint8_t* row = b.ScanLine(y);
-            for (int x = 0; x < width; ++x) {
-                const int v[3] = {30 + 190 * x / width, 20 + 200 * y / height,
-                                  230 - 150 * (x + y) / (width + height)};
-                for (int c = 0; c < 3; ++c) {
-                    seed = seed * 1664525u + 1013904223u;
-                    const int n = int((seed >> 24) % 13) - 6;
-                    row[3 * x + c] = uint8_t(std::clamp(v[c] + n, 0, 255));
-                }
-            }
-        }
-        return b;
-    }();
-    return picture;
-}
-
 void writeFile(benchmark::State& state, const char* ext)
 {
-    const TBitmap& b = photo();
+    const TBitmap& b = BenchPhoto();
     const QString name = QDir::tempPath() + QStringLiteral("/mervane-bench") + QLatin1String(ext);
     for (auto _ : state)
         WritePictureFile(b, name);
@@ -73,7 +50,7 @@ void BM_WriteGif(benchmark::State& state) { writeWithThreads(state, ".gif"); }
 
 void BM_LibpngWrite(benchmark::State& state)
 {
-    const TBitmap& b = photo();
+    const TBitmap& b = BenchPhoto();
     const QByteArray name = (QDir::tempPath() + QStringLiteral("/mervane-bench-libpng.png")).toLocal8Bit();
     for (auto _ : state) {
         FILE* file = std::fopen(name.constData(), "wb");
@@ -114,7 +91,7 @@ void BM_MagickGif(benchmark::State& state)
         state.SkipWithError("ImageMagick is not installed");
         return;
     }
-    const TBitmap& b = photo();
+    const TBitmap& b = BenchPhoto();
     const QString ppm = QDir::tempPath() + QStringLiteral("/mervane-bench-peer.ppm");
     const QString gif = QDir::tempPath() + QStringLiteral("/mervane-bench-peer.gif");
     {
@@ -155,12 +132,12 @@ void BM_WriteEmf(benchmark::State& state) { writeFile(state, ".emf"); }
 void BM_GifPalette(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(GifPalette(photo()));
+        benchmark::DoNotOptimize(GifPalette(BenchPhoto()));
 }
 
 void BM_GifNearestColourMap(benchmark::State& state)
 {
-    const TBitmap& b = photo();
+    const TBitmap& b = BenchPhoto();
     const std::vector<QRgb> palette = GifPalette(b);
     std::vector<uint8_t> row(std::size_t(b.Width()));
     for (auto _ : state) {

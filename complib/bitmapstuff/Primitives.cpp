@@ -45,12 +45,15 @@ std::unique_ptr<TBitmap> GraphicToBitmap(const TGraphic* graphic, bool copy)
 {
     if (!graphic)
         return nullptr;
-    auto result = NewBitmap24(graphic->Width(), graphic->Height());
+    const QString kind = graphic->ClassName();
+    const bool drawn = kind == QLatin1String("TIcon") || kind == QLatin1String("TMetafile");
+    // A copied bitmap or decoded picture brings its own pixels: a white
+    // picture made first would only be thrown away.
+    auto result = copy && !drawn ? std::make_unique<TBitmap>() : NewBitmap24(graphic->Width(), graphic->Height());
     if (!copy)
         return result;
     result->SetTransparent(graphic->Transparent());
-    const QString kind = graphic->ClassName();
-    if (kind == QLatin1String("TIcon") || kind == QLatin1String("TMetafile"))
+    if (drawn)
         result->Canvas().Draw(0, 0, *graphic);
     else
         result->Assign(*graphic);
