@@ -1,7 +1,8 @@
 #include "ResamplePasses.h"
 
+#include "Vectorise.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -13,8 +14,6 @@
 namespace {
 
 constexpr int32_t kRounding = int32_t(1) << (kResampleWeightBits - 1);
-
-std::atomic<ResampleLoops> chosenLoops{ResampleLoops::Fastest};
 
 inline uint8_t toByte(int32_t accumulated)
 {
@@ -337,15 +336,13 @@ bool haveAvx2()
 bool useAvx2()
 {
 #ifdef MERVANE_HAVE_AVX2_LOOPS
-    return chosenLoops.load(std::memory_order_relaxed) == ResampleLoops::Fastest && haveAvx2();
+    return FastestVectorLoops() && haveAvx2();
 #else
     return false;
 #endif
 }
 
 } // namespace
-
-void UseResampleLoops(ResampleLoops loops) { chosenLoops.store(loops, std::memory_order_relaxed); }
 
 RowPass::RowPass(const ResampleAxis& across) : across_(across), loops_(Loops::Plain)
 {

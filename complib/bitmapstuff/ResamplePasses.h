@@ -62,8 +62,3 @@ private:
 // times the width.
 void ResampleColumns(const ResamplePlane& source, int rowBytes, uint8_t* target0, std::ptrdiff_t targetStride,
                      const ResampleAxis& down, int rowBegin, int rowEnd);
-
-// Which loops run: the fastest the processor allows, or the plain ones
-// (tests compare the two).
-enum class ResampleLoops { Fastest, Plain };
-void UseResampleLoops(ResampleLoops loops);

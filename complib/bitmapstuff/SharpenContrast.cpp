@@ -8,11 +8,67 @@
 #include "Vectorise.h"
 #include "platform/Parallel.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define MERVANE_HAVE_VBMI_LOOPS 1
+#endif
+
 namespace {
+
+void mapBytesPlain(uint8_t* bytes, std::size_t count, const uint8_t* table)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        bytes[i] = table[bytes[i]];
+}
+
+#ifdef MERVANE_HAVE_VBMI_LOOPS
+
+#define MERVANE_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// Two 128-entry lookups (vpermi2b; bit 6 of a byte picks the half of
+// each), and bit 7 picks between their results.
+MERVANE_VBMI inline __m512i mapVbmi(__m512i v, const __m512i (&t)[4])
+{
+    const __m512i low = _mm512_permutex2var_epi8(t[0], v, t[1]);
+    const __m512i high = _mm512_permutex2var_epi8(t[2], v, t[3]);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
+}
+
+// 64 bytes a step; the rest under a mask, so no byte past the end is touched.
+MERVANE_VBMI void mapBytesVbmi(uint8_t* bytes, std::size_t count, const uint8_t* table)
+{
+    const __m512i t[4] = {_mm512_loadu_si512(table), _mm512_loadu_si512(table + 64), _mm512_loadu_si512(table + 128),
+                          _mm512_loadu_si512(table + 192)};
+    std::size_t i = 0;
+    for (; i + 64 <= count; i += 64)
+        _mm512_storeu_si512(bytes + i, mapVbmi(_mm512_loadu_si512(bytes + i), t));
+    if (i < count) {
+        const __mmask64 rest = (uint64_t(1) << (count - i)) - 1;
+        _mm512_mask_storeu_epi8(bytes + i, rest, mapVbmi(_mm512_maskz_loadu_epi8(rest, bytes + i), t));
+    }
+}
+
+bool haveVbmi()
+{
+    static const bool have = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+    return have;
+}
+
+#endif
+
+// Every byte through the table.
+void mapBytes(uint8_t* bytes, std::size_t count, const uint8_t* table)
+{
+#ifdef MERVANE_HAVE_VBMI_LOOPS
+    if (FastestVectorLoops() && haveVbmi())
+        return mapBytesVbmi(bytes, count, table);
+#endif
+    mapBytesPlain(bytes, count, table);
+}
 
 // One row of the sharpened interior: bytes [3, 3 * (width - 1)) of the row,
 // from the row above, the row itself and the row below.
-MERVANE_AVX2_CLONES void sharpenRow(const uint8_t* up, const uint8_t* mid, const uint8_t* down, uint8_t* out,
+MERVANE_VECTOR_CLONES void sharpenRow(const uint8_t* up, const uint8_t* mid, const uint8_t* down, uint8_t* out,
                                     int width, uint32_t k, uint32_t l)
 {
     const int begin = 3;
@@ -94,10 +150,7 @@ void ContrastBitmap(TBitmap* bitmap, int amount)
     const std::ptrdiff_t stride = bitmap->RowStride();
     const std::size_t rowBytes = std::size_t(bitmap->Width()) * 3;
     ParallelRows(bitmap->Height(), rowBytes, [&](int begin, int end) {
-        for (int y = begin; y < end; ++y) {
-            uint8_t* row = row0 + stride * y;
-            for (std::size_t i = 0; i < rowBytes; ++i)
-                row[i] = table[row[i]];
-        }
+        for (int y = begin; y < end; ++y)
+            mapBytes(row0 + stride * y, rowBytes, table.data());
     });
 }

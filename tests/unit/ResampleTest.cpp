@@ -6,7 +6,7 @@
 
 #include "BitmapCheck.h"
 #include "complib/bitmapstuff.h"
-#include "complib/bitmapstuff/ResamplePasses.h"
+#include "complib/bitmapstuff/Vectorise.h"
 #include "platform/Parallel.h"
 
 namespace {
@@ -105,9 +105,9 @@ TEST(Resample, VectorLoopsGiveThePlainLoopsBytes)
                           Case{{203, 71}, {11, 3}, 3}, Case{{203, 71}, {1, 1}, 5}, Case{{5, 3}, {40, 9}, 5}}) {
         TBitmap input = k.from.width == 203 ? source : NoiseBitmap(k.from.width, k.from.height, 2);
         const auto fast = StretchToBitmap(&input, k.to.width, k.to.height, k.filter);
-        UseResampleLoops(ResampleLoops::Plain);
+        UseVectorLoops(VectorLoops::Plain);
         const auto plain = StretchToBitmap(&input, k.to.width, k.to.height, k.filter);
-        UseResampleLoops(ResampleLoops::Fastest);
+        UseVectorLoops(VectorLoops::Fastest);
         EXPECT_TRUE(SamePixels(*fast, *plain)) << k.to.width << "x" << k.to.height;
     }
 }
@@ -118,10 +118,10 @@ TEST(Resample, VectorLoopsGiveThePlainLoopsBytes)
 TEST(Resample, OneSweepGivesTheBytesOfTwoWholePasses)
 {
     SetParallelMinimumWork(0);
-    for (const auto loops : {ResampleLoops::Fastest, ResampleLoops::Plain})
+    for (const auto loops : {VectorLoops::Fastest, VectorLoops::Plain})
         for (const Size to : {Size{1, 1}, Size{2, 3}, Size{17, 9}, Size{64, 7}, Size{300, 401}, Size{1001, 233}}) {
             SCOPED_TRACE(testing::Message() << to.width << "x" << to.height);
-            UseResampleLoops(loops);
+            UseVectorLoops(loops);
             TBitmap source = NoiseBitmap(203, 171, 5);
             const auto across = StretchToBitmap(&source, to.width, source.Height(), kLanczos3Filter);
             const auto twoPasses = StretchToBitmap(across.get(), to.width, to.height, kLanczos3Filter);
@@ -132,7 +132,7 @@ TEST(Resample, OneSweepGivesTheBytesOfTwoWholePasses)
             }
         }
     SetWorkerThreads(0);
-    UseResampleLoops(ResampleLoops::Fastest);
+    UseVectorLoops(VectorLoops::Fastest);
     SetParallelMinimumWork(std::size_t(1) << 18);
 }
 

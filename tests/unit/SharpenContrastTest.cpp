@@ -5,6 +5,7 @@
 
 #include "BitmapCheck.h"
 #include "complib/bitmapstuff.h"
+#include "complib/bitmapstuff/Vectorise.h"
 
 namespace {
 
@@ -145,4 +146,18 @@ TEST(Contrast, CopyKeptAsideDoesNotChange)
     ContrastBitmap(&b, 15);
     EXPECT_TRUE(SamePixels(kept, original));
     EXPECT_FALSE(SamePixels(b, original));
+}
+
+TEST(Contrast, VectorLoopsGiveThePlainLoopsBytes)
+{
+    for (const int width : {1, 2, 3, 17, 21, 22, 1001})
+        for (const int amount : {15, -10, 300}) {
+            TBitmap fast = NoiseBitmap(width, 3, uint32_t(width));
+            TBitmap plain = fast;
+            ContrastBitmap(&fast, amount);
+            UseVectorLoops(VectorLoops::Plain);
+            ContrastBitmap(&plain, amount);
+            UseVectorLoops(VectorLoops::Fastest);
+            EXPECT_TRUE(SamePixels(fast, plain)) << "width " << width << " amount " << amount;
+        }
 }
