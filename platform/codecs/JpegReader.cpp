@@ -18,6 +18,8 @@
 #include <vector>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 #include "../JpegImage.h"
 #include "../SizeLimit.h"
@@ -33,6 +35,9 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    // Set when the size in the header is past the library's limit.
+    bool tooLarge;
+    unsigned width, height;
 };
 
 struct JpegDecoder {
@@ -55,6 +60,12 @@ extern "C" void onJpegError(j_common_ptr cinfo)
 {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, err->message);
+    if (cinfo->err->msg_code == JERR_IMAGE_TOO_BIG && cinfo->is_decompressor) {
+        const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+        err->tooLarge = true;
+        err->width = unsigned(d->image_width);
+        err->height = unsigned(d->image_height);
+    }
     std::longjmp(err->jump, 1);
 }
 
@@ -78,6 +89,7 @@ bool readHeader(JpegDecoder* s, const uint8_t* data, std::size_t size)
     s->err.pub.error_exit = onJpegError;
     s->err.pub.emit_message = onJpegMessage;
     s->err.message[0] = 0;
+    s->err.tooLarge = false;
     if (setjmp(s->err.jump))
         return false;
     jpeg_create_decompress(&s->cinfo);
@@ -140,6 +152,9 @@ bool decodeRows(JpegDecoder* s, uint8_t* top, std::ptrdiff_t step, uint8_t* cmyk
 
 QString jpegError(const JpegDecoder& s)
 {
+    // Past the library's own size limit: the text every reader gives.
+    if (s.err.tooLarge)
+        return QStringLiteral("Picture too large (%1 x %2)").arg(s.err.width).arg(s.err.height);
     return QStringLiteral("JPEG error: %1").arg(QString::fromLocal8Bit(s.err.message));
 }
 

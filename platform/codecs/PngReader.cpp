@@ -182,6 +182,16 @@ std::unique_ptr<TGraphic> LoadPng(ByteView data, const QString&)
         p += 12 + std::size_t(length);
     }
 
+    // A size past the limit is refused with the text every reader gives
+    // (libpng has limits of its own, with texts of its own).
+    if (data.size() >= 24 && std::memcmp(&data[12], "IHDR", 4) == 0) {
+        auto field = [&](std::size_t at) {
+            return (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) | (uint32_t(data[at + 2]) << 8) |
+                   data[at + 3];
+        };
+        CheckPictureSize(int64_t(field(16)), int64_t(field(20)), 1);
+    }
+
     PngDecoder s;
     s.input.data = data.data();
     s.input.size = data.size();

@@ -387,9 +387,19 @@ QByteArray Cut(const QByteArray& file, int keep) { return file.left(keep); }
 QByteArray HugePng()
 {
     QByteArray png = Encoded(QImage(1, 1, QImage::Format_RGB32), "PNG");
-    // IHDR width and height (CRC left stale: the size check comes first either way).
+    // IHDR width and height.
     const char huge[8] = {0, 1, (char)0x86, (char)0xA0, 0, 1, (char)0x86, (char)0xA0};
     png.replace(16, 8, QByteArray(huge, 8));
+    // The chunk's CRC (over its type and data) made right again.
+    uint32_t crc = 0xFFFFFFFFu;
+    for (int i = 12; i < 29; ++i) {
+        crc ^= uint8_t(png[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = char(crc >> (24 - 8 * i));
     return png;
 }
 
@@ -411,6 +421,41 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"icoEntryPastEnd", Bytes({0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 0, 1, 0, 0, 0, 16, 0, 0}), "ico"},
         HostileCase{"icoEmpty", QByteArray(), "ico"}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+// Headers that claim more pixels than a picture may have are refused with
+// one text naming the size, whichever reader sees them.
+TEST(BasicReaders, HugeHeadersAreRefusedWithTheSameText)
+{
+    const QByteArray jpeg = Bytes({0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, 0xFF, 0xFF, 0xFF, 0xFF, 1, 1, 0x11, 0,
+                                   0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 63, 0, 0, 0, 0xFF, 0xD9});
+    const QByteArray gif = QByteArray("GIF89a") + Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0}) +
+                           Bytes({0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 2, 2, 0x4C, 0x01, 0, 0x3B});
+    QByteArray ico = Bytes({0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 32, 0});
+    const QByteArray png = HugePng();
+    for (int shift = 0; shift < 32; shift += 8)
+        ico.append(char((png.size() >> shift) & 0xFF));
+    ico += Bytes({22, 0, 0, 0}) + png;
+    const struct {
+        const char* ext;
+        QByteArray file;
+        const char* size;
+    } cases[] = {
+        {"bmp", MakeBmp(100000, 100000, 8, 0, kGrey4, {}, Bytes({0, 0, 0, 0})), "100000 x 100000"},
+        {"png", png, "100000 x 100000"},
+        {"jpg", jpeg, "65535 x 65535"},
+        {"gif", gif, "65535 x 65535"},
+        {"ico", ico, "100000 x 100000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ext);
+        try {
+            LoadBytes(c.file, QLatin1String(c.ext));
+            ADD_FAILURE() << "loaded";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message().toStdString(), "Picture too large (" + std::string(c.size) + ")");
+        }
+    }
+}
 
 // Inputs the fuzz targets once crashed on: each must now be refused cleanly.
 TEST(BasicReaders, FuzzRegressionsAreRefused)

@@ -273,16 +273,21 @@ TEST(ExtraReaders, ImpossibleSizesAreRefusedBeforeAllocating)
     rla[659] = 8;
     const QByteArray cel = QByteArray::fromHex("1991" "ffff" "ffff" "00000000" "08" "00" "00000000") + QByteArray(16, '\0');
     const QByteArray cut = QByteArray::fromHex("ffff" "ffff" "0000");
-    const std::pair<const char*, QByteArray> cases[] = {
-        {"psd", psd}, {"psp", psp}, {"rla", rla}, {"cel", cel}, {"cut", cut},
+    const struct {
+        const char* extension;
+        QByteArray header;
+        const char* size;
+    } cases[] = {
+        {"psd", psd, "100000 x 100000"}, {"psp", psp, "100000 x 100000"}, {"rla", rla, "65536 x 65536"},
+        {"cel", cel, "65535 x 65535"},   {"cut", cut, "65535 x 65535"},
     };
-    for (const auto& [extension, header] : cases) {
-        SCOPED_TRACE(extension);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extension);
         try {
-            FindPictureFormat(QLatin1String(extension))->load(view(header), QString());
+            FindPictureFormat(QLatin1String(c.extension))->load(view(c.header), QString());
             ADD_FAILURE() << "a picture was made";
         } catch (const Exception& e) {
-            EXPECT_TRUE(e.message().startsWith(QLatin1String("Picture too large"))) << e.what();
+            EXPECT_EQ(e.message().toStdString(), "Picture too large (" + std::string(c.size) + ")");
         }
     }
 }
