@@ -5,14 +5,12 @@
 
 #include "../Bitmap.h"
 #include "../SizeLimit.h"
-#include "ReaderSupportB.h"
-
-using filebytes::Cursor;
-using filebytes::fail;
+#include "ByteCursor.h"
 
 namespace {
 
 constexpr const char* kFamily = "Alias/Wavefront";
+constexpr CursorErrors kErrors = CursorErrors::DamagedFile(kFamily);
 constexpr std::size_t kHeaderSize = 740;
 
 struct Header {
@@ -28,21 +26,21 @@ Header readHeader(ByteView data)
 {
     if (data.size() < kHeaderSize)
         throw Exception("Not an Alias/Wavefront image");
-    Cursor in(data, kFamily);
-    in.seek(8); // the active window: left, right, bottom, top
-    const int left = in.i16be();
-    const int right = in.i16be();
-    const int bottom = in.i16be();
-    const int top = in.i16be();
-    in.skip(2); // frame
-    const int storage = in.i16be();
+    ByteCursor in(data, kErrors);
+    in.Seek(8); // the active window: left, right, bottom, top
+    const int left = in.I16BE();
+    const int right = in.I16BE();
+    const int bottom = in.I16BE();
+    const int top = in.I16BE();
+    in.Skip(2); // frame
+    const int storage = in.I16BE();
     Header h;
-    h.colourChannels = in.i16be();
-    h.matteChannels = in.i16be();
-    in.seek(658);
-    h.colourBits = in.i16be();
-    in.skip(2); // matte type
-    h.matteBits = in.i16be();
+    h.colourChannels = in.I16BE();
+    h.matteChannels = in.I16BE();
+    in.Seek(658);
+    h.colourBits = in.I16BE();
+    in.Skip(2); // matte type
+    h.matteBits = in.I16BE();
     // Old files leave the depths at 0 and mean 8 bits.
     if (h.colourBits == 0)
         h.colourBits = 8;
@@ -52,11 +50,11 @@ Header readHeader(ByteView data)
         h.matteChannels > 64 || h.colourBits < 1 || h.colourBits > 32 || h.matteBits < 1 || h.matteBits > 32)
         throw Exception("Not an Alias/Wavefront image");
     if (storage != 0)
-        filebytes::unsupported(kFamily, QStringLiteral("storage type %1").arg(storage));
+        Unsupported(kFamily, QStringLiteral("storage type %1").arg(storage));
     if (h.colourBits > 16 || h.matteBits > 16)
-        filebytes::unsupported(kFamily, QStringLiteral("%1 bits per sample").arg(std::max(h.colourBits, h.matteBits)));
+        Unsupported(kFamily, QStringLiteral("%1 bits per sample").arg(std::max(h.colourBits, h.matteBits)));
     if (h.colourChannels != 1 && h.colourChannels != 3)
-        filebytes::unsupported(kFamily, QStringLiteral("%1 colour channels").arg(h.colourChannels));
+        Unsupported(kFamily, QStringLiteral("%1 colour channels").arg(h.colourChannels));
     h.width = right - left + 1;
     h.height = top - bottom + 1;
     CheckPictureSize(h.width, h.height, 32);
@@ -66,22 +64,22 @@ Header readHeader(ByteView data)
 // One channel of one row: a signed count n >= 0 repeats the next byte
 // n + 1 times, n < 0 is followed by -n literal bytes. Samples wider than a
 // byte are stored as planes: all high bytes of the row, then the low bytes.
-void unpackChannel(Cursor& in, uint8_t* out, std::size_t outLen)
+void unpackChannel(ByteCursor& in, uint8_t* out, std::size_t outLen)
 {
-    const uint16_t length = in.u16be();
-    Cursor run(in.take(length), kFamily);
+    const uint16_t length = in.U16BE();
+    ByteCursor run(in.Take(length), kErrors);
     std::size_t o = 0;
     while (o < outLen) {
-        if (run.remaining() == 0)
-            fail(kFamily, "a compressed row is cut short");
-        const int n = int8_t(run.u8());
+        if (run.Remaining() == 0)
+            Damaged(kFamily, "a compressed row is cut short");
+        const int n = int8_t(run.U8());
         if (n >= 0) {
-            const uint8_t v = run.u8();
+            const uint8_t v = run.U8();
             const std::size_t put = std::min<std::size_t>(std::size_t(n) + 1, outLen - o);
             std::memset(out + o, v, put);
             o += put;
         } else {
-            const ByteView bytes = run.take(uint64_t(-n));
+            const ByteView bytes = run.Take(uint64_t(-n));
             const std::size_t put = std::min<std::size_t>(std::size_t(-n), outLen - o);
             std::memcpy(out + o, bytes.data(), put);
             o += put;
@@ -115,28 +113,28 @@ std::unique_ptr<TGraphic> LoadAliasWavefront(ByteView data, const QString&)
                                                       : (matte ? TPixelFormat::pf32bit : TPixelFormat::pf8bit);
 
     // The row offsets follow the header, bottom row first.
-    Cursor table(data, kFamily);
-    table.seek(kHeaderSize);
-    table.need(uint64_t(h.height) * 4);
+    ByteCursor table(data, kErrors);
+    table.Seek(kHeaderSize);
+    table.Need(uint64_t(h.height) * 4);
 
     auto bitmap = std::make_unique<TBitmap>();
     if (format == TPixelFormat::pf8bit)
-        bitmap->SetPalette(filebytes::greyPalette());
+        bitmap->SetPalette(GreyPalette());
     bitmap->Allocate(w, h.height, format);
 
-    const std::vector<uint8_t> colourScale = filebytes::scaleTable(h.colourBits);
-    const std::vector<uint8_t> matteScale = filebytes::scaleTable(h.matteBits);
+    const std::vector<uint8_t> colourScale = ScaleTable(h.colourBits);
+    const std::vector<uint8_t> matteScale = ScaleTable(h.matteBits);
     const std::size_t colourBytes = std::size_t(w) * std::size_t((h.colourBits + 7) / 8);
     const std::size_t matteBytes = std::size_t(w) * std::size_t((h.matteBits + 7) / 8);
     std::vector<uint8_t> channels(3 * colourBytes + matteBytes);
     uint8_t* c[3] = {channels.data(), channels.data() + colourBytes, channels.data() + 2 * colourBytes};
     uint8_t* alpha = channels.data() + 3 * colourBytes;
 
-    Cursor in(data, kFamily);
+    ByteCursor in(data, kErrors);
     uint8_t* line = bitmap->ScanLine(h.height - 1);
     const std::ptrdiff_t stride = bitmap->RowStride();
     for (int r = 0; r < h.height; ++r, line -= stride) {
-        in.seek(uint32_t(table.i32be()));
+        in.Seek(uint32_t(table.I32BE()));
         for (int k = 0; k < h.colourChannels; ++k) {
             unpackChannel(in, c[k], colourBytes);
             to8Bit(c[k], w, h.colourBits, colourScale);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "../SizeLimit.h"
-#include "ByteReader.h"
+#include "ByteCursor.h"
 #include "DibDecoder.h"
 #include "Readers.h"
 
@@ -71,46 +71,46 @@ struct DibHeader {
 // How a row of file pixels becomes a row of bitmap pixels.
 enum class RowKind { Copy, Bits2, Opaque32, Fields16To24, Fields16To32, Fields32 };
 
-void readHeader(ByteReader& r, std::size_t at, DibHeader& h)
+void readHeader(ByteCursor& r, std::size_t at, DibHeader& h)
 {
-    r.seek(at);
-    h.size = r.u32le();
+    r.Seek(at);
+    h.size = r.U32LE();
     if (h.size == 12) {
         h.core = true;
-        h.width = r.u16le();
-        h.height = r.u16le();
-        r.skip(2);
-        h.bits = r.u16le();
+        h.width = r.U16LE();
+        h.height = r.U16LE();
+        r.Skip(2);
+        h.bits = r.U16LE();
         return;
     }
     if (h.size < 16 || h.size > 4096)
         throw Exception(QStringLiteral("Unsupported BMP header size (%1)").arg(h.size));
-    r.at(at, h.size);
+    r.At(at, h.size);
     h.os2 = h.size <= 64 && h.size != 40 && h.size != 52 && h.size != 56;
-    h.width = r.i32le();
-    h.height = r.i32le();
-    r.skip(2);
-    h.bits = r.u16le();
+    h.width = r.I32LE();
+    h.height = r.I32LE();
+    r.Skip(2);
+    h.bits = r.U16LE();
     if (h.size >= 20)
-        h.compression = r.u32le();
+        h.compression = r.U32LE();
     if (h.size >= 36) {
-        r.seek(at + 32);
-        h.colorsUsed = r.u32le();
+        r.Seek(at + 32);
+        h.colorsUsed = r.U32LE();
     }
     if (!h.os2 && h.size >= 52) {
-        r.seek(at + 40);
+        r.Seek(at + 40);
         for (int i = 0; i < (h.size >= 56 ? 4 : 3); ++i)
-            h.masks[i] = r.u32le();
+            h.masks[i] = r.U32LE();
     }
 }
 
 // Decodes RLE8, RLE4 or RLE24 into rows that were cleared to index 0 (or
 // black): pixels the stream skips keep it. A stream that ends without its
 // end-of-bitmap mark leaves the rest as it is.
-void decodeRle(ByteReader& r, int kind, int width, int64_t rows, uint8_t* top, std::ptrdiff_t step, bool topDown)
+void decodeRle(ByteCursor& r, int kind, int width, int64_t rows, uint8_t* top, std::ptrdiff_t step, bool topDown)
 {
-    const auto data = r.data();
-    std::size_t p = r.pos();
+    const auto data = r.Data();
+    std::size_t p = r.Position();
     const std::size_t end = data.size();
     int64_t x = 0, y = 0;
     auto rowAt = [&](int64_t fileRow) { return top + (topDown ? fileRow : rows - 1 - fileRow) * step; };
@@ -176,7 +176,7 @@ void decodeRle(ByteReader& r, int kind, int width, int64_t rows, uint8_t* top, s
             p += bytes + (bytes & 1);
         }
     }
-    r.seek(std::min(p, end));
+    r.Seek(std::min(p, end));
 }
 
 void convertRow(RowKind kind, const uint8_t* s, uint8_t* d, int width, std::size_t rowBytes, const Channel* ch)
@@ -250,7 +250,8 @@ void opaqueIfAlphaUnused(TBitmap& bmp)
 
 DibResult DecodeDib(ByteView data, std::size_t headerOffset, std::size_t pixelOffset, const DibOptions& options)
 {
-    ByteReader r(data, options.errorText);
+    const CursorErrors errors = CursorErrors::Text(options.errorText);
+    ByteCursor r(data, errors);
     DibHeader h;
     readHeader(r, headerOffset, h);
 
@@ -258,11 +259,11 @@ DibResult DecodeDib(ByteView data, std::size_t headerOffset, std::size_t pixelOf
     const bool fields = h.compression == BI_BITFIELDS || h.compression == BI_ALPHABITFIELDS;
     if (!h.os2 && fields && h.size < 52) {
         // Bit fields of the short headers follow the header.
-        r.seek(paletteStart);
+        r.Seek(paletteStart);
         const int count = h.compression == BI_ALPHABITFIELDS ? 4 : 3;
         for (int i = 0; i < count; ++i)
-            h.masks[i] = r.u32le();
-        paletteStart = r.pos();
+            h.masks[i] = r.U32LE();
+        paletteStart = r.Position();
     }
 
     int rleKind = 0;
@@ -345,12 +346,13 @@ DibResult DecodeDib(ByteView data, std::size_t headerOffset, std::size_t pixelOf
         uint64_t count = std::min<uint64_t>(declared, 1u << b);
         const bool offsetBounds = !h.colorsUsed && pixelOffset > paletteStart && pixelOffset <= data.size();
         const std::size_t limit = offsetBounds ? pixelOffset : data.size();
-        r.require(paletteStart <= limit);
+        if (paletteStart > limit)
+            throw Exception(options.errorText);
         count = std::min<uint64_t>(count, (limit - paletteStart) / entrySize);
-        r.seek(paletteStart);
+        r.Seek(paletteStart);
         palette.reserve(count);
         for (uint64_t i = 0; i < count; ++i) {
-            const auto e = r.bytes(entrySize);
+            const auto e = r.Take(entrySize);
             palette.push_back(qRgb(e[2], e[1], e[0]));
         }
     }
@@ -387,9 +389,9 @@ DibResult DecodeDib(ByteView data, std::size_t headerOffset, std::size_t pixelOf
     if (rleKind) {
         for (int64_t y = 0; y < rows; ++y)
             std::memset(top + y * step, 0, bmp.ByteStride());
-        r.seek(std::size_t(offset));
+        r.Seek(std::size_t(offset));
         decodeRle(r, rleKind, width, rows, top, step, topDown);
-        result.pixelEnd = r.pos();
+        result.pixelEnd = r.Position();
     } else {
         const uint8_t* src = data.data() + offset;
         for (int64_t i = 0; i < rows; ++i) {
@@ -409,17 +411,18 @@ DibResult DecodeDib(ByteView data, std::size_t headerOffset, std::size_t pixelOf
 std::unique_ptr<TGraphic> LoadBmp(ByteView data, const QString&)
 {
     static const char* const kError = "Damaged or truncated BMP file";
-    ByteReader r(data, kError);
+    const CursorErrors errors = CursorErrors::Text(kError);
+    ByteCursor r(data, errors);
     if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M') {
-        r.seek(10);
-        const uint32_t offset = r.u32le();
+        r.Seek(10);
+        const uint32_t offset = r.U32LE();
         DibOptions options;
         options.errorText = kError;
         return std::make_unique<TBitmap>(DecodeDib(data, 14, offset, options).bitmap);
     }
     // A packed DIB (clipboard format, .dib files) starts with its header.
     if (data.size() >= 4) {
-        const uint32_t headerSize = r.u32le();
+        const uint32_t headerSize = r.U32LE();
         if (headerSize == 12 || headerSize == 16 || headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 64 ||
             headerSize == 108 || headerSize == 124) {
             DibOptions options;

@@ -9,14 +9,12 @@
 
 #include "../Bitmap.h"
 #include "../SizeLimit.h"
-#include "ReaderSupportB.h"
-
-using filebytes::Cursor;
-using filebytes::fail;
+#include "ByteCursor.h"
 
 namespace {
 
 constexpr const char* kFamily = "Dr. Halo";
+constexpr CursorErrors kErrors = CursorErrors::DamagedFile(kFamily);
 constexpr std::size_t kPaletteHeader = 40;
 constexpr std::size_t kPaletteBlock = 512;
 
@@ -50,10 +48,10 @@ std::vector<QRgb> ReadDrHaloPalette(ByteView data)
     // 512-byte blocks that no triple straddles.
     if (data.size() < kPaletteHeader || data[0] != 'A' || data[1] != 'H')
         return {};
-    Cursor in(data, kFamily);
-    in.seek(12);
-    const int maxIndex = in.u16le();
-    const int maxLevel[3] = {in.u16le(), in.u16le(), in.u16le()};
+    ByteCursor in(data, kErrors);
+    in.Seek(12);
+    const int maxIndex = in.U16LE();
+    const int maxLevel[3] = {in.U16LE(), in.U16LE(), in.U16LE()};
     if (maxIndex > 255 || maxLevel[0] == 0 || maxLevel[1] == 0 || maxLevel[2] == 0)
         return {};
     std::vector<QRgb> pal(256, qRgb(0, 0, 0));
@@ -76,12 +74,12 @@ std::vector<QRgb> ReadDrHaloPalette(ByteView data)
 
 std::unique_ptr<TGraphic> LoadDrHalo(ByteView data, const QString& fileName)
 {
-    Cursor in(data, kFamily);
-    const int width = in.u16le();
-    const int height = in.u16le();
-    in.skip(2);
+    ByteCursor in(data, kErrors);
+    const int width = in.U16LE();
+    const int height = in.U16LE();
+    in.Skip(2);
     if (width == 0 || height == 0)
-        fail(kFamily, "the picture has no pixels");
+        Damaged(kFamily, "the picture has no pixels");
     CheckPictureSize(width, height, 8);
 
     std::vector<QRgb> pal;
@@ -95,7 +93,7 @@ std::unique_ptr<TGraphic> LoadDrHalo(ByteView data, const QString& fileName)
     }
     // Without a usable palette the indices show as grey levels.
     if (pal.empty())
-        pal = filebytes::greyPalette();
+        pal = GreyPalette();
 
     auto bitmap = std::make_unique<TBitmap>();
     bitmap->SetPalette(std::move(pal));
@@ -106,20 +104,20 @@ std::unique_ptr<TGraphic> LoadDrHalo(ByteView data, const QString& fileName)
         // Each row: its byte count, then packets: 0 ends the row, a count
         // with the top bit set repeats the next byte, any other count is
         // followed by that many literal bytes.
-        const int rowLength = in.u16le();
-        Cursor row(in.take(rowLength), kFamily);
+        const int rowLength = in.U16LE();
+        ByteCursor row(in.Take(rowLength), kErrors);
         int x = 0;
-        while (row.remaining() > 0) {
-            const int c = row.u8();
+        while (row.Remaining() > 0) {
+            const int c = row.U8();
             if (c == 0)
                 break;
             const int n = c & 0x7F;
             const int put = std::min(n, width - x);
             if (c & 0x80) {
-                const uint8_t v = row.u8();
+                const uint8_t v = row.U8();
                 std::memset(line + x, v, std::size_t(put));
             } else {
-                std::memcpy(line + x, row.take(n).data(), std::size_t(put));
+                std::memcpy(line + x, row.Take(n).data(), std::size_t(put));
             }
             x += put;
         }

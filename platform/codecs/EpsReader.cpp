@@ -1,6 +1,6 @@
 #include "EpsReader.h"
 
-#include "ReaderSupport.h"
+#include "ByteCursor.h"
 #include "TiffReader.h"
 
 namespace {
@@ -18,13 +18,13 @@ std::unique_ptr<TGraphic> LoadEps(ByteView data, const QString&)
         throw Exception("Not an EPS file");
     }
     if (data.size() < kHeaderSize)
-        readers::Damaged("EPS", "the header is incomplete");
+        Damaged("EPS", "the header is incomplete");
     // Offsets and lengths of the PostScript, a metafile preview and a TIFF preview.
-    const uint32_t tiffOffset = readers::ReadU32LE(data.data() + 20);
-    const uint32_t tiffLength = readers::ReadU32LE(data.data() + 24);
+    const uint32_t tiffOffset = ReadU32LE(data.data() + 20);
+    const uint32_t tiffLength = ReadU32LE(data.data() + 24);
     if (tiffOffset == 0 || tiffLength == 0)
         throw Exception("This EPS file has no TIFF preview");
     if (tiffOffset > data.size() || tiffLength > data.size() - tiffOffset)
-        readers::Damaged("EPS", "the preview lies outside the file");
+        Damaged("EPS", "the preview lies outside the file");
     return std::make_unique<TBitmap>(DecodeTiff(data.subspan(tiffOffset, tiffLength)));
 }

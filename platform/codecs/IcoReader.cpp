@@ -5,13 +5,14 @@
 #include <cstring>
 
 #include "../Icon.h"
-#include "ByteReader.h"
+#include "ByteCursor.h"
 #include "DibDecoder.h"
 #include "Readers.h"
 
 namespace {
 
-const char* const kIconError = "Damaged or truncated icon file";
+constexpr const char* kIconError = "Damaged or truncated icon file";
+constexpr CursorErrors kIconErrors = CursorErrors::Text(kIconError);
 
 struct Entry {
     std::size_t offset = 0;
@@ -82,24 +83,24 @@ QImage decodeEntry(ByteView entry, const QString& fileName)
 
 std::unique_ptr<TGraphic> LoadIcon(ByteView data, const QString& fileName)
 {
-    ByteReader r(data, kIconError);
-    const uint16_t reserved = r.u16le();
-    const uint16_t type = r.u16le();
-    const uint16_t count = r.u16le();
+    ByteCursor r(data, kIconErrors);
+    const uint16_t reserved = r.U16LE();
+    const uint16_t type = r.U16LE();
+    const uint16_t count = r.U16LE();
     if (reserved != 0 || (type != 1 && type != 2))
         throw Exception("Not an icon file");
     if (count == 0)
         throw Exception("The icon file holds no picture");
-    r.require(r.has(std::size_t(count) * 16));
+    r.Need(std::size_t(count) * 16);
 
     Entry best;
     bool found = false;
     for (int i = 0; i < count; ++i) {
-        const int w = r.u8(), h = r.u8(), colours = r.u8();
-        r.skip(3);
-        const int bits = r.u16le();
-        const uint32_t size = r.u32le();
-        const uint32_t offset = r.u32le();
+        const int w = r.U8(), h = r.U8(), colours = r.U8();
+        r.Skip(3);
+        const int bits = r.U16LE();
+        const uint32_t size = r.U32LE();
+        const uint32_t offset = r.U32LE();
         if (offset >= data.size() || size == 0)
             continue;
         Entry e;

@@ -8,14 +8,12 @@
 
 #include "../Bitmap.h"
 #include "../SizeLimit.h"
-#include "ReaderSupportB.h"
-
-using filebytes::Cursor;
-using filebytes::fail;
+#include "ByteCursor.h"
 
 namespace {
 
 constexpr const char* kFamily = "Paint Shop Pro";
+constexpr CursorErrors kErrors = CursorErrors::DamagedFile(kFamily);
 constexpr char kSignature[] = "Paint Shop Pro Image File\n\x1a";
 constexpr std::size_t kSignatureSize = 32; // the text above, padded with zeros
 
@@ -53,26 +51,26 @@ struct Block {
 // files the length of the block's fixed part), the length of the body.
 class BlockWalker {
 public:
-    BlockWalker(ByteView range, int major) : in_(range, kFamily), major_(major) {}
+    BlockWalker(ByteView range, int major) : in_(range, kErrors), major_(major) {}
 
     bool next(Block& b)
     {
-        if (in_.remaining() == 0)
+        if (in_.Remaining() == 0)
             return false;
-        if (!in_.startsWith("~BK\0", 4))
-            fail(kFamily, "a block marker is missing");
-        in_.skip(4);
-        b.id = in_.u16le();
-        b.initialLength = major_ == 3 ? in_.u32le() : 0;
-        const uint32_t length = in_.u32le();
-        b.body = in_.take(length);
+        if (!in_.StartsWith("~BK\0", 4))
+            Damaged(kFamily, "a block marker is missing");
+        in_.Skip(4);
+        b.id = in_.U16LE();
+        b.initialLength = major_ == 3 ? in_.U32LE() : 0;
+        const uint32_t length = in_.U32LE();
+        b.body = in_.Take(length);
         if (b.initialLength > length)
-            fail(kFamily, "a block is shorter than its fixed part");
+            Damaged(kFamily, "a block is shorter than its fixed part");
         return true;
     }
 
 private:
-    Cursor in_;
+    ByteCursor in_;
     int major_;
 };
 
@@ -85,10 +83,10 @@ std::pair<ByteView, ByteView> splitInfo(const Block& b, int major)
     if (major == 3) {
         length = b.initialLength;
     } else {
-        Cursor c(b.body, kFamily);
-        length = c.u32le();
+        ByteCursor c(b.body, kErrors);
+        length = c.U32LE();
         if (length < 4 || length > b.body.size())
-            fail(kFamily, "an information chunk has an impossible size");
+            Damaged(kFamily, "an information chunk has an impossible size");
     }
     const std::size_t skip = major == 3 ? 0 : 4;
     return {b.body.subspan(skip, length - skip), b.body.subspan(length)};
@@ -97,10 +95,10 @@ std::pair<ByteView, ByteView> splitInfo(const Block& b, int major)
 // A later-version chunk at the start of range: its contents, and the rest.
 std::pair<ByteView, ByteView> splitChunk(ByteView range)
 {
-    Cursor c(range, kFamily);
-    const uint32_t length = c.u32le();
+    ByteCursor c(range, kErrors);
+    const uint32_t length = c.U32LE();
     if (length < 4 || length > range.size())
-        fail(kFamily, "a chunk has an impossible size");
+        Damaged(kFamily, "a chunk has an impossible size");
     return {range.subspan(4, length - 4), range.subspan(length)};
 }
 
@@ -147,14 +145,14 @@ struct Raster {
 Channel readChannel(const Block& b, int major)
 {
     const auto [info, data] = splitInfo(b, major);
-    Cursor in(info, kFamily);
+    ByteCursor in(info, kErrors);
     Channel c;
-    c.compressedLength = in.u32le();
-    in.skip(4); // the uncompressed length is not reliable
-    c.bitmapType = in.u16le();
-    c.channelType = in.u16le();
+    c.compressedLength = in.U32LE();
+    in.Skip(4); // the uncompressed length is not reliable
+    c.bitmapType = in.U16LE();
+    c.channelType = in.U16LE();
     if (c.compressedLength > data.size())
-        fail(kFamily, "channel data is cut short");
+        Damaged(kFamily, "channel data is cut short");
     c.stored = data.first(c.compressedLength);
     return c;
 }
@@ -162,13 +160,13 @@ Channel readChannel(const Block& b, int major)
 std::vector<QRgb> readPalette(const Block& b, int major)
 {
     const auto [info, entries] = splitInfo(b, major);
-    Cursor in(info, kFamily);
-    const uint32_t count = in.u32le();
-    Cursor e(entries, kFamily);
+    ByteCursor in(info, kErrors);
+    const uint32_t count = in.U32LE();
+    ByteCursor e(entries, kErrors);
     std::vector<QRgb> pal;
     for (uint32_t i = 0; i < std::min<uint32_t>(count, 256); ++i) {
-        const int blue = e.u8(), green = e.u8(), red = e.u8();
-        e.skip(1);
+        const int blue = e.U8(), green = e.U8(), red = e.U8();
+        e.Skip(1);
         pal.push_back(qRgb(red, green, blue));
     }
     return pal;
@@ -176,15 +174,15 @@ std::vector<QRgb> readPalette(const Block& b, int major)
 
 ImageAttributes readAttributes(const Block& b, int major)
 {
-    Cursor in(splitInfo(b, major).first, kFamily);
+    ByteCursor in(splitInfo(b, major).first, kErrors);
     ImageAttributes a;
-    a.width = in.i32le();
-    a.height = in.i32le();
-    in.skip(9); // resolution and its unit
-    a.compression = in.u16le();
-    a.bitDepth = in.u16le();
-    in.skip(2 + 4); // plane count, colour count
-    a.greyscale = in.u8() != 0;
+    a.width = in.I32LE();
+    a.height = in.I32LE();
+    in.Skip(9); // resolution and its unit
+    a.compression = in.U16LE();
+    a.bitDepth = in.U16LE();
+    in.Skip(2 + 4); // plane count, colour count
+    a.greyscale = in.U8() != 0;
     return a;
 }
 
@@ -192,25 +190,25 @@ ImageAttributes readAttributes(const Block& b, int major)
 Raster readLayer(const Block& b, int major)
 {
     auto [info, rest] = splitInfo(b, major);
-    Cursor in(info, kFamily);
+    ByteCursor in(info, kErrors);
     if (major == 3)
-        in.skip(256); // name
+        in.Skip(256); // name
     else
-        in.skip(in.u16le());
-    in.skip(1); // layer type
-    const int32_t image[4] = {in.i32le(), in.i32le(), in.i32le(), in.i32le()};
-    const int32_t saved[4] = {in.i32le(), in.i32le(), in.i32le(), in.i32le()};
+        in.Skip(in.U16LE());
+    in.Skip(1); // layer type
+    const int32_t image[4] = {in.I32LE(), in.I32LE(), in.I32LE(), in.I32LE()};
+    const int32_t saved[4] = {in.I32LE(), in.I32LE(), in.I32LE(), in.I32LE()};
     Raster r;
-    r.opacity = in.u8();
-    in.skip(1); // blend mode: everything is merged as normal
-    r.visible = (in.u8() & 1) != 0;
+    r.opacity = in.U8();
+    in.Skip(1); // blend mode: everything is merged as normal
+    r.visible = (in.U8() & 1) != 0;
     // Only the saved rectangle, relative to the layer's own, is stored.
     const int64_t left = int64_t(image[0]) + saved[0];
     const int64_t top = int64_t(image[1]) + saved[1];
     const int64_t width = int64_t(saved[2]) - saved[0];
     const int64_t height = int64_t(saved[3]) - saved[1];
     if (width < 0 || height < 0 || left < INT_MIN / 2 || left > INT_MAX / 2 || top < INT_MIN / 2 || top > INT_MAX / 2)
-        fail(kFamily, "a layer has an impossible rectangle");
+        Damaged(kFamily, "a layer has an impossible rectangle");
     CheckPictureSize(width, height, 32);
     r.left = int(left);
     r.top = int(top);
@@ -272,10 +270,10 @@ std::size_t unpackChannel(const Channel& c, int compression, std::vector<uint8_t
         const std::size_t produced = out.size() - zs.avail_out;
         inflateEnd(&zs);
         if (rc != Z_STREAM_END && rc != Z_OK && rc != Z_BUF_ERROR)
-            fail(kFamily, "compressed channel data cannot be unpacked");
+            Damaged(kFamily, "compressed channel data cannot be unpacked");
         return produced;
     }
-    default: filebytes::unsupported(kFamily, QStringLiteral("compression %1").arg(compression));
+    default: Unsupported(kFamily, QStringLiteral("compression %1").arg(compression));
     }
 }
 
@@ -303,7 +301,7 @@ public:
         const uint64_t ratio = compression_ == compNone ? 1 : compression_ == compRle ? 64 : 1032;
         const uint64_t room = std::min<uint64_t>(padded_ * rows, uint64_t(c.stored.size()) * ratio + 64);
         if (room < packed_ * rows)
-            fail(kFamily, "channel data is cut short");
+            Damaged(kFamily, "channel data is cut short");
         return room;
     }
 
@@ -317,7 +315,7 @@ public:
         else if (got >= packed_ * rows)
             stride_ = packed_;
         else
-            fail(kFamily, "channel data is cut short");
+            Damaged(kFamily, "channel data is cut short");
     }
 
     const uint8_t* row(int y) const { return work_.data() + std::size_t(y) * stride_; }
@@ -363,7 +361,7 @@ std::vector<uint8_t> rasterPixels(const Raster& r, const ImageAttributes& a, con
         for (int c = 0; c < 3; ++c) {
             const Channel* ch = r.find(false, c + 1);
             if (!ch)
-                fail(kFamily, "a colour channel is missing");
+                Damaged(kFamily, "a colour channel is missing");
             plane.read(*ch);
             for (int y = 0; y < r.height; ++y) {
                 const uint8_t* src = plane.row(y);
@@ -375,7 +373,7 @@ std::vector<uint8_t> rasterPixels(const Raster& r, const ImageAttributes& a, con
     } else {
         const Channel* ch = r.find(false, 0);
         if (!ch)
-            fail(kFamily, "the index channel is missing");
+            Damaged(kFamily, "the index channel is missing");
         plane.read(*ch);
         for (int y = 0; y < r.height; ++y) {
             plane.expand(y, row.data());
@@ -412,7 +410,7 @@ std::unique_ptr<TBitmap> directBitmap(const Raster& r, const ImageAttributes& a,
         for (int c = 0; c < 3; ++c) {
             const Channel* ch = r.find(false, c + 1);
             if (!ch)
-                fail(kFamily, "a colour channel is missing");
+                Damaged(kFamily, "a colour channel is missing");
             plane.read(*ch);
             uint8_t* line = bitmap->ScanLine(0) + (2 - c);
             for (int y = 0; y < r.height; ++y, line += bitmap->RowStride()) {
@@ -432,7 +430,7 @@ std::unique_ptr<TBitmap> directBitmap(const Raster& r, const ImageAttributes& a,
     bitmap->Allocate(r.width, r.height, format);
     const Channel* ch = r.find(false, 0);
     if (!ch)
-        fail(kFamily, "the index channel is missing");
+        Damaged(kFamily, "the index channel is missing");
     PlaneReader plane(r.width, r.height, a.bitDepth, a.compression);
     plane.read(*ch);
     uint8_t* line = bitmap->ScanLine(0);
@@ -498,12 +496,12 @@ std::unique_ptr<TGraphic> LoadPaintShopPro(ByteView data, const QString&)
 {
     if (data.size() < kSignatureSize + 4 || std::memcmp(data.data(), kSignature, sizeof kSignature - 1) != 0)
         throw Exception("Not a Paint Shop Pro image");
-    Cursor in(data, kFamily);
-    in.seek(kSignatureSize);
-    const int major = in.u16le();
-    in.skip(2);
+    ByteCursor in(data, kErrors);
+    in.Seek(kSignatureSize);
+    const int major = in.U16LE();
+    in.Skip(2);
     if (major < 3)
-        filebytes::unsupported(kFamily, QStringLiteral("file version %1 (before Paint Shop Pro 5)").arg(major));
+        Unsupported(kFamily, QStringLiteral("file version %1 (before Paint Shop Pro 5)").arg(major));
 
     ImageAttributes attributes;
     bool haveAttributes = false;
@@ -513,7 +511,7 @@ std::unique_ptr<TGraphic> LoadPaintShopPro(ByteView data, const QString&)
     ImageAttributes compositeAttributes;
     bool haveComposite = false;
 
-    BlockWalker main(data.subspan(in.pos()), major);
+    BlockWalker main(data.subspan(in.Position()), major);
     Block b;
     while (main.next(b)) {
         switch (b.id) {
@@ -539,13 +537,13 @@ std::unique_ptr<TGraphic> LoadPaintShopPro(ByteView data, const QString&)
             bool full = false;
             while (bank.next(s) && !haveComposite) {
                 if (s.id == blockCompositeAttributes) {
-                    Cursor c(splitInfo(s, major).first, kFamily);
-                    pending.width = c.i32le();
-                    pending.height = c.i32le();
-                    pending.bitDepth = c.u16le();
-                    pending.compression = c.u16le();
-                    c.skip(2 + 4); // plane count, colour count
-                    full = c.u16le() == compositeFull;
+                    ByteCursor c(splitInfo(s, major).first, kErrors);
+                    pending.width = c.I32LE();
+                    pending.height = c.I32LE();
+                    pending.bitDepth = c.U16LE();
+                    pending.compression = c.U16LE();
+                    c.Skip(2 + 4); // plane count, colour count
+                    full = c.U16LE() == compositeFull;
                 } else if (s.id == blockCompositeImage && full) {
                     BlockWalker parts(splitInfo(s, major).second, major);
                     Block p;
@@ -566,14 +564,14 @@ std::unique_ptr<TGraphic> LoadPaintShopPro(ByteView data, const QString&)
         }
     }
     if (!haveAttributes)
-        fail(kFamily, "the image attributes are missing");
+        Damaged(kFamily, "the image attributes are missing");
     if (attributes.width <= 0 || attributes.height <= 0)
-        fail(kFamily, "the picture has no pixels");
+        Damaged(kFamily, "the picture has no pixels");
     CheckPictureSize(attributes.width, attributes.height, 32);
 
     const auto checkDepth = [](int bits) {
         if (bits != 1 && bits != 4 && bits != 8 && bits != 24)
-            filebytes::unsupported(kFamily, QStringLiteral("%1 bits per pixel").arg(bits));
+            Unsupported(kFamily, QStringLiteral("%1 bits per pixel").arg(bits));
     };
     const auto paletteFor = [&](const std::vector<QRgb>& own) {
         if (!own.empty())
@@ -592,7 +590,7 @@ std::unique_ptr<TGraphic> LoadPaintShopPro(ByteView data, const QString&)
     if (haveComposite) {
         checkDepth(compositeAttributes.bitDepth);
         if (compositeAttributes.width != attributes.width || compositeAttributes.height != attributes.height)
-            fail(kFamily, "the composite picture does not match the canvas");
+            Damaged(kFamily, "the composite picture does not match the canvas");
         composite.width = attributes.width;
         composite.height = attributes.height;
         compositeAttributes.greyscale = attributes.greyscale;
@@ -609,7 +607,7 @@ std::unique_ptr<TGraphic> LoadPaintShopPro(ByteView data, const QString&)
         if (l.find(false, 0) || l.find(false, 1))
             raster.push_back(l);
     if (raster.empty())
-        fail(kFamily, "the picture has no raster layers");
+        Damaged(kFamily, "the picture has no raster layers");
     const std::vector<QRgb> pal = paletteFor({});
     if (raster.size() == 1 && coversCanvasOpaquely(raster.front(), attributes))
         return directBitmap(raster.front(), attributes, pal);

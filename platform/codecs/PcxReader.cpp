@@ -5,11 +5,9 @@
 
 #include "../Bitmap.h"
 #include "../SizeLimit.h"
-#include "ReaderSupport.h"
+#include "ByteCursor.h"
 
 namespace {
-
-using readers::Damaged;
 
 constexpr const char* kKind = "PCX";
 constexpr std::size_t kHeaderSize = 128;
@@ -83,10 +81,10 @@ std::unique_ptr<TGraphic> LoadPcx(ByteView data, const QString&)
         throw Exception("Not a PCX image");
     const int encoding = hd[2];
     const int bits = hd[3];
-    const int xMin = readers::ReadU16LE(hd + 4), yMin = readers::ReadU16LE(hd + 6);
-    const int xMax = readers::ReadU16LE(hd + 8), yMax = readers::ReadU16LE(hd + 10);
+    const int xMin = ReadU16LE(hd + 4), yMin = ReadU16LE(hd + 6);
+    const int xMax = ReadU16LE(hd + 8), yMax = ReadU16LE(hd + 10);
     const int planes = hd[65];
-    const int bytesPerLine = readers::ReadU16LE(hd + 66);
+    const int bytesPerLine = ReadU16LE(hd + 66);
     if (encoding > 1)
         Damaged(kKind, "the encoding is unknown");
     if (xMax < xMin || yMax < yMin)
@@ -132,7 +130,7 @@ std::unique_ptr<TGraphic> LoadPcx(ByteView data, const QString&)
             for (int i = 0; i < 256; ++i)
                 palette.push_back(qRgb(pal[3 * i], pal[3 * i + 1], pal[3 * i + 2]));
         } else {
-            palette = readers::GreyPalette();
+            palette = GreyPalette();
         }
     }
 

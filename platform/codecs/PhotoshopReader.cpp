@@ -9,14 +9,12 @@
 
 #include "../Bitmap.h"
 #include "../SizeLimit.h"
-#include "ReaderSupportB.h"
-
-using filebytes::Cursor;
-using filebytes::fail;
+#include "ByteCursor.h"
 
 namespace {
 
 constexpr const char* kFamily = "Photoshop";
+constexpr CursorErrors kErrors = CursorErrors::DamagedFile(kFamily);
 
 enum ColourMode {
     modeBitmap = 0,
@@ -43,31 +41,31 @@ struct Header {
     int mode = 0;
 };
 
-Header readHeader(Cursor& in)
+Header readHeader(ByteCursor& in)
 {
-    if (!in.startsWith("8BPS", 4))
+    if (!in.StartsWith("8BPS", 4))
         throw Exception("Not a Photoshop image");
-    in.skip(4);
-    const int version = in.u16be();
+    in.Skip(4);
+    const int version = in.U16BE();
     if (version != 1 && version != 2)
-        filebytes::unsupported(kFamily, QStringLiteral("version %1").arg(version));
-    in.skip(6);
+        Unsupported(kFamily, QStringLiteral("version %1").arg(version));
+    in.Skip(6);
     Header h;
     h.large = version == 2;
-    h.channels = in.u16be();
-    const uint32_t rows = in.u32be();
-    const uint32_t columns = in.u32be();
-    h.depth = in.u16be();
-    h.mode = in.u16be();
+    h.channels = in.U16BE();
+    const uint32_t rows = in.U32BE();
+    const uint32_t columns = in.U32BE();
+    h.depth = in.U16BE();
+    h.mode = in.U16BE();
     if (h.channels < 1)
-        fail(kFamily, "the picture has no channels");
+        Damaged(kFamily, "the picture has no channels");
     if (rows == 0 || columns == 0)
-        fail(kFamily, "the picture has no pixels");
+        Damaged(kFamily, "the picture has no pixels");
     CheckPictureSize(columns, rows, 32);
     h.width = int(columns);
     h.height = int(rows);
     if (h.depth != 1 && h.depth != 8 && h.depth != 16 && h.depth != 32)
-        filebytes::unsupported(kFamily, QStringLiteral("%1 bits per sample").arg(h.depth));
+        Unsupported(kFamily, QStringLiteral("%1 bits per sample").arg(h.depth));
     return h;
 }
 
@@ -80,19 +78,19 @@ void unpackBits(const uint8_t* src, std::size_t srcLen, uint8_t* dst, std::size_
     std::size_t o = 0;
     while (o < dstLen) {
         if (i >= srcLen)
-            fail(kFamily, "a compressed row is cut short");
+            Damaged(kFamily, "a compressed row is cut short");
         const int n = int8_t(src[i++]);
         if (n >= 0) {
             const std::size_t count = std::size_t(n) + 1;
             if (count > srcLen - i)
-                fail(kFamily, "a compressed row is cut short");
+                Damaged(kFamily, "a compressed row is cut short");
             const std::size_t put = std::min(count, dstLen - o);
             std::memcpy(dst + o, src + i, put);
             i += count;
             o += put;
         } else if (n != -128) {
             if (i >= srcLen)
-                fail(kFamily, "a compressed row is cut short");
+                Damaged(kFamily, "a compressed row is cut short");
             const std::size_t put = std::min(std::size_t(1 - n), dstLen - o);
             std::memset(dst + o, src[i++], put);
             o += put;
@@ -107,7 +105,7 @@ constexpr uint64_t kMaxInflateRatio = 1032;
 std::vector<uint8_t> inflateAll(ByteView src, std::size_t outLen)
 {
     if (uint64_t(outLen) > uint64_t(src.size()) * kMaxInflateRatio + 64)
-        fail(kFamily, "the compressed pixel data is cut short");
+        Damaged(kFamily, "the compressed pixel data is cut short");
     // The buffer grows with what the stream really gives.
     std::vector<uint8_t> out(std::min<std::size_t>(outLen, std::max<std::size_t>(1 << 16, src.size() * 4)));
     z_stream zs{};
@@ -132,14 +130,14 @@ std::vector<uint8_t> inflateAll(ByteView src, std::size_t outLen)
         produced += before - zs.avail_out;
         if (rc != Z_OK && rc != Z_STREAM_END) {
             inflateEnd(&zs);
-            fail(kFamily, "the compressed pixel data cannot be unpacked");
+            Damaged(kFamily, "the compressed pixel data cannot be unpacked");
         }
         if (rc == Z_OK && zs.avail_in == 0 && inPos >= src.size() && before == zs.avail_out)
             break;
     }
     inflateEnd(&zs);
     if (produced < outLen)
-        fail(kFamily, "the compressed pixel data is cut short");
+        Damaged(kFamily, "the compressed pixel data is cut short");
     return out;
 }
 
@@ -147,33 +145,33 @@ std::vector<uint8_t> inflateAll(ByteView src, std::size_t outLen)
 // the file uses, one row at a time.
 class ChannelRows {
 public:
-    ChannelRows(Cursor& in, const Header& h, int count, std::size_t rowBytes)
-        : data_(in.data()), height_(h.height), rowBytes_(rowBytes)
+    ChannelRows(ByteCursor& in, const Header& h, int count, std::size_t rowBytes)
+        : data_(in.Data()), height_(h.height), rowBytes_(rowBytes)
     {
-        compression_ = in.u16be();
+        compression_ = in.U16BE();
         const uint64_t perChannel = uint64_t(rowBytes) * uint64_t(h.height);
         switch (compression_) {
         case compRaw:
-            in.need(perChannel * uint64_t(count));
-            base_ = in.pos();
+            in.Need(perChannel * uint64_t(count));
+            base_ = in.Position();
             break;
         case compRle: {
             // One byte count per row of every channel, then the rows.
             const int countSize = h.large ? 4 : 2;
             const uint64_t entries = uint64_t(h.channels) * uint64_t(h.height);
-            in.need(entries * uint64_t(countSize));
+            in.Need(entries * uint64_t(countSize));
             const std::size_t used = std::size_t(count) * std::size_t(h.height);
             offsets_.resize(used);
             lengths_.resize(used);
-            uint64_t at = in.pos() + entries * uint64_t(countSize);
+            uint64_t at = in.Position() + entries * uint64_t(countSize);
             for (std::size_t i = 0; i < used; ++i) {
-                const uint32_t n = countSize == 4 ? in.u32be() : in.u16be();
+                const uint32_t n = countSize == 4 ? in.U32BE() : in.U16BE();
                 offsets_[i] = at;
                 lengths_[i] = n;
                 at += n;
             }
             if (at > data_.size())
-                fail(kFamily, "the compressed pixel data is cut short");
+                Damaged(kFamily, "the compressed pixel data is cut short");
             break;
         }
         case compZip:
@@ -181,13 +179,13 @@ public:
             const uint64_t total = perChannel * uint64_t(count);
             if (total > MaxPictureBytes())
                 throw Exception(QStringLiteral("Picture too large (%1 x %2)").arg(h.width).arg(h.height));
-            unpacked_ = inflateAll(data_.subspan(in.pos()), std::size_t(total));
+            unpacked_ = inflateAll(data_.subspan(in.Position()), std::size_t(total));
             if (compression_ == compZipPredicted)
                 undoPrediction(h.depth);
             break;
         }
         default:
-            filebytes::unsupported(kFamily, QStringLiteral("compression %1").arg(compression_));
+            Unsupported(kFamily, QStringLiteral("compression %1").arg(compression_));
         }
     }
 
@@ -210,7 +208,7 @@ private:
     void undoPrediction(int depth)
     {
         if (depth != 8 && depth != 16)
-            filebytes::unsupported(kFamily, QStringLiteral("predicted %1-bit samples").arg(depth));
+            Unsupported(kFamily, QStringLiteral("predicted %1-bit samples").arg(depth));
         for (std::size_t r = 0; r < unpacked_.size() / rowBytes_; ++r) {
             uint8_t* p = unpacked_.data() + r * rowBytes_;
             if (depth == 8) {
@@ -360,27 +358,27 @@ inline bool cannotBeMatted(const uint8_t* bgra)
 
 std::unique_ptr<TGraphic> LoadPhotoshop(ByteView data, const QString&)
 {
-    Cursor in(data, kFamily);
+    ByteCursor in(data, kErrors);
     const Header h = readHeader(in);
 
     // Colour mode data: the palette of indexed pictures.
-    const uint32_t colourDataLength = in.u32be();
-    const ByteView colourData = in.take(colourDataLength);
+    const uint32_t colourDataLength = in.U32BE();
+    const ByteView colourData = in.Take(colourDataLength);
     // Image resources are not needed for the composite.
-    in.skip(in.u32be());
+    in.Skip(in.U32BE());
     // Layer and mask information: only the sign of the layer count matters,
     // which says whether the first extra channel is the merged transparency.
-    const uint64_t layerSectionLength = h.large ? in.u64be() : in.u32be();
-    const std::size_t layerSectionStart = in.pos();
-    in.need(layerSectionLength);
+    const uint64_t layerSectionLength = h.large ? in.U64BE() : in.U32BE();
+    const std::size_t layerSectionStart = in.Position();
+    in.Need(layerSectionLength);
     int layerCount = 0;
     if (layerSectionLength >= uint64_t(h.large ? 10 : 6)) {
-        Cursor layers(data.subspan(layerSectionStart, std::size_t(layerSectionLength)), kFamily);
-        const uint64_t layerInfoLength = h.large ? layers.u64be() : layers.u32be();
+        ByteCursor layers(data.subspan(layerSectionStart, std::size_t(layerSectionLength)), kErrors);
+        const uint64_t layerInfoLength = h.large ? layers.U64BE() : layers.U32BE();
         if (layerInfoLength >= 2)
-            layerCount = layers.i16be();
+            layerCount = layers.I16BE();
     }
-    in.seek(layerSectionStart + layerSectionLength);
+    in.Seek(layerSectionStart + layerSectionLength);
 
     Layout layout;
     const int colour = colourChannels(h.mode);
@@ -388,14 +386,14 @@ std::unique_ptr<TGraphic> LoadPhotoshop(ByteView data, const QString&)
     switch (h.mode) {
     case modeBitmap:
         if (h.depth != 1)
-            filebytes::unsupported(kFamily, QStringLiteral("%1-bit bitmap mode").arg(h.depth));
+            Unsupported(kFamily, QStringLiteral("%1-bit bitmap mode").arg(h.depth));
         layout = Layout::bits1;
         break;
     case modeIndexed:
         if (h.depth != 8)
-            filebytes::unsupported(kFamily, QStringLiteral("%1-bit indexed colour").arg(h.depth));
+            Unsupported(kFamily, QStringLiteral("%1-bit indexed colour").arg(h.depth));
         if (colourData.size() < 768)
-            fail(kFamily, "the colour table is missing");
+            Damaged(kFamily, "the colour table is missing");
         layout = Layout::index8;
         break;
     case modeGrey: layout = extraIsAlpha ? Layout::greyAlpha : Layout::grey; break;
@@ -410,23 +408,23 @@ std::unique_ptr<TGraphic> LoadPhotoshop(ByteView data, const QString&)
         break;
     case modeRgb:
         if (h.channels < 3)
-            fail(kFamily, "too few channels for RGB");
+            Damaged(kFamily, "too few channels for RGB");
         layout = extraIsAlpha ? Layout::rgbAlpha : Layout::rgb;
         break;
     case modeCmyk:
         if (h.channels < 4)
-            fail(kFamily, "too few channels for CMYK");
+            Damaged(kFamily, "too few channels for CMYK");
         layout = Layout::cmyk;
         break;
     case modeLab:
         if (h.channels < 3)
-            fail(kFamily, "too few channels for Lab");
+            Damaged(kFamily, "too few channels for Lab");
         layout = extraIsAlpha ? Layout::labAlpha : Layout::lab;
         break;
-    default: filebytes::unsupported(kFamily, QStringLiteral("colour mode %1").arg(h.mode));
+    default: Unsupported(kFamily, QStringLiteral("colour mode %1").arg(h.mode));
     }
     if (h.depth == 1 && layout != Layout::bits1)
-        filebytes::unsupported(kFamily, QStringLiteral("1-bit samples in colour mode %1").arg(h.mode));
+        Unsupported(kFamily, QStringLiteral("1-bit samples in colour mode %1").arg(h.mode));
 
     int used = 1;
     TPixelFormat format = TPixelFormat::pf8bit;
@@ -455,7 +453,7 @@ std::unique_ptr<TGraphic> LoadPhotoshop(ByteView data, const QString&)
             pal[i] = qRgb(colourData[i], colourData[256 + i], colourData[512 + i]);
         bitmap->SetPalette(std::move(pal));
     } else if (format == TPixelFormat::pf8bit) {
-        bitmap->SetPalette(filebytes::greyPalette());
+        bitmap->SetPalette(GreyPalette());
     }
     bitmap->Allocate(h.width, h.height, format);
 

@@ -5,11 +5,9 @@
 
 #include "../Bitmap.h"
 #include "../SizeLimit.h"
-#include "ReaderSupport.h"
+#include "ByteCursor.h"
 
 namespace {
-
-using readers::Damaged;
 
 constexpr const char* kKind = "PNM";
 
@@ -131,7 +129,7 @@ std::unique_ptr<TGraphic> LoadPnm(ByteView data, const QString&)
     if (type == 0)
         bitmap->SetPalette({qRgb(255, 255, 255), qRgb(0, 0, 0)}); // 1 is black
     else if (type == 1)
-        bitmap->SetPalette(readers::GreyPalette());
+        bitmap->SetPalette(GreyPalette());
     bitmap->Allocate(w, h, format);
     uint8_t* row = bitmap->ScanLine(0);
     const std::ptrdiff_t stride = bitmap->RowStride();

@@ -5,11 +5,9 @@
 
 #include "../Bitmap.h"
 #include "../SizeLimit.h"
-#include "ReaderSupport.h"
+#include "ByteCursor.h"
 
 namespace {
-
-using readers::Damaged;
 
 constexpr const char* kKind = "SGI";
 constexpr std::size_t kHeaderSize = 512;
@@ -61,18 +59,18 @@ void unpackRleRow(const uint8_t* p, const uint8_t* end, uint8_t* out, int width)
 
 std::unique_ptr<TGraphic> LoadSgi(ByteView data, const QString&)
 {
-    if (data.size() < 2 || readers::ReadU16BE(data.data()) != kMagic)
+    if (data.size() < 2 || ReadU16BE(data.data()) != kMagic)
         throw Exception("Not an SGI image");
     if (data.size() < kHeaderSize)
         Damaged(kKind, "the header is incomplete");
     const uint8_t* hd = data.data();
     const int storage = hd[2];
     const int bpc = hd[3];
-    const int dimension = readers::ReadU16BE(hd + 4);
-    const int width = readers::ReadU16BE(hd + 6);
-    int height = readers::ReadU16BE(hd + 8);
-    int channels = readers::ReadU16BE(hd + 10);
-    const uint32_t colourMap = readers::ReadU32BE(hd + 104);
+    const int dimension = ReadU16BE(hd + 4);
+    const int width = ReadU16BE(hd + 6);
+    int height = ReadU16BE(hd + 8);
+    int channels = ReadU16BE(hd + 10);
+    const uint32_t colourMap = ReadU32BE(hd + 104);
     if (storage > 1 || (bpc != 1 && bpc != 2) || dimension < 1 || dimension > 3)
         Damaged(kKind, "the header is invalid");
     if (colourMap == 3)
@@ -101,8 +99,8 @@ std::unique_ptr<TGraphic> LoadSgi(ByteView data, const QString&)
         lengths.resize(rowCount);
         const uint8_t* t = hd + kHeaderSize;
         for (std::size_t i = 0; i < rowCount; ++i) {
-            starts[i] = readers::ReadU32BE(t + 4 * i);
-            lengths[i] = readers::ReadU32BE(t + 4 * (rowCount + i));
+            starts[i] = ReadU32BE(t + 4 * i);
+            lengths[i] = ReadU32BE(t + 4 * (rowCount + i));
             if (starts[i] < kHeaderSize || starts[i] > data.size() || lengths[i] > data.size() - starts[i])
                 Damaged(kKind, "a row offset points outside the file");
         }
@@ -113,7 +111,7 @@ std::unique_ptr<TGraphic> LoadSgi(ByteView data, const QString&)
                                             : TPixelFormat::pf32bit;
     auto bitmap = std::make_unique<TBitmap>();
     if (format == TPixelFormat::pf8bit)
-        bitmap->SetPalette(readers::GreyPalette());
+        bitmap->SetPalette(GreyPalette());
     bitmap->Allocate(width, height, format);
     uint8_t* top = bitmap->ScanLine(0);
     const std::ptrdiff_t stride = bitmap->RowStride();

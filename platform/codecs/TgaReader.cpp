@@ -5,13 +5,12 @@
 
 #include "../Bitmap.h"
 #include "../SizeLimit.h"
-#include "ReaderSupport.h"
+#include "ByteCursor.h"
 
 namespace {
 
-using readers::Damaged;
-
 constexpr const char* kKind = "TGA";
+constexpr CursorErrors kErrors{kKind, "the file ends early", "an offset points outside the file"};
 
 enum ImageType : uint8_t {
     kColourMapped = 1,
@@ -37,7 +36,7 @@ struct Header {
     bool topDown = false;
 };
 
-Header readHeader(readers::ByteCursor& in)
+Header readHeader(ByteCursor& in)
 {
     if (in.Size() < 18)
         Damaged(kKind, "the header is incomplete");
@@ -66,8 +65,8 @@ QRgb entryColour(const uint8_t* p, int bits, bool withAlpha)
     switch (bits) {
     case 15:
     case 16: {
-        const unsigned v = readers::ReadU16LE(p);
-        return qRgb(readers::Expand5((v >> 10) & 31), readers::Expand5((v >> 5) & 31), readers::Expand5(v & 31));
+        const unsigned v = ReadU16LE(p);
+        return qRgb(Expand5((v >> 10) & 31), Expand5((v >> 5) & 31), Expand5(v & 31));
     }
     case 24: return qRgb(p[2], p[1], p[0]);
     default: return qRgba(p[2], p[1], p[0], withAlpha ? p[3] : 255);
@@ -138,7 +137,7 @@ enum class Conversion { Copy, Copy15, Copy32Opaque, GreyAlpha, MapToBgra };
 
 std::unique_ptr<TGraphic> LoadTga(ByteView data, const QString&)
 {
-    readers::ByteCursor in(data, kKind);
+    ByteCursor in(data, kErrors);
     const Header h = readHeader(in);
 
     const bool rle = h.imageType >= kColourMappedRle;
@@ -161,7 +160,7 @@ std::unique_ptr<TGraphic> LoadTga(ByteView data, const QString&)
             h.mapEntryBits != 32)
             Damaged(kKind, "the colour map entry size is invalid");
         const int entryBytes = (h.mapEntryBits + 7) / 8;
-        const uint8_t* entries = in.Take(std::size_t(h.mapLength) * entryBytes);
+        const uint8_t* entries = in.Take(std::size_t(h.mapLength) * entryBytes).data();
         if (baseType == kColourMapped) {
             // 32-bit entries carry alpha, unless every entry says fully transparent.
             mapHasAlpha = false;
@@ -215,7 +214,7 @@ std::unique_ptr<TGraphic> LoadTga(ByteView data, const QString&)
     default: // grey
         if (h.pixelBits == 8 || (h.pixelBits == 16 && h.alphaBits == 0)) {
             format = TPixelFormat::pf8bit;
-            palette = readers::GreyPalette();
+            palette = GreyPalette();
         } else if (h.pixelBits == 16) {
             format = TPixelFormat::pf32bit;
             conversion = Conversion::GreyAlpha;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "../SizeLimit.h"
-#include "ReaderSupport.h"
+#include "ByteCursor.h"
 
 namespace {
 
@@ -137,13 +137,13 @@ public:
             TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
             TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
             if (tw == 0 || th == 0 || (uint64_t(tw) * bitsPerPixel_) % 8 != 0)
-                readers::Damaged(kKind, "the tile size is invalid");
+                Damaged(kKind, "the tile size is invalid");
             tileWidth_ = tw;
             bandRows_ = std::min(th, p.height);
             tileRowBytes_ = (uint64_t(tw) * bitsPerPixel_ + 7) / 8;
             const uint64_t tileBytes = tileRowBytes_ * th;
             if (tileBytes > MaxPictureBytes())
-                readers::Damaged(kKind, "the tile size is invalid");
+                Damaged(kKind, "the tile size is invalid");
             tile_.resize(std::size_t(std::max<uint64_t>(tileBytes, uint64_t(TIFFTileSize64(tif)))));
         } else if (planes_ == 1) {
             // Interleaved strips are read a scan line at a time: no strip-sized buffer.
@@ -495,14 +495,14 @@ TBitmap decodePage(TIFF* tif, Page& p, const MemoryFile& file)
                                  : std::vector<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)};
         } else if (!alpha) {
             format = TPixelFormat::pf8bit;
-            palette = readers::GreyPalette();
+            palette = GreyPalette();
         } else {
             format = TPixelFormat::pf32bit;
         }
     } else if (colour == Colour::Palette) {
         uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
         if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue)
-            readers::Damaged(kKind, "the colour map is missing");
+            Damaged(kKind, "the colour map is missing");
         const std::size_t entries = std::size_t(1) << p.bps;
         // Some writers store 8-bit values in the 16-bit map.
         bool eightBit = true;
@@ -701,7 +701,7 @@ TBitmap DecodeTiff(ByteView data)
         throw Exception("The TIFF file holds no image");
     CheckPictureSize(p.width, p.height, 32);
     if (p.spp == 0 || p.bps == 0)
-        readers::Damaged(kKind, "the sample layout is invalid");
+        Damaged(kKind, "the sample layout is invalid");
 
     return orient(decodePage(tif.get(), p, file), p.orientation);
 }
