@@ -367,6 +367,10 @@ TBitmap orient(const TBitmap& stored, int orientation)
     const int bits = BitsPerPixel(stored.PixelFormat());
     for (int Y = 0; Y < out.Height(); ++Y) {
         uint8_t* row = out.ScanLine(Y);
+        // Pixels under a byte are set bit by bit: the bits past the last
+        // pixel start cleared too.
+        if (bits < 8)
+            std::memset(row, 0, out.ByteStride());
         for (int X = 0; X < out.Width(); ++X) {
             // The stored pixel (x, y) shown at (X, Y).
             int x = X, y = Y;
