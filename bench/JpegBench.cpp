@@ -59,11 +59,11 @@ void BM_LoadJpeg(benchmark::State& state)
 
 void BM_LibjpegDecode(benchmark::State& state)
 {
-    const QByteArray path = jpegFile().toLocal8Bit();
+    const QString& path = jpegFile();
     // Its buffer is made and touched once, outside the timing.
     std::vector<uint8_t> pixels(std::size_t(BenchPhoto().Width()) * BenchPhoto().Height() * 3, 0);
     for (auto _ : state) {
-        const QByteArray data = fileBytes(QString::fromLocal8Bit(path));
+        const QByteArray data = fileBytes(path);
         jpeg_decompress_struct cinfo{};
         jpeg_error_mgr err{};
         cinfo.err = jpeg_std_error(&err);
