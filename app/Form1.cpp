@@ -74,6 +74,11 @@ void TForm1::buildDesign()
     Image1->setGeometry(0, 0, 764, 448);
     Image1->SetProportional(true);
     SetClientAligned(Image1);
+    // Alt+drag moves windows on many desktops, so Shift crops as well.
+    HintTracker::SetHint(Image1,
+                         QStringLiteral("Hold Shift (or Alt) and drag with the left button to crop; "
+                                        "right-click for the picture's menu"),
+                         false);
 
     Movinglabel1 = new TMovinglabel(client);
     Movinglabel1->setObjectName(QStringLiteral("Movinglabel1"));
@@ -102,7 +107,9 @@ void TForm1::buildDesign()
     Label3 = new TLabel(client);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setGeometry(0, 160, 3, 16);
-    Label3->SetTransparent(true);
+    // Drawn on the window's own colour, so it stays legible over any picture.
+    Label3->SetTransparent(false);
+    Label3->SetColor(0xF4F4F4);
     Label3->SetFont(designFont(QStringLiteral("MS Sans Serif"), -13, 0xFF8000));
     Label3->SetCaption(QStringLiteral("."));
 
@@ -376,10 +383,12 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift)
     else if (key == Qt::Key_C)
         Copy1Click();
     else if (key == Qt::Key_S)
-        Save1Click();
+        savePicture(true); // the key's own Ctrl, not the keyboard's state by now
 }
 
 void TForm1::ApplicationHint() { Label3->SetCaption(GetLongHint(Hints->Hint())); }
+
+void TForm1::ShowStatus(const QString& text) { Label3->SetCaption(text); }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
@@ -389,7 +398,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyRelease) {
         lastKey_ = nullptr;
     } else if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-               static_cast<QWidget*>(watched)->window() == this) {
+               static_cast<QWidget*>(watched)->window() == this && watched != Edit1) {
+        // The title editor keeps its own Ctrl+C, Ctrl+V for its text.
         auto* key = static_cast<QKeyEvent*>(event);
         if (event != lastKey_ || key->key() != lastKeyCode_) {
             lastKey_ = event;
@@ -417,8 +427,18 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             Guarded(this, [&] { Edit1KeyDown(static_cast<QKeyEvent*>(event)->key()); });
         else if (event->type() == QEvent::MouseButtonDblClick)
             Guarded(this, [&] { Edittext1Click(); });
+        else if (event->type() == QEvent::FocusOut && Edit1->isVisible()) {
+            // Tabbing away commits, as a click elsewhere does.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+                Guarded(this, [&] { Edittext1Click(); });
+        }
         return false;
     }
+    if (event->type() == QEvent::MouseButtonPress && Edit1->isVisible() && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this && watched != Edit1 &&
+        !Edit1->isAncestorOf(static_cast<QWidget*>(watched)))
+        Guarded(this, [&] { Edittext1Click(); }); // a click elsewhere commits the title being edited
     if (watched == Image1) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {

@@ -116,6 +116,8 @@ public:
     void RestoreUndo();
     void PictureChanged(QObject* sender);
     void UpdateView();
+    // A message in the status line, shown until the next hint.
+    void ShowStatus(const QString& text);
 
     // --- handlers
     void FormCreate(const QStringList& arguments);
@@ -130,6 +132,7 @@ public:
     void CheckBox1Click();
     void Copy1Click();
     void Paste2Click();
+    // "Save": the quick save when Ctrl is held with the click, else the dialog.
     void Save1Click();
     void ClipNote1ClipboardChange(QObject* sender);
     void CheckBox2Click();
@@ -155,6 +158,8 @@ public:
     void Settext1Click();
     void Edittext1Click();
     void Edit1KeyDown(int key);
+    // Closes the title editor without taking its text.
+    void Edit1Cancel();
     void Movinglabel1DblClick() { Edittext1->trigger(); }
     void Button1Click();
     void SpinEdit1Change();
@@ -190,6 +195,9 @@ private:
     void buildDesign();
     void connectHandlers();
     void showPopup(QWidget* component, const QPoint& globalPos);
+    // Saves the picture: at once under the next numbered name beside its
+    // source when quick, else through the save dialog.
+    void savePicture(bool quick);
     void drawFocusRect(const TRect& rect);
     // The working picture when it is a bitmap with pixels, else null.
     TBitmap* workingBitmap();

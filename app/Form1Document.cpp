@@ -26,8 +26,12 @@ void TForm1::LoadImage(const QString& fileName)
     SaveUndo();
     TPicture& picture = Image1->Picture();
     picture.LoadFromFile(FImageFile);
+    const bool damaged = picture.Graphic() && picture.Graphic()->Damaged();
     if (!picture.HasBitmap())
         picture.TakeGraphic(GraphicToBitmap(picture.Graphic(), true));
+    // What could be read is shown, so the user can rescue it.
+    if (damaged)
+        ShowStatus(QStringLiteral("The file is damaged: part of the picture is missing"));
     Image1->Invalidate();
     // Lay the view out again for the new picture.
     resize(width() + 1, height());
@@ -102,6 +106,10 @@ bool clipboardHasBitmap()
 
 void TForm1::Copy1Click()
 {
+    // With nothing to copy the clipboard keeps what the user put there.
+    const auto* graphic = Image1->Picture().Graphic();
+    if (!graphic || graphic->Empty())
+        return;
     const TBitmap& bitmap = Image1->Picture().Bitmap();
     // An indexed picture travels with its colour table.
     const QImage view = bitmap.PixelFormat() == TPixelFormat::pf8bit || bitmap.PixelFormat() == TPixelFormat::pf1bit
@@ -174,14 +182,20 @@ void SaveImageFile(TImageRect* view, const QString& fileName)
 
 void TForm1::Save1Click()
 {
+    // The modifiers of the click being handled, not of the keyboard by now.
+    savePicture(QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
+}
+
+void TForm1::savePicture(bool quick)
+{
     const TGraphic* graphic = Image1->Picture().Graphic();
     if (!graphic || graphic->Empty())
         return;
-    const bool ctrl = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
-    if (ctrl && !FImageFile.isEmpty() && FImageFile != kClipboardImage) {
+    if (quick && !FImageFile.isEmpty() && FImageFile != kClipboardImage) {
         // Claiming the numbered name and writing the file are one step.
         try {
-            WritePictureFileUnique(Image1->Picture().Bitmap(), FImageFile);
+            const QString written = WritePictureFileUnique(Image1->Picture().Bitmap(), FImageFile);
+            ShowStatus(QStringLiteral("Saved %1").arg(ExtractFileName(written)));
         } catch (const std::exception& e) {
             Dialogs().ShowMessage(this, QString::fromUtf8(e.what()));
         }

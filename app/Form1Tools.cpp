@@ -5,6 +5,7 @@
 
 #include "complib/bitmapstuff.h"
 #include "platform/Canvas.h"
+#include "platform/Colors.h"
 #include "platform/FileNames.h"
 #include "platform/ui/Dialogs.h"
 
@@ -96,15 +97,30 @@ void TForm1::Edittext1Click()
     }
     Edit1->setGeometry(Movinglabel1->geometry());
     Edit1->setFont(Movinglabel1->Font().ToQFont());
+    QPalette pal = Edit1->palette();
+    pal.setColor(QPalette::Text, ColorToQColor(Movinglabel1->Font().Color()));
+    Edit1->setPalette(pal);
     Edit1->setText(Trim(Movinglabel1->Caption()));
     Edit1->show();
     Edit1->raise();
+    // Typing goes to the title, not to the tool bar's buttons.
+    Edit1->activateWindow();
+    Edit1->setFocus(Qt::OtherFocusReason);
+    Edit1->selectAll();
+}
+
+void TForm1::Edit1Cancel()
+{
+    if (Edit1->isVisible())
+        Edit1->hide();
 }
 
 void TForm1::Edit1KeyDown(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
         Edittext1Click();
+    else if (key == Qt::Key_Escape)
+        Edit1Cancel();
 }
 
 void TForm1::Button1Click()

@@ -63,6 +63,9 @@ public:
             shown_ = true;
         }
         setGeometry(parentWidget()->rect());
+        // Made while the window is shown, so it is shown here; hidden while
+        // it has nothing to draw.
+        setVisible(shown_);
         raise();
         update();
     }
@@ -105,11 +108,17 @@ void TForm1::drawFocusRect(const TRect& rect)
     overlay_->toggle(rect);
 }
 
+namespace {
+// Alt+drag selects, and Shift+drag too: many window managers take Alt+drag
+// for moving the window, so there Alt never reaches the picture.
+bool selectKeyHeld(Qt::KeyboardModifiers shift) { return shift & (Qt::AltModifier | Qt::ShiftModifier); }
+} // namespace
+
 void TForm1::Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
     FDownX = x;
     FDownY = y;
-    if (!(shift & Qt::AltModifier) || button != Qt::LeftButton)
+    if (!selectKeyHeld(shift) || button != Qt::LeftButton)
         return;
     SelectOrigin = TPoint{x - HorzScrollBar().Position(), y - VertScrollBar().Position()};
     Selecting = true;
@@ -138,7 +147,7 @@ void TForm1::Image1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers shift, int, in
     if (SelectRect.Width() < 0 || SelectRect.Height() < 0)
         return;
     SaveUndo();
-    if (!(shift & Qt::AltModifier))
+    if (!selectKeyHeld(shift))
         return;
     struct Finally {
         TForm1* f;

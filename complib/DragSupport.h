@@ -1,6 +1,9 @@
 // The dragging rule shared by the two draggable controls: any mouse button
 // starts a drag while Moveable is set; the point grabbed stays under the
 // mouse; the whole application shows the four-headed arrow during a drag.
+// One drag at a time: another button pressed meanwhile neither starts a
+// second one nor ends this one; the drag ends when its own button is
+// released, or when it is cancelled (before a menu opens).
 #pragma once
 
 #include <QApplication>
@@ -12,11 +15,15 @@ struct DragState {
     int FGrabX = 0;
     int FGrabY = 0;
     bool moveable = true;
+    Qt::MouseButton button = Qt::NoButton;
 
-    void mouseDown(QWidget* control, const QPoint& p)
+    void mouseDown(QWidget* control, const QPoint& p, Qt::MouseButton pressed = Qt::LeftButton)
     {
+        if (FDragging)
+            return;
         if (moveable) {
             FDragging = true;
+            button = pressed;
             QApplication::setOverrideCursor(Qt::SizeAllCursor);
             control->grabMouse();
         }
@@ -37,10 +44,18 @@ struct DragState {
         }
     }
 
-    void mouseUp(QWidget* control)
+    void mouseUp(QWidget* control, Qt::MouseButton released = Qt::LeftButton)
+    {
+        if (FDragging && released == button)
+            cancel(control);
+    }
+
+    // Ends a drag whatever the buttons do.
+    void cancel(QWidget* control)
     {
         if (FDragging) {
             FDragging = false;
+            button = Qt::NoButton;
             control->releaseMouse();
             QApplication::restoreOverrideCursor();
         }

@@ -43,7 +43,7 @@ void TMovinglabel::mousePressEvent(QMouseEvent* event)
     // The context menu opens on the right button without starting a drag.
     if (event->button() == Qt::RightButton && OnContextPopup)
         return;
-    drag_.mouseDown(this, event->position().toPoint());
+    drag_.mouseDown(this, event->position().toPoint(), event->button());
 }
 
 void TMovinglabel::mouseMoveEvent(QMouseEvent* event)
@@ -55,7 +55,7 @@ void TMovinglabel::mouseMoveEvent(QMouseEvent* event)
 
 void TMovinglabel::mouseReleaseEvent(QMouseEvent* event)
 {
-    drag_.mouseUp(this);
+    drag_.mouseUp(this, event->button());
     if (OnMouseUp)
         OnMouseUp(this, event);
 }
@@ -68,6 +68,8 @@ void TMovinglabel::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TMovinglabel::contextMenuEvent(QContextMenuEvent* event)
 {
+    // A drag ends before the menu takes the mouse.
+    drag_.cancel(this);
     if (OnContextPopup)
         OnContextPopup(this, event->globalPos());
 }

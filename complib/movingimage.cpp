@@ -34,7 +34,7 @@ void Tmovingimage::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton && OnContextPopup)
         return;
-    drag_.mouseDown(this, event->position().toPoint());
+    drag_.mouseDown(this, event->position().toPoint(), event->button());
 }
 
 void Tmovingimage::mouseMoveEvent(QMouseEvent* event)
@@ -43,10 +43,12 @@ void Tmovingimage::mouseMoveEvent(QMouseEvent* event)
                     [this](int x, int y) { SetBounds(x, y, width(), height()); });
 }
 
-void Tmovingimage::mouseReleaseEvent(QMouseEvent*) { drag_.mouseUp(this); }
+void Tmovingimage::mouseReleaseEvent(QMouseEvent* event) { drag_.mouseUp(this, event->button()); }
 
 void Tmovingimage::contextMenuEvent(QContextMenuEvent* event)
 {
+    // A drag ends before the menu takes the mouse.
+    drag_.cancel(this);
     if (OnContextPopup)
         OnContextPopup(this, event->globalPos());
 }

@@ -47,6 +47,12 @@ public:
     virtual bool Transparent() const { return transparent_; }
     virtual void SetTransparent(bool value);
 
+    // Set by a reader that kept what it could decode of a damaged file (the
+    // rest filled): the picture is shown, and the user is told. A note about
+    // the read, so copies do not carry it.
+    bool Damaged() const { return damaged_; }
+    void SetDamaged(bool value) { damaged_ = value; }
+
     // Colour table carried with the graphic (0xAARRGGBB entries); for
     // palette bitmaps it is the table the pixel indices refer to.
     const std::vector<QRgb>& Palette() const { return palette_; }
@@ -62,4 +68,5 @@ protected:
     }
     std::vector<QRgb> palette_;
     bool transparent_ = false;
+    bool damaged_ = false;
 };

@@ -128,6 +128,7 @@ std::unique_ptr<TGraphic> LoadGif(ByteView data, const QString&)
                     if (g->Error != D_GIF_ERR_READ_FAILED)
                         gifFail(g->Error);
                     complete = false;
+                    bitmap->SetDamaged(true);
                 }
             }
         }

@@ -8,8 +8,8 @@
 // Damaged data: libjpeg's warnings (corrupt data, a file that ends early)
 // do not stop a decode the library completes; a file cut short gives the
 // full-size picture with the missing part filled by the library, as the
-// reference libjpeg decoder does. Errors raise an Exception with the
-// library's message.
+// reference libjpeg decoder does, and the result is marked damaged so the
+// user is told. Errors raise an Exception with the library's message.
 #include <algorithm>
 #include <climits>
 #include <csetjmp>
@@ -69,8 +69,14 @@ extern "C" void onJpegError(j_common_ptr cinfo)
     std::longjmp(err->jump, 1);
 }
 
-// Warnings and trace messages are not shown.
-extern "C" void onJpegMessage(j_common_ptr, int) {}
+// Warnings and trace messages are not shown. The warnings that mean the
+// compressed data ran out before the picture did are counted; stray bytes
+// between markers, which many cameras write, are not damage.
+extern "C" void onJpegMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER))
+        ++cinfo->err->num_warnings;
+}
 
 extern "C" void onJpegProgress(j_common_ptr cinfo)
 {
@@ -180,5 +186,7 @@ std::unique_ptr<TGraphic> LoadJpeg(ByteView data, const QString&)
     if (!decodeRows(&s, bitmap.ScanLine(0), bitmap.RowStride(), cmyk ? cmykRows.data() : nullptr,
                     cmyk && cinfo.saw_Adobe_marker))
         throw Exception(jpegError(s));
-    return std::make_unique<TJPEGImage>(std::move(bitmap));
+    auto image = std::make_unique<TJPEGImage>(std::move(bitmap));
+    image->SetDamaged(s.err.pub.num_warnings > 0);
+    return image;
 }

@@ -3,6 +3,7 @@
 #include "../Bitmap.h"
 #include "../FileNames.h"
 #include "../SaveNames.h"
+#include "../Types.h"
 #include "OutputFile.h"
 #include "WriterFormats.h"
 
@@ -11,13 +12,18 @@ namespace {
 using WriterFunction = void (*)(const TBitmap&, OutputFile&);
 
 struct PictureWriter {
-    const char* extension; // lower case, with the dot
+    const char* type;       // the name users know the format by
+    const char* extensions; // lower case, with the dot, separated by blanks
     WriterFunction write;
 };
 
 // Compared in this order; the first equal extension decides.
 const PictureWriter kWriters[] = {
-    {".bmp", WriteBmp}, {".jpg", WriteJpeg}, {".png", WritePng}, {".gif", WriteGif}, {".emf", WriteEmf},
+    {"BMP", ".bmp", WriteBmp},
+    {"JPEG", ".jpg .jpeg .jpe .jfif", WriteJpeg},
+    {"PNG", ".png", WritePng},
+    {"GIF", ".gif", WriteGif},
+    {"EMF", ".emf", WriteEmf},
 };
 
 WriterFunction writerFor(const QString& fileName)
@@ -26,30 +32,46 @@ WriterFunction writerFor(const QString& fileName)
     if (ext.isEmpty())
         ext = QStringLiteral(".jpg");
     for (const PictureWriter& w : kWriters)
-        if (ext == QLatin1String(w.extension))
+        if (QString::fromLatin1(w.extensions).split(QLatin1Char(' ')).contains(ext))
             return w.write;
     return nullptr;
 }
 
-} // namespace
-
-bool WritePictureFile(const TBitmap& bitmap, const QString& fileName)
+WriterFunction checkedWriterFor(const QString& fileName)
 {
     const WriterFunction write = writerFor(fileName);
     if (!write)
-        return false;
+        throw Exception(UnwritableTypeMessage(fileName));
+    return write;
+}
+
+} // namespace
+
+bool CanWritePicture(const QString& fileName) { return writerFor(fileName) != nullptr; }
+
+QString UnwritableTypeMessage(const QString& fileName)
+{
+    QStringList types;
+    for (const PictureWriter& w : kWriters)
+        types << QStringLiteral("%1 (%2)").arg(QLatin1String(w.type),
+                                               QString::fromLatin1(w.extensions).replace(QLatin1Char(' '), QLatin1String(", ")));
+    const QString last = types.takeLast();
+    return QStringLiteral("Cannot save a picture as \"%1\". The types that can be written are %2 and %3.")
+        .arg(ExtractFileName(fileName), types.join(QLatin1String(", ")), last);
+}
+
+void WritePictureFile(const TBitmap& bitmap, const QString& fileName)
+{
+    const WriterFunction write = checkedWriterFor(fileName);
     OutputFile out(fileName);
     write(bitmap, out);
     out.Commit();
-    return true;
 }
 
 QString WritePictureFileUnique(const TBitmap& bitmap, const QString& sourceName)
 {
     const QString first = NumberedFileName(sourceName, 0);
-    const WriterFunction write = writerFor(first);
-    if (!write)
-        return QString();
+    const WriterFunction write = checkedWriterFor(first);
     OutputFile out(first, OutputFile::Mode::CreateNew);
     write(bitmap, out);
     for (int n = 0;; ++n) {

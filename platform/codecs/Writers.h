@@ -9,17 +9,26 @@
 
 class TBitmap;
 
-// Writes by the lower-cased extension: ".bmp", ".jpg", ".png", ".gif",
-// ".emf"; no extension writes JPEG under the name as given. Returns false
-// (and writes nothing) for any other extension; throws an Exception when
-// writing fails. An existing file of that name is replaced.
-bool WritePictureFile(const TBitmap& bitmap, const QString& fileName);
+// Writes by the lower-cased extension: ".bmp"; ".jpg", ".jpeg", ".jpe",
+// ".jfif"; ".png"; ".gif"; ".emf"; no extension writes JPEG under the name
+// as given. Any other extension throws UnwritableTypeMessage and writes
+// nothing; a write that fails throws its own error. An existing file of
+// that name is replaced.
+void WritePictureFile(const TBitmap& bitmap, const QString& fileName);
+
+// Whether WritePictureFile has a writer for the name's extension.
+bool CanWritePicture(const QString& fileName);
+
+// The error for a name no writer takes: it names the file and every type,
+// with its extensions, that can be written.
+QString UnwritableTypeMessage(const QString& fileName);
 
 // The quick save: writes beside the source under the first of its numbered
 // names (NumberedFileName) that is free, and returns that name. The name is
 // claimed in the same step that creates the file, so nothing is ever
 // overwritten, not even a file that appears while the picture is encoded; a
-// name taken by anything (a folder too) is passed over. Returns an empty
-// string, writing nothing, when the name's extension has no writer (a
-// source such as "a.jp" keeps its partial extension).
+// name taken by anything (a folder too) is passed over. Throws
+// UnwritableTypeMessage, writing nothing, when the numbered name's
+// extension has no writer (a source such as "a.jp" keeps its partial
+// extension).
 QString WritePictureFileUnique(const TBitmap& bitmap, const QString& sourceName);

@@ -1,11 +1,20 @@
 #include "Dialogs.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QBoxLayout>
+#include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
 #include <QStringList>
 
+#include "platform/Colors.h"
 #include "platform/Types.h"
 
 namespace {
@@ -26,20 +35,75 @@ public:
     {
         QFileDialog dialog(parent, QString(), initialDir, QtFilterFromPairs(filter));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(defaultSuffix);
+        // A name typed without an extension takes the chosen type's; a typed
+        // extension wins over the type.
+        dialog.setDefaultSuffix(SuffixOfFilter(dialog.selectedNameFilter(), defaultSuffix));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& chosen) {
+            dialog.setDefaultSuffix(SuffixOfFilter(chosen, defaultSuffix));
+        });
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;
         fileName = dialog.selectedFiles().first();
         return true;
     }
 
+    // The font chooser with a colour button beside OK, so font and colour
+    // are chosen in one dialog.
     bool ChooseFont(QWidget* parent, TFont& font) override
     {
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, font.ToQFont(), parent);
-        if (ok)
-            font = TFont::FromQFont(chosen, font.Color());
-        return ok;
+        QDialog dialog(parent);
+        dialog.setWindowTitle(QStringLiteral("Font"));
+        auto* chooser = new QFontDialog(&dialog);
+        chooser->setWindowFlags(Qt::Widget);
+        chooser->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+        // A name such as "Arial" is drawn by a substitute: the chooser opens
+        // on the family actually used.
+        const QString shownFamily = QFontInfo(font.ToQFont()).family();
+        QFont start = font.ToQFont();
+        start.setFamily(shownFamily);
+        start.setPointSize(std::max(1, font.Size()));
+        chooser->setCurrentFont(start);
+        QObject::connect(chooser, &QDialog::accepted, &dialog, &QDialog::accept);
+        QObject::connect(chooser, &QDialog::rejected, &dialog, &QDialog::reject);
+
+        TColor colour = font.Color();
+        auto* colourButton = new QPushButton(QStringLiteral("&Colour..."), &dialog);
+        colourButton->setAutoDefault(false);
+        auto showColour = [&] {
+            QPixmap swatch(16, 16);
+            swatch.fill(ColorToQColor(colour));
+            colourButton->setIcon(QIcon(swatch));
+        };
+        showColour();
+        QObject::connect(colourButton, &QPushButton::clicked, &dialog, [&] {
+            const QColor picked = QColorDialog::getColor(ColorToQColor(colour), &dialog, QStringLiteral("Colour"));
+            if (picked.isValid() && picked != ColorToQColor(colour)) {
+                colour = QRgbToColor(picked.rgb());
+                showColour();
+            }
+        });
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        auto* row = new QHBoxLayout;
+        row->addWidget(colourButton);
+        row->addStretch();
+        row->addWidget(buttons);
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(chooser);
+        layout->addLayout(row);
+        buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+
+        const QFont chosen = chooser->currentFont();
+        TFont result = TFont::FromQFont(chosen, colour);
+        // The user kept the family: the stored name stays as it was.
+        if (chosen.family() == shownFamily)
+            result.SetName(font.Name());
+        result.SetCharset(font.Charset());
+        font = result;
+        return true;
     }
 
     void ShowMessage(QWidget* parent, const QString& text) override
@@ -91,6 +155,18 @@ QString QtFilterFromPairs(const QString& filter)
         out << QStringLiteral("%1 (%2)").arg(description, patterns);
     }
     return out.join(QStringLiteral(";;"));
+}
+
+QString SuffixOfFilter(const QString& qtFilter, const QString& fallback)
+{
+    const int open = int(qtFilter.lastIndexOf(QLatin1Char('(')));
+    const int close = int(qtFilter.lastIndexOf(QLatin1Char(')')));
+    if (open < 0 || close < open)
+        return fallback;
+    const QStringList patterns = qtFilter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (patterns.size() != 1 || !patterns[0].startsWith(QLatin1String("*.")) || patterns[0].size() < 3)
+        return fallback;
+    return patterns[0].mid(2);
 }
 
 void Guarded(QWidget* parent, const std::function<void()>& handler)

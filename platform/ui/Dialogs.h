@@ -38,6 +38,11 @@ QString ErrorReportText(const QString& message);
 // Turns "Desc (*.a;*.b)|*.a;*.b|..." into Qt's "Desc (*.a *.b);;..." form.
 QString QtFilterFromPairs(const QString& filter);
 
+// The extension a save dialog gives a name typed without one, for a Qt
+// filter such as "PNG Image (*.png)": its one pattern's, or fallback when
+// the filter has several patterns ("All") or none.
+QString SuffixOfFilter(const QString& qtFilter, const QString& fallback);
+
 // Runs a handler, reporting any error through the standard error report;
 // no exception ever crosses a Qt frame.
 void Guarded(QWidget* parent, const std::function<void()>& handler);

@@ -242,7 +242,7 @@ TEST(Writers, RoundTripThroughOurReaders)
         const bool jpeg = QLatin1String(k.ext) == QLatin1String(".jpg");
         const TBitmap source = jpeg ? smoothBitmap(k.format) : patternBitmap(k.format, 37, 23, k.alpha);
         const QString name = dir.filePath(QStringLiteral("out") + QLatin1String(k.ext));
-        ASSERT_TRUE(WritePictureFile(source, name));
+        WritePictureFile(source, name);
         const TBitmap back = readBack(name);
         const int drop = k.format == PF::pf15bit || k.format == PF::pf16bit ? 3 : 0;
         const Difference d = compare(source, back, drop);
@@ -270,7 +270,7 @@ TEST(Writers, GifKeepsThePicturesOwnPalette)
     QTemporaryDir dir;
     const TBitmap source = patternBitmap(PF::pf8bit);
     const QString name = dir.filePath(QStringLiteral("p.gif"));
-    ASSERT_TRUE(WritePictureFile(source, name));
+    WritePictureFile(source, name);
     const QByteArray gif = fileBytes(name);
     ASSERT_GT(gif.size(), 13 + 768);
     EXPECT_EQ(uint8_t(gif[10]) & 0x87, 0x87) << "global table of 256 entries";
@@ -298,7 +298,7 @@ TEST(Writers, GifOfTrueColourPictureUsesTheReducedPalette)
                           {fewColours(200), true}};
     for (const Case& k : cases) {
         const QString name = dir.filePath(QStringLiteral("t.gif"));
-        ASSERT_TRUE(WritePictureFile(k.source, name));
+        WritePictureFile(k.source, name);
         const QByteArray gif = fileBytes(name);
         ASSERT_GT(gif.size(), 13 + 768);
         std::vector<QRgb> table;
@@ -404,7 +404,7 @@ TEST(Writers, TransparentColourIsMarked)
         b.SetTransparent(true);
         b.SetTransparentColor(QRgbToColor(key));
         const QString name = dir.filePath(QStringLiteral("t") + QLatin1String(k.ext));
-        ASSERT_TRUE(WritePictureFile(b, name));
+        WritePictureFile(b, name);
         const QByteArray data = fileBytes(name);
         if (QLatin1String(k.ext) == QLatin1String(".png")) {
             const int at = data.indexOf("tRNS");
@@ -433,7 +433,7 @@ TEST(Writers, TransparentColourIsMarked)
 }
 
 // The extension decides; none means JPEG under the name as given; any other
-// writes nothing.
+// is an error that names the types that can be written, and writes nothing.
 TEST(Writers, ExtensionChoosesTheFormat)
 {
     struct Case {
@@ -443,19 +443,27 @@ TEST(Writers, ExtensionChoosesTheFormat)
     const Case cases[] = {
         {"a.BMP", "BM"}, {"a.Jpg", "\xFF\xD8\xFF"}, {"a.png", "\x89PNG"}, {"a.GIF", "GIF8"},
         {"a.emf", "\x01\x00\x00\x00"}, {"noext", "\xFF\xD8\xFF"}, {"dir.d/noext", "\xFF\xD8\xFF"},
-        {"a.jpeg", nullptr}, {"a.tif", nullptr}, {"a.", nullptr}, {"a.pn", nullptr},
+        {"a.jpeg", "\xFF\xD8\xFF"}, {"a.JPE", "\xFF\xD8\xFF"}, {"a.jfif", "\xFF\xD8\xFF"},
+        {"a.tif", nullptr}, {"a.", nullptr}, {"a.pn", nullptr}, {"a.jpg.txt", nullptr},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         QTemporaryDir dir;
         QDir(dir.path()).mkpath(QStringLiteral("dir.d"));
         const QString name = dir.filePath(QLatin1String(k.name));
-        const bool written = WritePictureFile(patternBitmap(PF::pf24bit), name);
-        EXPECT_EQ(written, k.magic != nullptr);
-        if (k.magic)
+        EXPECT_EQ(CanWritePicture(name), k.magic != nullptr);
+        if (k.magic) {
+            WritePictureFile(patternBitmap(PF::pf24bit), name);
             EXPECT_TRUE(fileBytes(name).startsWith(k.magic));
-        else
-            EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("dir.d")});
+            continue;
+        }
+        try {
+            WritePictureFile(patternBitmap(PF::pf24bit), name);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), UnwritableTypeMessage(name));
+        }
+        EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("dir.d")});
     }
 }
 
@@ -533,14 +541,14 @@ TEST(Writers, ReplacingKeepsPermissionsAndLinks)
     QFile(target).open(QIODevice::WriteOnly);
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     const TBitmap b = patternBitmap(PF::pf8bit);
-    ASSERT_TRUE(WritePictureFile(b, target));
+    WritePictureFile(b, target);
     const QFile::Permissions user = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
     EXPECT_EQ(QFile::permissions(target) & ~user, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     EXPECT_EQ(compare(b, readBack(target)).max, 0);
 
     const QString link = dir.filePath(QStringLiteral("link.bmp"));
     ASSERT_TRUE(QFile::link(target, link));
-    ASSERT_TRUE(WritePictureFile(patternBitmap(PF::pf24bit), link));
+    WritePictureFile(patternBitmap(PF::pf24bit), link);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(compare(patternBitmap(PF::pf24bit), readBack(target)).max, 0);
 }
@@ -583,8 +591,10 @@ TEST(Writers, QuickSaveNeverOverwrites)
     EXPECT_TRUE(out.CommitNew(dir.filePath(QStringLiteral("late[1].png"))));
     EXPECT_EQ(compare(b, readBack(dir.filePath(QStringLiteral("late[1].png")))).max, 0);
 
-    // A source whose extension has no writer is not saved.
-    EXPECT_EQ(WritePictureFileUnique(b, dir.filePath(QStringLiteral("odd.pn"))), QString());
+    // A source whose extension has no writer is an error, and nothing is saved.
+    const QStringList before = entries(dir.path());
+    EXPECT_THROW(WritePictureFileUnique(b, dir.filePath(QStringLiteral("odd.pn"))), Exception);
+    EXPECT_EQ(entries(dir.path()), before);
 }
 
 // Other programs read our files: ImageMagick's identify sees the format and
@@ -608,7 +618,7 @@ TEST(Writers, OtherProgramsReadOurFiles)
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.ext) + " " + formatName(k.format));
         const QString name = dir.filePath(QStringLiteral("x") + QLatin1String(k.ext));
-        ASSERT_TRUE(WritePictureFile(patternBitmap(k.format, 37, 23), name));
+        WritePictureFile(patternBitmap(k.format, 37, 23), name);
         QProcess p;
         p.start(identify, {QStringLiteral("-format"), QStringLiteral("%m %w %h"), name});
         ASSERT_TRUE(p.waitForFinished(30000));
@@ -625,7 +635,7 @@ TEST(Writers, MetafileHeaderAndDrawingRecord)
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("m.emf"));
     const TBitmap source = patternBitmap(PF::pf8bit, 37, 23);
-    ASSERT_TRUE(WritePictureFile(source, name));
+    WritePictureFile(source, name);
     const QByteArray f = fileBytes(name);
     const ScreenReference s = MetafileReferenceScreen();
     ASSERT_GT(s.widthPixels, 0);
@@ -684,4 +694,13 @@ TEST(Writers, MetafileHeaderAndDrawingRecord)
     EXPECT_EQ(le32(f, eof + 4), 20u);
     EXPECT_EQ(le32(f, eof + 8), 0u);
     EXPECT_EQ(le32(f, eof + 16), 20u);
+}
+
+// The refusal names every type that can be written, so the user knows what
+// to type instead.
+TEST(Writers, UnwritableTypeMessageNamesTheTypes)
+{
+    EXPECT_EQ(UnwritableTypeMessage(QStringLiteral("/a/holiday.tif")),
+              QStringLiteral("Cannot save a picture as \"holiday.tif\". The types that can be written are BMP (.bmp), "
+                             "JPEG (.jpg, .jpeg, .jpe, .jfif), PNG (.png), GIF (.gif) and EMF (.emf)."));
 }

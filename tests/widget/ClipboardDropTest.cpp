@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "WindowFixture.h"
+#include "platform/codecs/Writers.h"
 
 namespace {
 
@@ -82,10 +83,23 @@ TEST_F(ClipboardDrop, DropReceiverRules)
     drop.SetDropControl(&second);
     EXPECT_FALSE(first.acceptDrops());
     EXPECT_TRUE(second.acceptDrops());
-    // Other events pass through to the control.
-    second.resize(10, 10);
+    // Other events pass through to the control: a filter installed before
+    // the receiver's runs after it and still sees them.
+    struct Counter : QObject {
+        int resizes = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            resizes += e->type() == QEvent::Resize;
+            return false;
+        }
+    } counter;
+    QWidget third;
+    third.installEventFilter(&counter);
+    drop.SetDropControl(&third);
     QResizeEvent resize(QSize(20, 20), QSize(10, 10));
-    EXPECT_FALSE(QApplication::sendEvent(&second, &resize) && false);
+    QApplication::sendEvent(&third, &resize);
+    EXPECT_EQ(counter.resizes, 1);
+    drop.SetDropControl(&second);
     drop.SetDropControl(nullptr);
     drop.SetDropControl(nullptr);
     EXPECT_FALSE(second.acceptDrops());
@@ -107,7 +121,19 @@ TEST_F(ClipboardDrop, CopyThenPasteTakesThePictureBack)
     f.UNDO1->trigger();
     EXPECT_EQ(width(), 30);
     // Without a source file the quick save opens the dialog.
-    f.Save1Click();
+    QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.saveCalls, 1);
+}
+
+// With no picture, Copy leaves the user's clipboard alone.
+TEST_F(ClipboardDrop, CopyWithoutAPictureKeepsTheClipboard)
+{
+    TForm1& f = open();
+    QGuiApplication::clipboard()->setText(QStringLiteral("the user's text"));
+    f.Copy1->trigger();
+    QTest::keyClick(&f, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("the user's text"));
+    EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
 TEST_F(ClipboardDrop, WatchingTakesEveryCopyBack)
@@ -171,6 +197,21 @@ TEST_F(Saving, QuickSaveWritesTheNextNumberedName)
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("photo[2].bmp"))));
     EXPECT_EQ(dialogs.saveCalls, 0);
     EXPECT_EQ(dialogs.messages, QStringList());
+    EXPECT_EQ(f.Label3->Caption(), QStringLiteral("Saved photo[2].bmp"));
+}
+
+// Ctrl+S is the quick save by the key's own modifiers, whatever the keyboard
+// holds by the time the key is handled; "Save" clicked without Ctrl asks.
+TEST_F(Saving, TheKeysModifiersDecide)
+{
+    TForm1& f = open({writeBmp(QStringLiteral("photo.bmp"), GradientBitmap(30, 20))});
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+    QApplication::sendEvent(&f, &press); // the keyboard's state says nothing is held
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("photo[1].bmp"))));
+    EXPECT_EQ(dialogs.saveCalls, 0);
+    QTest::keyClick(&f, Qt::Key_F20); // nothing held
+    f.Save1->trigger();
+    EXPECT_EQ(dialogs.saveCalls, 1);
 }
 
 TEST_F(Saving, DialogSaveUsesTheSourceFolderAndShowsErrors)
@@ -178,7 +219,7 @@ TEST_F(Saving, DialogSaveUsesTheSourceFolderAndShowsErrors)
     const QString a = writeBmp(QStringLiteral("photo.bmp"), GradientBitmap(30, 20));
     TForm1& f = open({a});
     dialogs.saveAnswers = {std::nullopt, dir.filePath(QStringLiteral("out.png")), QStringLiteral("/nonexistent/out.png"),
-                           dir.filePath(QStringLiteral("out.tif"))};
+                           dir.filePath(QStringLiteral("out.tif")), dir.filePath(QStringLiteral("holiday.jpeg"))};
     f.Save1->trigger();
     EXPECT_EQ(dialogs.lastSaveSuffix, QStringLiteral("jpg"));
     EXPECT_EQ(dialogs.lastSaveDir, dir.path() + QLatin1Char('/'));
@@ -188,9 +229,13 @@ TEST_F(Saving, DialogSaveUsesTheSourceFolderAndShowsErrors)
     f.Save1->trigger();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("Cannot create file")));
-    f.Save1->trigger(); // an extension without a writer: nothing, silently
+    f.Save1->trigger(); // an extension without a writer: a message, no file
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out.tif"))));
-    EXPECT_EQ(dialogs.messages.size(), 1);
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[1], UnwritableTypeMessage(dir.filePath(QStringLiteral("out.tif"))));
+    f.Save1->trigger();
+    EXPECT_TRUE(FileBytes(dir.filePath(QStringLiteral("holiday.jpeg"))).startsWith("\xFF\xD8\xFF"));
+    EXPECT_EQ(dialogs.messages.size(), 2);
 }
 
 TEST_F(Saving, APastedPictureOpensTheDialog)

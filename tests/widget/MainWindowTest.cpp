@@ -1,6 +1,7 @@
 #include <QEnterEvent>
 
 #include "WindowFixture.h"
+#include "platform/codecs/Writers.h"
 
 using MainWindow = WindowTest;
 
@@ -70,8 +71,10 @@ TEST_F(MainWindow, StatusLineShowsTheHintUnderTheMouse)
     QWidget child(f.SpeedButton4); // no hint of its own: the parent's
     enter(&child);
     EXPECT_EQ(f.Label3->Caption(), QStringLiteral("Add a frame around image of selected frame size"));
+    // Over the picture: how to crop, without a hint window.
     enter(f.Image1);
-    EXPECT_EQ(f.Label3->Caption(), QString());
+    EXPECT_TRUE(f.Label3->Caption().startsWith(QStringLiteral("Hold Shift (or Alt) and drag")));
+    EXPECT_TRUE(f.Image1->toolTip().isEmpty());
 }
 
 TEST_F(MainWindow, LoadsFromTheCommandLineAndFitsTheView)
@@ -119,6 +122,26 @@ TEST_F(MainWindow, FailedLoadKeepsThePictureAndNamesTheFile)
     f.LoadImage(dir.filePath(QStringLiteral("notes.txt")));
     EXPECT_EQ(f.ImageFile(), missing);
     EXPECT_EQ(dialogs.errors.size(), 1);
+}
+
+// A file cut short shows what could be read, and the status line says so.
+TEST_F(MainWindow, ADamagedPhotoOpensWithANote)
+{
+    const QString whole = dir.filePath(QStringLiteral("whole.jpg"));
+    WritePictureFile(GradientBitmap(200, 160), whole);
+    QByteArray bytes = FileBytes(whole);
+    const QString cut = dir.filePath(QStringLiteral("cut.jpg"));
+    QFile out(cut);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes.left(bytes.size() / 2));
+    out.close();
+
+    TForm1& f = open({whole});
+    EXPECT_NE(f.Label3->Caption(), QStringLiteral("The file is damaged: part of the picture is missing"));
+    f.LoadImage(cut);
+    EXPECT_EQ(f.Image1->Picture().Width(), 200);
+    EXPECT_EQ(f.Label3->Caption(), QStringLiteral("The file is damaged: part of the picture is missing"));
+    EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
 TEST_F(MainWindow, AnErrorAtStartUpIsReportedAndTheWindowStillOpens)

@@ -1,8 +1,10 @@
+#include <QContextMenuEvent>
 #include <QMenu>
 
 #include "WindowFixture.h"
 #include "complib/bitmapstuff.h"
 #include "platform/Canvas.h"
+#include "platform/Colors.h"
 
 namespace {
 
@@ -62,6 +64,26 @@ TEST_F(TitleTool, DraggingKeepsTheGrabPointUnderTheMouse)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    EXPECT_EQ(label->pos(), start + QPoint(20, 20));
+
+    // A second button during a drag neither stacks the cursor nor ends the
+    // drag; the drag's own button ends it.
+    QTest::mousePress(label, Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+    QTest::mousePress(label, Qt::MiddleButton, Qt::NoModifier, QPoint(10, 5));
+    QTest::mouseRelease(label, Qt::MiddleButton, Qt::NoModifier, QPoint(10, 5));
+    EXPECT_TRUE(label->Dragging());
+    QTest::mouseRelease(label, Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+    EXPECT_FALSE(label->Dragging());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // The menu ends a drag before it opens.
+    QTest::mousePress(label, Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 5), label->mapToGlobal(QPoint(10, 5)));
+    QApplication::sendEvent(label, &menu);
+    EXPECT_FALSE(label->Dragging());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    f.PopupMenu3->close();
+    QTest::mouseMove(label, QPoint(40, 40));
     EXPECT_EQ(label->pos(), start + QPoint(20, 20));
 
     label->SetMoveable(false);
@@ -204,6 +226,31 @@ TEST_F(TitleTool, EditorCommitsTrimmedTextWithOneBlank)
     EXPECT_FALSE(f.Edit1->isVisible());
 }
 
+// The editor takes the keys, in the title's font and colour; Escape leaves
+// the title as it was, a click elsewhere keeps the new text.
+TEST_F(TitleTool, EditorTakesTheKeyboard)
+{
+    TForm1& f = open();
+    QApplication::setActiveWindow(&f);
+    f.CheckBox1->setFocus();
+    f.Edittext1->trigger();
+    ASSERT_TRUE(f.Edit1->hasFocus());
+    EXPECT_EQ(f.Edit1->font().family(), f.Movinglabel1->Font().ToQFont().family());
+    EXPECT_EQ(f.Edit1->palette().color(QPalette::Text), ColorToQColor(clGray));
+    QTest::keyClicks(f.Edit1, QStringLiteral("Alps"));
+    QTest::keyClick(f.Edit1, Qt::Key_Space);
+    EXPECT_TRUE(f.CheckBox1->isChecked());
+    QTest::keyClick(f.Edit1, Qt::Key_Escape);
+    EXPECT_FALSE(f.Edit1->isVisible());
+    EXPECT_EQ(f.Movinglabel1->Caption(), QStringLiteral("Mervane "));
+
+    f.Edittext1->trigger();
+    QTest::keyClicks(f.Edit1, QStringLiteral("Alps"));
+    QTest::mouseClick(f.Image1, Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+    EXPECT_FALSE(f.Edit1->isVisible());
+    EXPECT_EQ(f.Movinglabel1->Caption(), QStringLiteral("Alps "));
+}
+
 TEST_F(TitleTool, FontDialogSetsTheTitleFontAndSwatch)
 {
     TForm1& f = open();
@@ -223,30 +270,41 @@ class Crop : public TitleTool {
 protected:
     void drag(QPoint from, QPoint to, Qt::KeyboardModifiers release = Qt::AltModifier)
     {
-        QTest::mousePress(form->Image1, Qt::LeftButton, Qt::AltModifier, from);
+        const Qt::KeyboardModifiers press = release ? release : Qt::AltModifier;
+        QTest::mousePress(form->Image1, Qt::LeftButton, press, from);
         QTest::mouseMove(form->Image1, to);
         caption = form->windowTitle();
+        overlayShown = false;
+        for (QWidget* w : form->findChildren<QWidget*>())
+            overlayShown |= w->property("fixedOverlay").toBool() && w->isVisible();
         QTest::mouseRelease(form->Image1, Qt::LeftButton, release, to);
     }
     QString caption;
+    bool overlayShown = false;
 };
 
+// Shift selects as Alt does (Alt+drag moves windows on many desktops), and
+// the dotted rectangle is on screen during the drag.
 TEST_F(Crop, FittedDragCropsTheCorrespondingArea)
 {
     const TBitmap source = GradientBitmap(1600, 1200);
-    TForm1& f = open({writeBmp(QStringLiteral("g.bmp"), source)});
-    f.SetClientSize(800, 500);
-    ASSERT_EQ(f.Image1->ViewRect(), Rect(0, 0, 666, 500));
-    drag({100, 100}, {433, 350});
-    EXPECT_EQ(caption, QStringLiteral("800 x 600"));
-    const TBitmap b = picture();
-    ASSERT_EQ(b.Width(), 800);
-    ASSERT_EQ(b.Height(), 600);
-    EXPECT_EQ(b.PixelColor(0, 0), source.PixelColor(240, 240));
-    EXPECT_EQ(b.PixelColor(799, 599), source.PixelColor(1039, 839));
-    EXPECT_EQ(f.windowTitle(), f.ImageFile());
-    f.UNDO1->trigger();
-    EXPECT_EQ(picture().Width(), 1600);
+    for (Qt::KeyboardModifier key : {Qt::AltModifier, Qt::ShiftModifier}) {
+        SCOPED_TRACE(key);
+        TForm1& f = open({writeBmp(QStringLiteral("g.bmp"), source)});
+        f.SetClientSize(800, 500);
+        ASSERT_EQ(f.Image1->ViewRect(), Rect(0, 0, 666, 500));
+        drag({100, 100}, {433, 350}, key);
+        EXPECT_EQ(caption, QStringLiteral("800 x 600"));
+        EXPECT_TRUE(overlayShown);
+        const TBitmap b = picture();
+        ASSERT_EQ(b.Width(), 800);
+        ASSERT_EQ(b.Height(), 600);
+        EXPECT_EQ(b.PixelColor(0, 0), source.PixelColor(240, 240));
+        EXPECT_EQ(b.PixelColor(799, 599), source.PixelColor(1039, 839));
+        EXPECT_EQ(f.windowTitle(), f.ImageFile());
+        f.UNDO1->trigger();
+        EXPECT_EQ(picture().Width(), 1600);
+    }
 }
 
 TEST_F(Crop, ReversedOrUpwardDragChangesNothing)
@@ -274,6 +332,7 @@ TEST_F(Crop, ReleasingAltFirstOnlyTakesTheSnapshot)
 {
     TForm1& f = open({writeBmp(QStringLiteral("g.bmp"), GradientBitmap(300, 200))});
     drag({10, 10}, {60, 60}, Qt::NoModifier);
+    EXPECT_TRUE(overlayShown);
     EXPECT_EQ(picture().Width(), 300);
     EXPECT_EQ(f.Undo->Picture().Width(), 300);
 }

@@ -1,55 +1,149 @@
-# Shared by the real-window tests: start Mervane in the X server that
-# xvfb-run provides, find its window, click and type into it.
+# Shared by the real-window tests: a real window manager (openbox) in the X
+# server that xvfb-run provides, Mervane started with its own settings, and
+# real input: xdotool moves the pointer and presses keys as a user would,
+# after activating the window, never by sending events to a window.
+# Every process started here is stopped by its PID when the test ends.
 work=$(mktemp -d)
+own_pids=()
 mervane_pid=
 cleanup() {
-  [ -n "$mervane_pid" ] && kill "$mervane_pid" 2>/dev/null
-  pkill -f "xclip -selection clipboard" 2>/dev/null || true
+  local pid
+  for pid in $mervane_pid "${own_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in $mervane_pid "${own_pids[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# start_mervane BINARY [picture]: starts the program with its own settings
-# file and waits for its window.
+fail() { echo "FAIL: $*"; shot "failure"; exit 1; }
+
+# shot NAME: a screenshot of the whole screen, kept as $work/NAME.png (and
+# copied to $MERVANE_SHOTS when set, for a person to look at).
+shot() {
+  import -window root "$work/$1.png" 2>/dev/null || return 0
+  if [ -n "${MERVANE_SHOTS:-}" ]; then
+    mkdir -p "$MERVANE_SHOTS"
+    cp "$work/$1.png" "$MERVANE_SHOTS/$(basename "$0" .sh)-$1.png"
+  fi
+}
+
+# Starts openbox with its default settings unless a window manager runs.
+start_wm() {
+  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    return 0
+  fi
+  openbox --sm-disable >/dev/null 2>&1 &
+  own_pids+=($!)
+  for _ in $(seq 1 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "openbox did not start"
+}
+
+# start_mervane BINARY [argument...]: starts the program with a settings
+# file of its own (mervane.dat beside its copy in $work/bin), waits for its
+# window, activates it and finds its client area (cx, cy).
 start_mervane() {
+  start_wm
   mkdir -p "$work/bin"
-  cp "$1" "$work/bin/mervane"
+  [ -x "$work/bin/mervane" ] || cp "$1" "$work/bin/mervane"
   shift
   HOME=$work "$work/bin/mervane" "$@" &
   mervane_pid=$!
-  for _ in $(seq 1 50); do
-    window=$(xdotool search --onlyvisible --classname mervane 2>/dev/null | head -1) && [ -n "$window" ] && break
-    sleep 0.2
+  window=
+  for _ in $(seq 1 100); do
+    window=$(xdotool search --onlyvisible --pid "$mervane_pid" 2>/dev/null | head -1) && [ -n "$window" ] && break
+    sleep 0.1
   done
-  [ -n "$window" ] || { echo "the window did not appear"; exit 1; }
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  # The client area starts inside the 2-pixel border.
-  cx=$((X + 2)); cy=$((Y + 2))
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
-  sleep 0.3
+  [ -n "$window" ] || fail "the window did not appear"
+  activate
+  client_origin
 }
+
+# Brings the window to the front and gives it the keyboard.
+activate() {
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+  for _ in $(seq 1 30); do
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] && break
+    sleep 0.1
+  done
+  sleep 0.2
+}
+
+# The client area starts inside the window's 2-pixel border. xwininfo gives
+# the position of the program's own window, inside the manager's frame.
+client_origin() {
+  local x y
+  x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/{print $NF}')
+  y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/{print $NF}')
+  cx=$((x + 2)); cy=$((y + 2))
+}
+
+# stop_mervane: closes the window as a user does (the manager's close, so
+# the settings are written) and waits for the program to end.
+stop_mervane() {
+  activate
+  xdotool key alt+F4
+  for _ in $(seq 1 50); do
+    kill -0 "$mervane_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$mervane_pid" 2>/dev/null && fail "the program did not close"
+  wait "$mervane_pid" 2>/dev/null || true
+  mervane_pid=
+}
+
+settings() { cat "$work/bin/mervane.dat"; }
 
 title() { xdotool getwindowname "$window"; }
 
 wait_title() {
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 100); do
     [[ "$(title)" == "$1" ]] && return 0
     sleep 0.1
   done
-  echo "caption is '$(title)', expected '$1'"; return 1
+  fail "caption is '$(title)', expected '$1'"
 }
 
-# click_client X Y: a left click at a point of the client area.
-click_client() { xdotool mousemove --sync $((cx + $1)) $((cy + $2)) click 1; sleep 0.2; }
+# wait_window NAME: waits for a window of that title (a dialog) and prints its id.
+wait_window() {
+  local id
+  for _ in $(seq 1 100); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) && [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# move X Y: the pointer to a point of the client area.
+move() { xdotool mousemove $((cx + $1)) $((cy + $2)); sleep 0.1; }
+
+# click_client X Y [BUTTON]: a click at a point of the client area.
+click_client() { move "$1" "$2"; xdotool click "${3:-1}"; sleep 0.3; }
 
 # The tool bar, folded at the left edge and centred vertically (client 764 x 448).
 panel_y=205
 unfold_toolbar() { click_client 17 $((panel_y + 19)); }
+# click_tool X: a control of the unfolded tool bar, by its left edge + half width.
+click_tool() { click_client "$1" $((panel_y + 19)); }
 
-screen_pixel() {
-  import -window root "$work/screen.png"
-  convert "$work/screen.png" -format "%[pixel:p{$1,$2}]" info:
+# pixel X Y: the colour of a screen point in a new screenshot.
+pixel() {
+  import -window root "$work/pixel.png"
+  convert "$work/pixel.png" -format "%[pixel:p{$1,$2}]" info:
 }
 
-# clip TYPE < data: puts data on the clipboard as another program would.
-clip() { xclip -selection clipboard -t "$1" -i >/dev/null 2>&1; sleep 0.3; }
+# clip TYPE < data: puts data on the clipboard as another program would; the
+# xclip that serves it stays in the foreground so it can be stopped by PID.
+clip() {
+  xclip -quiet -selection clipboard -t "$1" -i >/dev/null 2>&1 &
+  own_pids+=($!)
+  sleep 0.4
+}
+
+# A picture of one colour: solid FILE COLOUR WxH
+solid() { convert -size "$3" "xc:$2" "$1"; }

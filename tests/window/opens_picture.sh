@@ -1,29 +1,29 @@
 #!/usr/bin/env bash
-# The real program in a real X server: started with a picture, its window
-# shows the picture fitted and the caption reports both sizes.
+# Opening: from the command line, the picture is shown fitted with both
+# sizes in the caption; "New image" in the picture's menu opens the file
+# dialog, and the file typed there replaces the picture.
 # Usage: opens_picture.sh MERVANE MERVANE_CONVERT   (run under xvfb-run)
 set -euo pipefail
-mervane=$1
-work=$(mktemp -d)
-trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.sh"
 # A red picture with a blue square in its top-left quarter.
 convert -size 1600x1200 xc:'#ff0000' -fill '#0000ff' -draw 'rectangle 0,0 799,599' "$work/photo.jpg"
-HOME=$work "$mervane" "$work/photo.jpg" &
-pid=$!
-title="Size: 1600 x 1200 [597 x 448]"
-for _ in $(seq 1 50); do
-  xwininfo -root -tree 2>/dev/null | grep -qF "\"$title\"" && break
-  sleep 0.2
-done
-xwininfo -root -tree | grep -F "\"$title\"" || { echo "no window titled '$title'"; exit 1; }
-sleep 0.5
-import -window root "$work/screen.png"
-# Find the window's client area and check the colours the picture puts there.
-geometry=$(xwininfo -name "$title" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
-read -r wx wy <<<"$geometry"
-pixel() { convert "$work/screen.png" -format "%[pixel:p{$1,$2}]" info:; }
-blue=$(pixel $((wx + 2 + 100)) $((wy + 2 + 100)))
-red=$(pixel $((wx + 2 + 500)) $((wy + 2 + 400)))
+solid "$work/green.png" '#00ff00' 300x200
+start_mervane "$1" "$work/photo.jpg"
+wait_title "Size: 1600 x 1200 [597 x 448]"
+sleep 0.3
+shot opened
+blue=$(convert "$work/opened.png" -format "%[pixel:p{$((cx + 100)),$((cy + 100))}]" info:)
+red=$(convert "$work/opened.png" -format "%[pixel:p{$((cx + 500)),$((cy + 400))}]" info:)
 echo "top-left quarter: $blue, bottom-right: $red"
-[[ $blue == *"srgb(0,0,25"* || $blue == "blue" ]] || { echo "expected blue, got $blue"; exit 1; }
-[[ $red == *"srgb(25"*",0,0)"* || $red == *"srgb(254,0,0)"* || $red == "red" ]] || { echo "expected red, got $red"; exit 1; }
+[[ $blue == *"srgb(0,0,25"* || $blue == "blue" ]] || fail "expected blue, got $blue"
+[[ $red == *"srgb(25"*",0,0)"* || $red == *"srgb(254,0,0)"* || $red == "red" ]] || fail "expected red, got $red"
+
+# "New image" is the first item of the picture's menu.
+click_client 500 300 3
+xdotool key Down Return
+sleep 1
+shot open-dialog
+xdotool type --delay 20 "$work/green.png"
+xdotool key Return
+wait_title "Size: 300 x 200 [300 x 200]"
+echo "opened from the command line and by New image"

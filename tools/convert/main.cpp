@@ -31,8 +31,8 @@ void printUsage(FILE* to)
                  "usage: mervane-convert [operations...] INPUT OUTPUT\n"
                  "       mervane-convert [operations...] (-o OUTDIR | --in-place-numbered) INPUT...\n\n"
                  "Reads each INPUT (any picture the program opens), applies the operations in the\n"
-                 "order given and writes the result by its extension (.bmp .jpg .png .gif .emf;\n"
-                 "none: JPEG).\n\n"
+                 "order given and writes the result by its extension (.bmp; .jpg .jpeg .jpe .jfif;\n"
+                 ".png; .gif; .emf; none: JPEG).\n\n"
                  "many pictures:\n"
                  "  -o OUTDIR             write OUTDIR/name.ext; an existing file is an error\n"
                  "  --overwrite           with -o: replace existing files\n"
@@ -84,10 +84,7 @@ QString convertOne(const Batch& b, const QString& input)
         op(picture);
     const QString ext = outputExtension(b, input);
     if (b.inPlace) {
-        const QString written = WritePictureFileUnique(picture.Bitmap(), ChangeFileExt(input, ext));
-        if (written.isEmpty())
-            throw Exception(QStringLiteral("Cannot write pictures of this kind (%1)").arg(ext));
-        return written;
+        return WritePictureFileUnique(picture.Bitmap(), ChangeFileExt(input, ext));
     }
     const QString target = IncludeTrailingPathDelimiter(b.outDir) + ExtractFileBase(input) + ext;
     if (!b.overwrite && QFileInfo::exists(target))
@@ -207,12 +204,14 @@ int main(int argc, char** argv)
             printUsage(stderr);
             return 2;
         }
+        // Refused before any work is done.
+        if (!CanWritePicture(files[1]))
+            throw Exception(UnwritableTypeMessage(files[1]));
         TPicture picture;
         loadPicture(picture, files[0]);
         for (const Operation& op : batch.operations)
             op(picture);
-        if (!WritePictureFile(picture.Bitmap(), files[1]))
-            throw Exception(QStringLiteral("Cannot write pictures of this kind (%1)").arg(files[1]));
+        WritePictureFile(picture.Bitmap(), files[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mervane-convert: %s\n", e.what());
         return 1;
