@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
-scripts/setup.sh xvfb xauth x11-utils imagemagick xclip xdotool
+scripts/setup.sh xvfb xauth x11-utils imagemagick xclip xdotool openbox
 cmake -S . -B build -G Ninja -DMERVANE_TESTS=ON >/dev/null
 cmake --build build
 (

@@ -1,31 +1,41 @@
 #!/usr/bin/env bash
-# The X11 clipboard with another program: pictures and copied file names
-# arrive with Ctrl+V and, with watching on, by themselves; a picture copied
-# by Mervane can be read by another program.
+# The X11 clipboard with another program (xclip): pictures and copied file
+# names arrive with Ctrl+V and, with watching on, by themselves; a picture
+# copied by Mervane can be read by another program; Ctrl+C with no picture
+# leaves the other program's clipboard alone.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-convert -size 120x80 xc:'#00ff00' "$work/green.png"
-convert -size 90x70 xc:'#0000ff' "$work/blue.bmp"
+solid "$work/green.png" '#00ff00' 120x80
+solid "$work/blue.bmp" '#0000ff' 90x70
 start_mervane "$1"
 
+# No picture yet: Ctrl+C keeps the text another program copied.
+printf 'a text of the user' | clip text/plain
+activate
+xdotool key ctrl+c
+sleep 0.5
+[ "$(xclip -selection clipboard -o 2>/dev/null)" = "a text of the user" ] || fail "Ctrl+C emptied the clipboard"
+
 clip image/png <"$work/green.png"
-xdotool key --window "$window" ctrl+v
+activate
+xdotool key ctrl+v
 wait_title 'Size: 120 x 80 [120 x 80]'
 
 # A copied file name opens that file.
 printf 'file://%s\n' "$work/blue.bmp" | clip text/uri-list
-xdotool key --window "$window" ctrl+v
+activate
+xdotool key ctrl+v
 wait_title 'Size: 90 x 70 [90 x 70]'
 
 # What Mervane copies, another program reads.
-xdotool key --window "$window" ctrl+c
+xdotool key ctrl+c
 sleep 0.5
 xclip -selection clipboard -o -t image/png >"$work/out.png"
-[ "$(identify -format '%w x %h' "$work/out.png")" = "90 x 70" ] || { echo "copied picture not readable"; exit 1; }
+[ "$(identify -format '%w x %h' "$work/out.png")" = "90 x 70" ] || fail "copied picture not readable"
 
 # Watching: a picture put on the clipboard arrives without a key.
 unfold_toolbar
-click_client 660 $((panel_y + 19))
+click_tool 660
 clip image/png <"$work/green.png"
 wait_title 'Size: 120 x 80 [120 x 80]'
 echo "clipboard exchange works"

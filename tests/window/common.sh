@@ -32,14 +32,26 @@ shot() {
 
 # Starts openbox with its default settings unless a window manager runs.
 start_wm() {
+  local attempt pid
+  # The X server may still be settling when the first client connects.
+  for _ in $(seq 1 100); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+  done
   if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
     return 0
   fi
-  openbox --sm-disable >/dev/null 2>&1 &
-  own_pids+=($!)
-  for _ in $(seq 1 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    sleep 0.1
+  for attempt in 1 2 3; do
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    pid=$!
+    own_pids+=("$pid")
+    for _ in $(seq 1 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    echo "openbox, attempt $attempt: $(cat "$work/openbox.log")"
+    sleep 0.5
   done
   fail "openbox did not start"
 }
@@ -140,10 +152,37 @@ pixel() {
 # clip TYPE < data: puts data on the clipboard as another program would; the
 # xclip that serves it stays in the foreground so it can be stopped by PID.
 clip() {
-  xclip -quiet -selection clipboard -t "$1" -i >/dev/null 2>&1 &
+  local data="$work/clip.$RANDOM"
+  cat >"$data"
+  xclip -quiet -selection clipboard -t "$1" -i "$data" >/dev/null 2>&1 </dev/null &
   own_pids+=($!)
   sleep 0.4
 }
 
 # A picture of one colour: solid FILE COLOUR WxH
 solid() { convert -size "$3" "xc:$2" "$1"; }
+
+# wait_title_like PATTERN: waits for a caption matching a shell pattern.
+wait_title_like() {
+  for _ in $(seq 1 100); do
+    # shellcheck disable=SC2053
+    [[ "$(title)" == $1 ]] && return 0
+    sleep 0.1
+  done
+  fail "caption is '$(title)', expected one like '$1'"
+}
+
+# colour_at IMAGE X Y: the colour of a point of a screenshot, as r,g,b.
+colour_at() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
+
+# wait_file NAME: waits up to 20 s for a file to exist.
+wait_file() {
+  for _ in $(seq 1 200); do
+    [ -e "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "$1 was not written"
+}
+
+# no_window NAME: no window of that title is on screen.
+no_window() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
