@@ -109,11 +109,7 @@ void TForm1::Edittext1Click()
     Edit1->selectAll();
 }
 
-void TForm1::Edit1Cancel()
-{
-    if (Edit1->isVisible())
-        Edit1->hide();
-}
+void TForm1::Edit1Cancel() { Edit1->hide(); }
 
 void TForm1::Edit1KeyDown(int key)
 {

@@ -187,12 +187,6 @@ Difference compare(const TBitmap& expected, const TBitmap& actual, int drop = 0)
     return d;
 }
 
-QByteArray fileBytes(const QString& name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 uint32_t le32(const QByteArray& b, int at)
 {
     return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
@@ -253,7 +247,7 @@ TEST(Writers, RoundTripThroughOurReaders)
             EXPECT_EQ(d.max, 0);
         }
         if (k.pngDepth) {
-            const QByteArray png = fileBytes(name);
+            const QByteArray png = FileBytes(name);
             ASSERT_GT(png.size(), 29);
             EXPECT_EQ(be32(png, 16), 37u);
             EXPECT_EQ(int(png[24]), k.pngDepth);
@@ -271,7 +265,7 @@ TEST(Writers, GifKeepsThePicturesOwnPalette)
     const TBitmap source = patternBitmap(PF::pf8bit);
     const QString name = dir.filePath(QStringLiteral("p.gif"));
     WritePictureFile(source, name);
-    const QByteArray gif = fileBytes(name);
+    const QByteArray gif = FileBytes(name);
     ASSERT_GT(gif.size(), 13 + 768);
     EXPECT_EQ(uint8_t(gif[10]) & 0x87, 0x87) << "global table of 256 entries";
     for (int i = 0; i < 256; ++i) {
@@ -299,7 +293,7 @@ TEST(Writers, GifOfTrueColourPictureUsesTheReducedPalette)
     for (const Case& k : cases) {
         const QString name = dir.filePath(QStringLiteral("t.gif"));
         WritePictureFile(k.source, name);
-        const QByteArray gif = fileBytes(name);
+        const QByteArray gif = FileBytes(name);
         ASSERT_GT(gif.size(), 13 + 768);
         std::vector<QRgb> table;
         for (int i = 0; i < 256; ++i)
@@ -405,7 +399,7 @@ TEST(Writers, TransparentColourIsMarked)
         b.SetTransparentColor(QRgbToColor(key));
         const QString name = dir.filePath(QStringLiteral("t") + QLatin1String(k.ext));
         WritePictureFile(b, name);
-        const QByteArray data = fileBytes(name);
+        const QByteArray data = FileBytes(name);
         if (QLatin1String(k.ext) == QLatin1String(".png")) {
             const int at = data.indexOf("tRNS");
             ASSERT_GT(at, 0);
@@ -454,7 +448,7 @@ TEST(Writers, ExtensionChoosesTheFormat)
         EXPECT_EQ(CanWritePicture(name), k.magic != nullptr);
         if (k.magic) {
             WritePictureFile(patternBitmap(PF::pf24bit), name);
-            EXPECT_TRUE(fileBytes(name).startsWith(k.magic));
+            EXPECT_TRUE(FileBytes(name).startsWith(k.magic));
             continue;
         }
         try {
@@ -508,7 +502,7 @@ TEST(Writers, FailedSaveLeavesTargetAndFolderAsTheyWere)
     }
     EXPECT_EQ(entries(root), before);
     EXPECT_EQ(entries(root + QStringLiteral("/locked")), QStringList{QStringLiteral("keep.png")});
-    EXPECT_EQ(fileBytes(root + QStringLiteral("/locked/keep.png")), QByteArray("original"));
+    EXPECT_EQ(FileBytes(root + QStringLiteral("/locked/keep.png")), QByteArray("original"));
     QFile::setPermissions(root + QStringLiteral("/locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     // The disk fills up half-way: the old file stays whole.
@@ -523,12 +517,12 @@ TEST(Writers, FailedSaveLeavesTargetAndFolderAsTheyWere)
     EXPECT_THROW(TBitmap(photoBitmap(200, 100)).SaveToFile(root + QStringLiteral("/locked/keep.bmp")), Exception);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(fileBytes(target), QByteArray("original"));
+    EXPECT_EQ(FileBytes(target), QByteArray("original"));
     EXPECT_EQ(entries(root + QStringLiteral("/locked")), QStringList{QStringLiteral("keep.png")});
 
     // A writer that refuses its picture leaves nothing either.
     EXPECT_THROW(WritePictureFile(TBitmap(), target), Exception);
-    EXPECT_EQ(fileBytes(target), QByteArray("original"));
+    EXPECT_EQ(FileBytes(target), QByteArray("original"));
     EXPECT_EQ(entries(root + QStringLiteral("/locked")), QStringList{QStringLiteral("keep.png")});
 }
 
@@ -574,9 +568,9 @@ TEST(Writers, QuickSaveNeverOverwrites)
     const TBitmap b = GradientBitmap(40, 30);
     EXPECT_EQ(WritePictureFileUnique(b, source), dir.filePath(QStringLiteral("photo[4].jpg")));
     EXPECT_EQ(WritePictureFileUnique(b, source), dir.filePath(QStringLiteral("photo[5].jpg")));
-    EXPECT_EQ(fileBytes(source), QByteArray("source"));
-    EXPECT_EQ(fileBytes(dir.filePath(QStringLiteral("photo.jpg"))), QByteArray("same name, other case"));
-    EXPECT_EQ(fileBytes(dir.filePath(QStringLiteral("photo[1].jpg"))), QByteArray("one"));
+    EXPECT_EQ(FileBytes(source), QByteArray("source"));
+    EXPECT_EQ(FileBytes(dir.filePath(QStringLiteral("photo.jpg"))), QByteArray("same name, other case"));
+    EXPECT_EQ(FileBytes(dir.filePath(QStringLiteral("photo[1].jpg"))), QByteArray("one"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nowhere"))));
     EXPECT_LT(compare(b, readBack(dir.filePath(QStringLiteral("photo[4].jpg")))).mean, 2.0);
     EXPECT_EQ(entries(dir.path()).size(), 7);
@@ -587,7 +581,7 @@ TEST(Writers, QuickSaveNeverOverwrites)
     WritePng(b, out);
     create(QStringLiteral("late.png"), "came first");
     EXPECT_FALSE(out.CommitNew(name));
-    EXPECT_EQ(fileBytes(name), QByteArray("came first"));
+    EXPECT_EQ(FileBytes(name), QByteArray("came first"));
     EXPECT_TRUE(out.CommitNew(dir.filePath(QStringLiteral("late[1].png"))));
     EXPECT_EQ(compare(b, readBack(dir.filePath(QStringLiteral("late[1].png")))).max, 0);
 
@@ -636,7 +630,7 @@ TEST(Writers, MetafileHeaderAndDrawingRecord)
     const QString name = dir.filePath(QStringLiteral("m.emf"));
     const TBitmap source = patternBitmap(PF::pf8bit, 37, 23);
     WritePictureFile(source, name);
-    const QByteArray f = fileBytes(name);
+    const QByteArray f = FileBytes(name);
     const ScreenReference s = MetafileReferenceScreen();
     ASSERT_GT(s.widthPixels, 0);
     ASSERT_GT(s.widthMillimetres, 0);

@@ -3,17 +3,6 @@
 #include "WindowFixture.h"
 #include "complib/bitmapstuff.h"
 
-namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-} // namespace
-
 class Settings : public WindowTest {
 protected:
     void writeSettings(const QByteArray& text)
@@ -33,7 +22,7 @@ TEST_F(Settings, FirstRunDefaultsAndTheFileWrittenOnClose)
     EXPECT_EQ(f.Movinglabel1->Font().Color(), clGray);
     EXPECT_EQ(f.Shape5->BrushColor(), clGray);
     EXPECT_TRUE(f.close());
-    EXPECT_EQ(readAll(settingsFile()),
+    EXPECT_EQ(FileBytes(settingsFile()),
               QByteArray("[X]\nText=Mervane \nMark=\nName=Arial\nCharSet=0\nColor=8421504\nSize=20\nStyle=0\n"
                          "FColor=16777215\nBColor=8421504\nTransp=30\nBorder_Width=5\nResize=800\n"));
 }
@@ -53,7 +42,7 @@ TEST_F(Settings, ValuesAreClampedConvertedAndKept)
     EXPECT_EQ(f.SpinEdit2->Value(), 1);
     EXPECT_EQ(f.SpinEdit3->Value(), 500);
     ASSERT_TRUE(f.close());
-    const QByteArray saved = readAll(settingsFile());
+    const QByteArray saved = FileBytes(settingsFile());
     EXPECT_TRUE(saved.startsWith("; kept\n[Other]\nA=1\n[X]\nText=Hello \n"));
     EXPECT_TRUE(saved.contains("\nColor=-16777201\n"));
     EXPECT_TRUE(saved.contains("\nCharSet=44\n"));
@@ -67,7 +56,7 @@ TEST_F(Settings, ADamagedFileGivesWayToACleanOne)
     EXPECT_EQ(f.SpinEdit3->Value(), 640);
     EXPECT_EQ(f.SpinEdit1->Value(), 30);
     ASSERT_TRUE(f.close());
-    EXPECT_EQ(readAll(settingsFile()),
+    EXPECT_EQ(FileBytes(settingsFile()),
               QByteArray("[X]\nResize=640\nText=Mervane \nMark=\nName=Arial\nCharSet=0\nColor=8421504\nSize=20\n"
                          "Style=0\nFColor=16777215\nBColor=8421504\nTransp=30\nBorder_Width=5\n"));
 }

@@ -39,7 +39,7 @@ sleep 0.3
 
 # "Font", then OK at once: nothing changes.
 click_tool 58
-dialog=$(wait_window Font) || fail "the font dialog did not open"
+wait_window Font >/dev/null || fail "the font dialog did not open"
 sleep 0.5
 shot font-dialog
 xdotool key Return
