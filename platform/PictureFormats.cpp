@@ -5,6 +5,7 @@
 
 #include "FileNames.h"
 #include "Metafile.h"
+#include "SizeLimit.h"
 #include "codecs/AliasWavefrontReader.h"
 #include "codecs/AutodeskReader.h"
 #include "codecs/DrHaloReader.h"
@@ -103,23 +104,48 @@ QString GraphicFilter()
     return QStringLiteral("All (%1)|%1|").arg(all) + entries.join(QLatin1Char('|'));
 }
 
-std::unique_ptr<TGraphic> LoadGraphicFromFile(const QString& fileName)
+FileContents ReadWholeFile(const QString& fileName)
 {
-    const QString ext = ExtractFileExt(fileName).mid(1);
-    const PictureFormat* format = FindPictureFormat(ext);
-    if (!format)
-        throw Exception(QStringLiteral("Unknown picture file extension (.%1)").arg(ext));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
     const qint64 size = file.size();
     if (size <= 0)
         throw Exception(QStringLiteral("The file \"%1\" is empty").arg(fileName));
-    const uchar* mapped = file.map(0, size);
-    if (mapped)
-        return format->load(ByteView(mapped, std::size_t(size)), fileName);
-    const QByteArray bytes = file.readAll();
-    return format->load(ByteView(reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size())), fileName);
+    if (uint64_t(size) > MaxPictureBytes())
+        throw Exception(QStringLiteral("The file \"%1\" is too large to read").arg(fileName));
+    FileContents contents;
+    try {
+        contents.data = std::make_unique_for_overwrite<uint8_t[]>(std::size_t(size));
+    } catch (const std::bad_alloc&) {
+        throw Exception(QStringLiteral("The file \"%1\" is too large to read").arg(fileName));
+    }
+    // Read what the file holds now: another program may be writing or
+    // cutting it at this moment, and a short file is a damaged one.
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 got = file.read(reinterpret_cast<char*>(contents.data.get()) + done, size - done);
+        if (got < 0)
+            throw Exception(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
+        if (got == 0)
+            throw Exception(QStringLiteral("The file \"%1\" is damaged or truncated: it ended after %2 of %3 bytes")
+                                .arg(fileName)
+                                .arg(done)
+                                .arg(size));
+        done += got;
+    }
+    contents.size = std::size_t(size);
+    return contents;
+}
+
+std::unique_ptr<TGraphic> LoadGraphicFromFile(const QString& fileName)
+{
+    const QString ext = ExtractFileExt(fileName).mid(1);
+    const PictureFormat* format = FindPictureFormat(ext);
+    if (!format)
+        throw Exception(QStringLiteral("Unknown picture file extension (.%1)").arg(ext));
+    const FileContents contents = ReadWholeFile(fileName);
+    return format->load(contents.View(), fileName);
 }
 
 bool IsImageFile(const QString& fileName)

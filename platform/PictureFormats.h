@@ -30,6 +30,17 @@ const PictureFormat* FindPictureFormat(const QString& extension);
 // recent first.
 QString GraphicFilter();
 
+// The bytes of a whole file, read into memory.
+struct FileContents {
+    std::unique_ptr<uint8_t[]> data;
+    std::size_t size = 0;
+    ByteView View() const { return ByteView(data.get(), size); }
+};
+
+// The whole file as it is now. Throws when it cannot be opened or read, is
+// empty, or becomes shorter while it is read ("damaged or truncated").
+FileContents ReadWholeFile(const QString& fileName);
+
 // Reads a file with the reader of its extension. Throws
 // "Unknown picture file extension (.%s)" or the reader's own error.
 std::unique_ptr<TGraphic> LoadGraphicFromFile(const QString& fileName);

@@ -1,9 +1,15 @@
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include "TestSupport.h"
 #include "platform/FileNames.h"
 #include "platform/Picture.h"
 #include "platform/PictureFormats.h"
+#include "platform/SizeLimit.h"
 
 TEST(FormatRegistry, FilterListsEveryRegistrationMostRecentFirst)
 {
@@ -49,6 +55,53 @@ TEST(FormatRegistry, UnknownExtensionKeepsThePicture)
             EXPECT_EQ(e.message(), QStringLiteral("Unknown picture file extension (.%1)").arg(ext));
         }
         EXPECT_EQ(picture.Width(), 4);
+    }
+}
+
+// Another program may cut a file short while it is being read. Reading must
+// end in a picture or a clear error, never in a crash; one round at each of
+// a range of moments makes the race likely to be hit.
+TEST(FormatRegistry, FileCutShortWhileReadIsAnErrorNotACrash)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("big.bmp"));
+    constexpr int kSide = 4000;
+    for (int round = 0; round < 8; ++round) {
+        {
+            // A 48 MB 24-bit bitmap: a real header, then zero pixels.
+            QFile f(name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QByteArray header(54, '\0');
+            auto put = [&](int at, uint32_t v, int bytes) {
+                for (int i = 0; i < bytes; ++i)
+                    header[at + i] = char(v >> (8 * i));
+            };
+            const uint32_t pixels = uint32_t(BitmapStride(kSide, 24)) * kSide;
+            header[0] = 'B';
+            header[1] = 'M';
+            put(2, 54 + pixels, 4);
+            put(10, 54, 4);
+            put(14, 40, 4);
+            put(18, kSide, 4);
+            put(22, kSide, 4);
+            put(26, 1, 2);
+            put(28, 24, 2);
+            f.write(header);
+            ASSERT_TRUE(f.resize(54 + pixels));
+        }
+        std::thread cutter([&] {
+            std::this_thread::sleep_for(std::chrono::microseconds(1500 * round));
+            QFile::resize(name, 100);
+        });
+        try {
+            const std::unique_ptr<TGraphic> g = LoadGraphicFromFile(name);
+            EXPECT_EQ(g->Width(), kSide);
+        } catch (const Exception& e) {
+            // Cut before the read began: the reader's own words; during
+            // it: the file's.
+            EXPECT_FALSE(e.message().isEmpty());
+        }
+        cutter.join();
     }
 }
 
