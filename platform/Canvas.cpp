@@ -144,7 +144,7 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sr
         return;
     const double sx = double(dest.Width()) / srcRect.Width();
     const double sy = double(dest.Height()) / srcRect.Height();
-    const QRectF target(dest.Left + (part.x() - srcRect.Left) * sx, dest.Top + (part.y() - srcRect.Top) * sy,
+    const QRectF target(dest.Left + (double(part.x()) - srcRect.Left) * sx, dest.Top + (double(part.y()) - srcRect.Top) * sy,
                         part.width() * sx, part.height() * sy);
     const bool oneToOne = dest.Width() == srcRect.Width() && dest.Height() == srcRect.Height();
     if (oneToOne && &src != &owner_ && src.PixelFormat() == TPixelFormat::pf24bit &&
@@ -162,7 +162,15 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sr
         return;
     }
     // Snapshot the source part first: it may be this very canvas.
-    const QImage piece = src.ToImage().copy(part);
+    const QImage view = src.ImageView();
+    QImage piece = view.isNull() ? src.ToImage().copy(part) : view.copy(part);
+    TBitmap opaque;
+    if (piece.hasAlphaChannel() && owner_.PixelFormat() != TPixelFormat::pf32bit) {
+        // Translucent pixels are laid on white, exactly as loading lays them.
+        opaque = TBitmap::FromImage(piece);
+        opaque.SetPixelFormat(TPixelFormat::pf24bit);
+        piece = opaque.ImageView();
+    }
     paint([&](QPainter& p) {
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);

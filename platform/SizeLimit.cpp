@@ -29,7 +29,9 @@ std::size_t MaxPictureBytes()
 
 void CheckPictureSize(int64_t width, int64_t height, int bitsPerPixel)
 {
-    const bool sideOk = width >= 0 && height >= 0 && width <= kMaxPictureSide && height <= kMaxPictureSide;
+    if (width < 0 || height < 0)
+        throw Exception(QStringLiteral("Invalid picture size (%1 x %2)").arg(width).arg(height));
+    const bool sideOk = width <= kMaxPictureSide && height <= kMaxPictureSide;
     // With both sides capped the product cannot overflow 64 bits.
     if (!sideOk || uint64_t(BitmapStride(width, std::max(bitsPerPixel, 24))) * uint64_t(height) > MaxPictureBytes())
         throw Exception(QStringLiteral("Picture too large (%1 x %2)").arg(width).arg(height));

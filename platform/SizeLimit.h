@@ -17,7 +17,8 @@ std::size_t MaxPictureBytes();
 void LimitPictureBytes(std::size_t bytes);
 
 // Throws "Picture too large (W x H)" when a W x H picture of the given bits
-// per pixel cannot be held; also refuses negative sizes.
+// per pixel cannot be held, "Invalid picture size (W x H)" when a side is
+// negative.
 void CheckPictureSize(int64_t width, int64_t height, int bitsPerPixel);
 
 // Row stride of the 4-byte aligned layout used for every bitmap.

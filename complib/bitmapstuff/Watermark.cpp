@@ -21,10 +21,13 @@ bool BlendWatermark(TBitmap* d, TBitmap* w, TColor transparent, int x, int y, in
     const bool skip = transparent != -1;
     const int tr = GetRValue(transparent), tg = GetGValue(transparent), tb = GetBValue(transparent);
     const int keep = 100 - percent;
-    const int c0 = std::max(0, -x);
-    const int c1 = std::min(w->Width(), d->Width() - x);
-    if (c1 <= c0)
+    // Columns of the watermark that land on the picture; 64-bit, as x may
+    // lie anywhere in the int range.
+    const int64_t first = std::max<int64_t>(0, -int64_t(x));
+    const int64_t end = std::min<int64_t>(w->Width(), int64_t(d->Width()) - x);
+    if (end <= first)
         return true;
+    const int c0 = int(first), c1 = int(end);
     const uint8_t* wrow = w->ConstScanLine(0);
     uint8_t* drow = d->ScanLine(y);
     for (int r = 0; r < w->Height(); ++r, wrow += w->RowStride(), drow += d->RowStride()) {

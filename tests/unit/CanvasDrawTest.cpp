@@ -31,3 +31,28 @@ TEST(CanvasDraw, PlacesAndClipsBitmaps)
             }
     }
 }
+
+// A crop of a picture with transparency shows it as loading does: laid on
+// white, whatever part of the picture is taken.
+TEST(CanvasDraw, CropLaysTransparencyOnWhite)
+{
+    TBitmap translucent;
+    translucent.Allocate(6, 4, TPixelFormat::pf32bit);
+    for (int y = 0; y < 4; ++y) {
+        uint8_t* row = translucent.ScanLine(y);
+        for (int x = 0; x < 6; ++x) {
+            row[4 * x] = uint8_t(40 * x);
+            row[4 * x + 1] = uint8_t(60 * y);
+            row[4 * x + 2] = 200;
+            row[4 * x + 3] = uint8_t(x == 0 ? 0 : x == 5 ? 255 : 50 * x + 10 * y);
+        }
+    }
+    TBitmap shown = translucent;
+    shown.SetPixelFormat(TPixelFormat::pf24bit);
+    const std::unique_ptr<TBitmap> whole = CropBitmap(translucent, Rect(0, 0, 6, 4));
+    EXPECT_TRUE(SamePixels(*whole, shown));
+    const std::unique_ptr<TBitmap> part = CropBitmap(translucent, Rect(-1, 1, 3, 3));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(part->PixelColor(x, y), x == 0 ? clWhite : shown.PixelColor(x - 1, y + 1)) << x << "," << y;
+}
