@@ -67,8 +67,12 @@ TEST(ConvertTool, OperationsMatchTheRoutines)
          [](TPicture& p) { FrameWithTopSpace(&p.Bitmap(), clWhite, clGray, 10, 3); }},
         {{"--frame-colour", "#FF0000", "--border-colour", "0", "--frame", "bottom"},
          [](TPicture& p) { FrameWithBottomSpace(&p.Bitmap(), clRed, 0, 32, 5); }},
-        {{"--frame-colour", "0", "--border-colour", "16711680", "--frame", "plain", "--frame-width", "9"},
-         [](TPicture& p) { FrameImage(&p.Bitmap(), 0, clBlue, 5); }},
+        {{"--frame-colour", "0", "--border-colour", "16711680", "--frame", "plain", "--frame-width", "9", "--frame",
+          "plain"},
+         [](TPicture& p) {
+             FrameImage(&p.Bitmap(), 0, clBlue, 5);
+             FrameImage(&p.Bitmap(), 0, clBlue, 9);
+         }},
         {{"--look", "sunken", "--size", "12", "--at", "2,3", "--text-frame", "--text", "Hi & co"},
          [](TPicture& p) {
              const QString caption = QStringLiteral("Hi & co ");
@@ -123,6 +127,107 @@ TEST(ConvertTool, RefusesBadValues)
         const ToolRun run = runTool(options + QStringList{sampleFile(), QStringLiteral("/nonexistent/out.bmp")});
         EXPECT_EQ(run.exitCode, 1) << options.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(run.errors.contains(options.first())) << run.errors.toStdString();
+    }
+}
+
+// Settings apply to the operations after them; one that no later
+// operation uses is named before anything is read or written.
+TEST(ConvertTool, SettingAfterItsLastUseIsAnError)
+{
+    QTemporaryDir dir;
+    const QString output = dir.filePath(QStringLiteral("out.bmp"));
+    struct Case {
+        QStringList options;
+        const char* late; // the setting named in the error, or null
+    };
+    for (const Case& c : {Case{{"--text", "Hello", "--font", "Arial", "--colour", "#FF0000"}, "--font"},
+                          Case{{"--colour", "#FF0000", "--text", "Hello", "--color", "0"}, "--color"},
+                          Case{{"--frame", "plain", "--band", "9"}, "--band"},
+                          Case{{"--watermark", sampleFile(), "--percent", "50"}, "--percent"},
+                          Case{{"--text", "Hi", "--at", "1,1", "--sharpen"}, "--at"},
+                          Case{{"--band", "9", "--frame", "plain"}, nullptr},
+                          Case{{"--at", "0,0", "--watermark", sampleFile(), "--text-frame", "--text-watermark", "Hi"},
+                               nullptr}}) {
+        SCOPED_TRACE(c.options.join(QLatin1Char(' ')).toStdString());
+        QFile::remove(output);
+        const ToolRun run = runTool(c.options + QStringList{sampleFile(), output});
+        if (c.late) {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.errors.trimmed(),
+                      QStringLiteral("mervane-convert: %1 is given after the last operation that uses it")
+                          .arg(QLatin1String(c.late)));
+            EXPECT_FALSE(QFile::exists(output));
+        } else {
+            EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        }
+    }
+}
+
+// Every number an option takes, at the ends of the int range: a clear
+// error, or the picture a sane value that far off gives.
+TEST(ConvertTool, ValuesAtTheIntLimits)
+{
+    const QString mark = sampleFile();
+    const char* kMin = "-2147483648";
+    const char* kMax = "2147483647";
+    TPicture sample;
+    sample.LoadFromFile(sampleFile());
+    const TBitmap unchanged = sample.Bitmap();
+    TBitmap white;
+    white.Allocate(10, 10, TPixelFormat::pf24bit);
+    FillBitmap(&white, clWhite);
+    struct Case {
+        QStringList options;
+        const char* error;      // part of the message, or null when a picture is written
+        const TBitmap* result;  // the picture expected then
+    };
+    const Case cases[] = {
+        {{"--crop", QStringLiteral("%1,0,10,10").arg(kMin)}, nullptr, &white},
+        {{"--crop", QStringLiteral("%1,%1,10,10").arg(kMax)}, nullptr, &white},
+        {{"--crop", QStringLiteral("0,%1,10,10").arg(kMin)}, nullptr, &white},
+        {{"--crop", QStringLiteral("5,5,%1,1").arg(kMax)}, "Picture too large (2147483647 x 1)", nullptr},
+        {{"--crop", QStringLiteral("0,0,-1,2")}, "--crop needs X,Y,W,H", nullptr},
+        {{"--at", QStringLiteral("%1,0").arg(kMin), "--watermark", mark}, nullptr, &unchanged},
+        {{"--at", QStringLiteral("%1,0").arg(kMax), "--watermark", mark}, nullptr, &unchanged},
+        {{"--at", QStringLiteral("right-%1,0").arg(kMax), "--watermark", mark}, nullptr, &unchanged},
+        {{"--at", QStringLiteral("center+%1,0").arg(kMax), "--watermark", mark}, nullptr, &unchanged},
+        {{"--at", QStringLiteral("0,%1").arg(kMax), "--watermark", mark}, "Graphic height smaller than watermark!",
+         nullptr},
+        {{"--at", QStringLiteral("%1,%1").arg(kMin), "--text-frame", "--text", "Hi"}, nullptr, &unchanged},
+        {{"--at", QStringLiteral("right+%1,bottom+%1").arg(kMax), "--text-frame", "--text", "Hi"}, nullptr,
+         &unchanged},
+        {{"--size", "8", "--at", QStringLiteral("center-%1,0").arg(kMax), "--text-watermark", "Hi"}, nullptr,
+         &unchanged},
+        {{"--at", "2147483648,0", "--text", "Hi"}, "--at needs X,Y", nullptr},
+        {{"--frame-width", kMax, "--frame", "plain"}, "Frame width 2147483647 is too large", nullptr},
+        {{"--frame-width", kMax, "--frame", "top"}, "Frame width 2147483647 is too large", nullptr},
+        {{"--band", kMax, "--frame", "bottom"}, "Picture too large (48 x 2147483678)", nullptr},
+        {{"--frame-width", kMin, "--frame", "plain"}, "--frame-width needs a whole number of at least 0", nullptr},
+        {{"--band", kMin, "--frame", "top"}, "--band needs a whole number of at least 0", nullptr},
+        {{"--size", kMax, "--text", "Hi"}, "--size needs a whole number from 1 to 2000", nullptr},
+        {{"--size", kMin, "--text", "Hi"}, "--size needs a whole number from 1 to 2000", nullptr},
+        {{"--percent", kMax, "--watermark", mark}, "--percent needs a whole number from 0 to 100", nullptr},
+        {{"--percent", kMin, "--watermark", mark}, "--percent needs a whole number from 0 to 100", nullptr},
+        {{"--resize", kMax}, nullptr, &unchanged},
+        {{"--resize", kMin}, "--resize needs a whole number of at least 1", nullptr},
+        {{"-j", kMin, "-o", "x"}, "-j needs a number of at least 1", nullptr},
+    };
+    QTemporaryDir dir;
+    const QString output = dir.filePath(QStringLiteral("out.bmp"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.join(QLatin1Char(' ')).toStdString());
+        QFile::remove(output);
+        const ToolRun run = runTool(c.options + QStringList{sampleFile(), output});
+        if (c.error) {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(run.errors.contains(QLatin1String(c.error))) << run.errors.toStdString();
+            EXPECT_FALSE(QFile::exists(output));
+            continue;
+        }
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        TPicture written;
+        written.LoadFromFile(output);
+        EXPECT_TRUE(SamePixels(written.Bitmap(), *c.result));
     }
 }
 

@@ -1,25 +1,20 @@
 #include "Operations.h"
 
+#include <algorithm>
+
 #include "complib/bitmapstuff.h"
 #include "platform/Colors.h"
 #include "platform/FileNames.h"
 #include "platform/PictureFormats.h"
+#include "platform/SizeLimit.h"
 
 namespace {
 
-// Frame settings apply to every --frame that follows them.
-struct FrameSettings {
-    int width = 5;
-    int band = 32;
-    TColor frameColor = clWhite;
-    TColor borderColor = clGray;
-};
+// Titles larger than this are no use on any picture the program holds.
+constexpr int kMaxFontPoints = 2000;
 
-FrameSettings& frameSettings()
-{
-    static FrameSettings settings;
-    return settings;
-}
+// A distance beyond every picture and object size, far from the int limits.
+constexpr int kFarOff = 1 << 28;
 
 QString valueOf(const QStringList& args, int& i)
 {
@@ -35,6 +30,19 @@ int integerOf(const QString& option, const QString& text, int minimum)
     const int value = text.toInt(&ok);
     if (!ok || value < minimum)
         throw Exception(QStringLiteral("%1 needs a whole number of at least %2, not \"%3\"").arg(option).arg(minimum).arg(text));
+    return value;
+}
+
+int integerOf(const QString& option, const QString& text, int minimum, int maximum)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < minimum || value > maximum)
+        throw Exception(QStringLiteral("%1 needs a whole number from %2 to %3, not \"%4\"")
+                            .arg(option)
+                            .arg(minimum)
+                            .arg(maximum)
+                            .arg(text));
     return value;
 }
 
@@ -75,23 +83,6 @@ void rotate(TPicture& picture, bool right)
     picture.SetBitmap(*turned);
 }
 
-// A position along one axis: a number of pixels from the picture's
-// top-left, or from an edge ("right-20", "bottom-10", "left+5", "top"),
-// or centred ("center", "center+8").
-struct AxisPosition {
-    enum Anchor { Start, Center, End } anchor = Start;
-    int offset = 0;
-
-    int resolve(int pictureSize, int objectSize) const
-    {
-        switch (anchor) {
-        case Center: return (pictureSize - objectSize) / 2 + offset;
-        case End: return pictureSize - objectSize + offset;
-        default: return offset;
-        }
-    }
-};
-
 AxisPosition axisOf(const QString& text, bool horizontal)
 {
     const QString startWord = horizontal ? QStringLiteral("left") : QStringLiteral("top");
@@ -123,42 +114,12 @@ AxisPosition axisOf(const QString& text, bool horizontal)
     return p;
 }
 
-struct Position {
-    AxisPosition x, y;
-    TPoint resolve(int w, int h, int objectW, int objectH) const
-    {
-        return TPoint{x.resolve(w, objectW), y.resolve(h, objectH)};
-    }
-};
-
 Position positionOf(const QString& text)
 {
     const QStringList parts = text.split(QLatin1Char(','));
     if (parts.size() != 2)
         throw Exception(QStringLiteral("--at needs two positions separated by a comma, not \"%1\"").arg(text));
     return Position{axisOf(parts[0], true), axisOf(parts[1], false)};
-}
-
-// Title and watermark settings apply to every --text, --watermark and
-// --text-watermark that follows them.
-struct TitleSettings {
-    TFont font;
-    TitleLook look = TitleLook::Normal;
-    bool frame = false;
-    Position at{{AxisPosition::Start, 36}, {AxisPosition::Start, 17}};
-    int percent = 30;
-    TitleSettings()
-    {
-        font.SetName(QStringLiteral("Arial"));
-        font.SetHeight(-27);
-        font.SetColor(clGray);
-    }
-};
-
-TitleSettings& titleSettings()
-{
-    static TitleSettings settings;
-    return settings;
 }
 
 uint8_t styleOf(const QString& text)
@@ -209,99 +170,125 @@ void blend(TPicture& picture, const TGraphic& mark, const TitleSettings& s)
 
 } // namespace
 
-bool ParseOperation(const QStringList& args, int& i, std::vector<Operation>& out)
+// Any offset is accepted. An object placed further off than any picture
+// side and any object size lies wholly beside the picture wherever it is,
+// so it is brought in to that distance: the result is the same and the
+// drawing routines never see coordinates near the int limits.
+int AxisPosition::resolve(int pictureSize, int objectSize) const
+{
+    int64_t at = offset;
+    if (anchor == Center)
+        at += (int64_t(pictureSize) - objectSize) / 2;
+    else if (anchor == End)
+        at += int64_t(pictureSize) - objectSize;
+    return int(std::clamp<int64_t>(at, -kFarOff, kFarOff));
+}
+
+bool OperationParser::Parse(const QStringList& args, int& i)
 {
     const QString option = args[i];
     if (option == QLatin1String("--resize")) {
         const int n = integerOf(option, valueOf(args, i), 1);
-        out.push_back([n](TPicture& p) { resize(p, n); });
+        add([n](TPicture& p) { resize(p, n); }, 0);
     } else if (option == QLatin1String("--rotate")) {
         const QString way = valueOf(args, i);
         if (way != QLatin1String("left") && way != QLatin1String("right"))
             throw Exception(QStringLiteral("--rotate needs left or right, not \"%1\"").arg(way));
         const bool right = way == QLatin1String("right");
-        out.push_back([right](TPicture& p) { rotate(p, right); });
+        add([right](TPicture& p) { rotate(p, right); }, 0);
     } else if (option == QLatin1String("--sharpen")) {
-        out.push_back([](TPicture& p) {
+        add([](TPicture& p) {
             if (!p.Bitmap().Empty())
                 SharpenBitmap(&p.Bitmap(), 2.0f);
-        });
+        }, 0);
     } else if (option == QLatin1String("--contrast")) {
         const QString way = valueOf(args, i);
         if (way != QLatin1String("+") && way != QLatin1String("-"))
             throw Exception(QStringLiteral("--contrast needs + or -, not \"%1\"").arg(way));
         const int amount = way == QLatin1String("+") ? 15 : -10;
-        out.push_back([amount](TPicture& p) {
+        add([amount](TPicture& p) {
             if (!p.Bitmap().Empty())
                 ContrastBitmap(&p.Bitmap(), amount);
-        });
+        }, 0);
     } else if (option == QLatin1String("--frame-width")) {
-        frameSettings().width = integerOf(option, valueOf(args, i), 0);
+        frame_.width = integerOf(option, valueOf(args, i), 0);
+        given(option, kFrame);
     } else if (option == QLatin1String("--band")) {
-        frameSettings().band = integerOf(option, valueOf(args, i), 0);
+        frame_.band = integerOf(option, valueOf(args, i), 0);
+        given(option, kFrame);
     } else if (option == QLatin1String("--frame-colour")) {
-        frameSettings().frameColor = colourOf(option, valueOf(args, i));
+        frame_.frameColor = colourOf(option, valueOf(args, i));
+        given(option, kFrame);
     } else if (option == QLatin1String("--border-colour")) {
-        frameSettings().borderColor = colourOf(option, valueOf(args, i));
+        frame_.borderColor = colourOf(option, valueOf(args, i));
+        given(option, kFrame);
     } else if (option == QLatin1String("--frame")) {
         const QString kind = valueOf(args, i);
-        const FrameSettings s = frameSettings();
+        const FrameSettings s = frame_;
         if (kind == QLatin1String("plain"))
-            out.push_back([s](TPicture& p) {
+            add([s](TPicture& p) {
                 if (!p.Bitmap().Empty())
                     FrameImage(&p.Bitmap(), s.frameColor, s.borderColor, s.width);
-            });
+            }, kFrame);
         else if (kind == QLatin1String("top"))
-            out.push_back([s](TPicture& p) {
+            add([s](TPicture& p) {
                 if (!p.Bitmap().Empty())
                     FrameWithTopSpace(&p.Bitmap(), s.frameColor, s.borderColor, s.band, s.width);
-            });
+            }, kFrame);
         else if (kind == QLatin1String("bottom"))
-            out.push_back([s](TPicture& p) {
+            add([s](TPicture& p) {
                 if (!p.Bitmap().Empty())
                     FrameWithBottomSpace(&p.Bitmap(), s.frameColor, s.borderColor, s.band, s.width);
-            });
+            }, kFrame);
         else
             throw Exception(QStringLiteral("--frame needs plain, top or bottom, not \"%1\"").arg(kind));
     } else if (option == QLatin1String("--font")) {
-        titleSettings().font.SetName(valueOf(args, i));
+        title_.font.SetName(valueOf(args, i));
+        given(option, kText | kTextWatermark);
     } else if (option == QLatin1String("--size")) {
-        titleSettings().font.SetSize(integerOf(option, valueOf(args, i), 1));
+        title_.font.SetSize(integerOf(option, valueOf(args, i), 1, kMaxFontPoints));
+        given(option, kText | kTextWatermark);
     } else if (option == QLatin1String("--colour") || option == QLatin1String("--color")) {
-        titleSettings().font.SetColor(colourOf(option, valueOf(args, i)));
+        title_.font.SetColor(colourOf(option, valueOf(args, i)));
+        given(option, kText | kTextWatermark);
     } else if (option == QLatin1String("--style")) {
-        titleSettings().font.SetStyle(styleOf(valueOf(args, i)));
+        title_.font.SetStyle(styleOf(valueOf(args, i)));
+        given(option, kText | kTextWatermark);
     } else if (option == QLatin1String("--look")) {
         const QString look = valueOf(args, i);
         if (look == QLatin1String("normal"))
-            titleSettings().look = TitleLook::Normal;
+            title_.look = TitleLook::Normal;
         else if (look == QLatin1String("raised"))
-            titleSettings().look = TitleLook::Raised;
+            title_.look = TitleLook::Raised;
         else if (look == QLatin1String("sunken"))
-            titleSettings().look = TitleLook::Sunken;
+            title_.look = TitleLook::Sunken;
         else
             throw Exception(QStringLiteral("--look needs normal, raised or sunken, not \"%1\"").arg(look));
+        given(option, kText | kTextWatermark);
     } else if (option == QLatin1String("--text-frame")) {
-        titleSettings().frame = true;
+        title_.frame = true;
+        given(option, kText | kTextWatermark);
     } else if (option == QLatin1String("--at")) {
-        titleSettings().at = positionOf(valueOf(args, i));
+        title_.at = positionOf(valueOf(args, i));
+        given(option, kText | kTextWatermark | kWatermark);
     } else if (option == QLatin1String("--percent")) {
-        titleSettings().percent = integerOf(option, valueOf(args, i), 0);
+        title_.percent = integerOf(option, valueOf(args, i), 0, 100);
+        given(option, kTextWatermark | kWatermark);
     } else if (option == QLatin1String("--text")) {
         const QString text = valueOf(args, i);
-        const TitleSettings s = titleSettings();
-        out.push_back([text, s](TPicture& p) { drawText(p, text, s); });
+        const TitleSettings s = title_;
+        add([text, s](TPicture& p) { drawText(p, text, s); }, kText);
     } else if (option == QLatin1String("--text-watermark")) {
         const QString caption = valueOf(args, i) + QLatin1Char(' ');
-        const TitleSettings s = titleSettings();
+        const TitleSettings s = title_;
         const QSize label = LabelTextSize(s.font, caption);
         const std::shared_ptr<TBitmap> mark = TextWatermark(caption, s.font, s.look, label.width(), label.height());
-        out.push_back([mark, s](TPicture& p) { blend(p, *mark, s); });
+        add([mark, s](TPicture& p) { blend(p, *mark, s); }, kTextWatermark);
     } else if (option == QLatin1String("--watermark")) {
         const QString file = valueOf(args, i);
         const std::shared_ptr<TGraphic> mark = LoadGraphicFromFile(file);
-        const TitleSettings s = titleSettings();
-        out.push_back([mark, s](TPicture& p) { blend(p, *mark, s); });
+        const TitleSettings s = title_;
+        add([mark, s](TPicture& p) { blend(p, *mark, s); }, kWatermark);
     } else if (option == QLatin1String("--crop")) {
         const QString text = valueOf(args, i);
         const QStringList parts = text.split(QLatin1Char(','));
@@ -311,15 +298,40 @@ bool ParseOperation(const QStringList& args, int& i, std::vector<Operation>& out
             v[k] = parts[k].toInt(&ok);
         if (!ok || v[2] < 0 || v[3] < 0)
             throw Exception(QStringLiteral("--crop needs X,Y,W,H, not \"%1\"").arg(text));
-        const TRect r = Rect(v[0], v[1], v[0] + v[2], v[1] + v[3]);
-        out.push_back([r](TPicture& p) {
+        CheckPictureSize(v[2], v[3], 24);
+        // A rectangle further off than its own size is all white wherever
+        // it lies: brought in to that distance, its corners fit an int.
+        const int x = std::clamp(v[0], -kFarOff, kFarOff);
+        const int y = std::clamp(v[1], -kFarOff, kFarOff);
+        const TRect r = Rect(x, y, x + v[2], y + v[3]);
+        add([r](TPicture& p) {
             if (!p.Bitmap().Empty())
                 p.SetBitmap(*CropBitmap(p.Bitmap(), r));
-        });
+        }, 0);
     } else {
         return false;
     }
     return true;
+}
+
+
+void OperationParser::given(const QString& option, unsigned uses)
+{
+    std::erase_if(pending_, [&](const Pending& p) { return p.option == option; });
+    pending_.push_back({option, uses});
+}
+
+void OperationParser::add(Operation operation, unsigned uses)
+{
+    operations_.push_back(std::move(operation));
+    std::erase_if(pending_, [&](const Pending& p) { return (p.uses & uses) != 0; });
+}
+
+std::vector<Operation> OperationParser::Finish()
+{
+    if (!pending_.empty())
+        throw Exception(QStringLiteral("%1 is given after the last operation that uses it").arg(pending_.front().option));
+    return std::move(operations_);
 }
 
 QString OperationsHelp()

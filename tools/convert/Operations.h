@@ -7,15 +7,91 @@
 
 #include <QStringList>
 
+#include "complib/bitmapstuff/Titles.h"
+#include "platform/Font.h"
 #include "platform/Picture.h"
 
 // One parsed operation, applied to the working picture.
 using Operation = std::function<void(TPicture& picture)>;
 
-// Parses the option at args[i] (and its values, advancing i past them).
-// Returns false when args[i] is not an operation option; throws an
-// Exception with a usage text for a bad value.
-bool ParseOperation(const QStringList& args, int& i, std::vector<Operation>& out);
+// Frame settings apply to every --frame that follows them.
+struct FrameSettings {
+    int width = 5;
+    int band = 32;
+    TColor frameColor = clWhite;
+    TColor borderColor = clGray;
+};
+
+// A position along one axis: a number of pixels from the picture's
+// top-left, or from an edge ("right-20", "bottom-10", "left+5", "top"),
+// or centred ("center", "center+8").
+struct AxisPosition {
+    enum Anchor { Start, Center, End } anchor = Start;
+    int offset = 0;
+
+    // The place of an object of objectSize on a picture of pictureSize.
+    int resolve(int pictureSize, int objectSize) const;
+};
+
+struct Position {
+    AxisPosition x, y;
+    TPoint resolve(int w, int h, int objectW, int objectH) const
+    {
+        return TPoint{x.resolve(w, objectW), y.resolve(h, objectH)};
+    }
+};
+
+// Title and watermark settings apply to every --text, --watermark and
+// --text-watermark that follows them.
+struct TitleSettings {
+    TFont font;
+    TitleLook look = TitleLook::Normal;
+    bool frame = false;
+    Position at{{AxisPosition::Start, 36}, {AxisPosition::Start, 17}};
+    int percent = 30;
+    TitleSettings()
+    {
+        font.SetName(QStringLiteral("Arial"));
+        font.SetHeight(-27);
+        font.SetColor(clGray);
+    }
+};
+
+// Reads the operation options of one command line in order. Settings
+// (--font, --frame-width, --at, ...) apply to the operations after them.
+class OperationParser {
+public:
+    // Parses the option at args[i] (and its values, advancing i past them).
+    // Returns false when args[i] is not an operation option; throws an
+    // Exception with a usage text for a bad value.
+    bool Parse(const QStringList& args, int& i);
+
+    // The operations in the order given. Throws when a setting comes after
+    // the last operation that would use it ("--colour is given after the
+    // last operation that uses it").
+    std::vector<Operation> Finish();
+
+private:
+    // The operations a setting is for.
+    enum Use : unsigned {
+        kFrame = 1,
+        kText = 2,
+        kTextWatermark = 4,
+        kWatermark = 8,
+    };
+    struct Pending {
+        QString option;
+        unsigned uses;
+    };
+
+    void given(const QString& option, unsigned uses);
+    void add(Operation operation, unsigned uses);
+
+    FrameSettings frame_;
+    TitleSettings title_;
+    std::vector<Operation> operations_;
+    std::vector<Pending> pending_; // settings no operation has used yet
+};
 
 // One line per option, for --help.
 QString OperationsHelp();

@@ -160,6 +160,7 @@ int main(int argc, char** argv)
     const QStringList args = QCoreApplication::arguments().mid(1);
     try {
         Batch batch;
+        OperationParser operations;
         QStringList files;
         bool batchMode = false;
         for (int i = 0; i < args.size(); ++i) {
@@ -189,10 +190,11 @@ int main(int argc, char** argv)
                 batch.jobs = value().toInt(&ok);
                 if (!ok || batch.jobs < 1)
                     throw Exception("-j needs a number of at least 1");
-            } else if (!ParseOperation(args, i, batch.operations)) {
+            } else if (!operations.Parse(args, i)) {
                 files << a;
             }
         }
+        batch.operations = operations.Finish();
         if (batchMode) {
             if (files.isEmpty() || (batch.inPlace && !batch.outDir.isEmpty())) {
                 printUsage(stderr);
