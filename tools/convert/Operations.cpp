@@ -272,7 +272,7 @@ bool OperationParser::Parse(const QStringList& args, int& i)
         title_.at = positionOf(valueOf(args, i));
         given(option, kText | kTextWatermark | kWatermark);
     } else if (option == QLatin1String("--percent")) {
-        title_.percent = integerOf(option, valueOf(args, i), 0, 100);
+        title_.percent = integerOf(option, valueOf(args, i), 1, 100);
         given(option, kTextWatermark | kWatermark);
     } else if (option == QLatin1String("--text")) {
         const QString text = valueOf(args, i);
@@ -337,6 +337,8 @@ std::vector<Operation> OperationParser::Finish()
 QString OperationsHelp()
 {
     return QStringLiteral(
+        "  Settings apply to the operations after them; a setting that no later\n"
+        "  operation uses is an error.\n"
         "  --resize N            bring the longer side down to N (N >= 1; a picture whose\n"
         "                        shorter side is below N keeps its size), Lanczos3\n"
         "  --rotate left|right   a quarter turn\n"
@@ -352,7 +354,7 @@ QString OperationsHelp()
         "                        C is a colour number (0x00BBGGRR in decimal) or #RRGGBB\n"
         "  --text TEXT           draw a title, with the title settings given before it:\n"
         "  --font NAME           font name (default Arial)\n"
-        "  --size POINTS         font size in points (default 20)\n"
+        "  --size POINTS         font size in points, 1 to 2000 (default 20)\n"
         "  --colour C            font colour (default #808080)\n"
         "  --style S,...         bold, italic, underline, strikeout or none\n"
         "  --look L              normal, raised or sunken lettering (default normal)\n"
@@ -363,6 +365,6 @@ QString OperationsHelp()
         "  --watermark FILE      blend a picture by the percentage; its top-left colour is\n"
         "                        transparent\n"
         "  --text-watermark TEXT blend a text made with the title settings\n"
-        "  --percent P           the watermark's share of each pixel (default 30)\n"
+        "  --percent P           the watermark's share of each pixel, 1 to 100 (default 30)\n"
         "  --crop X,Y,W,H        keep only the rectangle; parts beyond the picture are white\n");
 }
