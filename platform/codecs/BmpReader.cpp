@@ -7,6 +7,7 @@
 #include "../SizeLimit.h"
 #include "ByteCursor.h"
 #include "DibDecoder.h"
+#include "FileAlpha.h"
 #include "Readers.h"
 
 namespace {
@@ -228,24 +229,6 @@ void convertRow(RowKind kind, const uint8_t* s, uint8_t* d, int width, std::size
     }
 }
 
-// A file whose alpha bytes are all zero did not mean them: show it opaque.
-void opaqueIfAlphaUnused(TBitmap& bmp)
-{
-    uint8_t* top = bmp.ScanLine(0);
-    const std::ptrdiff_t step = bmp.RowStride();
-    for (int y = 0; y < bmp.Height(); ++y) {
-        const uint8_t* row = top + y * step;
-        for (int x = 0; x < bmp.Width(); ++x)
-            if (row[4 * x + 3])
-                return;
-    }
-    for (int y = 0; y < bmp.Height(); ++y) {
-        uint8_t* row = top + y * step;
-        for (int x = 0; x < bmp.Width(); ++x)
-            row[4 * x + 3] = 255;
-    }
-}
-
 } // namespace
 
 DibResult DecodeDib(ByteView data, std::size_t headerOffset, std::size_t pixelOffset, const DibOptions& options)
@@ -401,7 +384,8 @@ DibResult DecodeDib(ByteView data, std::size_t headerOffset, std::size_t pixelOf
         result.pixelEnd = std::size_t(std::min<uint64_t>(offset + stride * rows, data.size()));
     }
     if (fileAlpha && !options.icon && format == TPixelFormat::pf32bit) {
-        opaqueIfAlphaUnused(bmp);
+        // A file whose alpha bytes are all zero did not mean them.
+        OpaqueIfAlphaUnused(bmp);
         fileAlpha = false;
     }
     result.fileAlpha = fileAlpha;

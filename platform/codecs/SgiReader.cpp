@@ -6,6 +6,7 @@
 #include "../Bitmap.h"
 #include "../SizeLimit.h"
 #include "ByteCursor.h"
+#include "FileAlpha.h"
 
 namespace {
 
@@ -163,5 +164,7 @@ std::unique_ptr<TGraphic> LoadSgi(ByteView data, const QString&)
             }
         }
     }
+    // SGI files cannot say whether their alpha is meant: all zero is not.
+    OpaqueIfAlphaUnused(*bitmap);
     return bitmap;
 }

@@ -5,5 +5,6 @@
 #include "../PictureFormats.h"
 
 // pf8bit grey for one channel, pf24bit for three, pf32bit with alpha for two
-// (grey and alpha) or four; 16-bit samples keep their high byte.
+// (grey and alpha) or four, opaque when the alpha channel is zero throughout;
+// 16-bit samples keep their high byte.
 std::unique_ptr<TGraphic> LoadSgi(ByteView data, const QString& fileName);

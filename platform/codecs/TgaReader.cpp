@@ -6,6 +6,7 @@
 #include "../Bitmap.h"
 #include "../SizeLimit.h"
 #include "ByteCursor.h"
+#include "FileAlpha.h"
 
 namespace {
 
@@ -56,6 +57,42 @@ Header readHeader(ByteCursor& in)
     h.rightToLeft = descriptor & 0x10;
     h.topDown = descriptor & 0x20;
     return h;
+}
+
+// What a TGA 2.0 file says of its alpha, in the attributes type of its
+// extension area. Files without one (TGA 1.0, or 2.0 without the area)
+// leave it open.
+enum class AlphaUse { Unstated, NotAlpha, Straight, Premultiplied };
+
+AlphaUse statedAlphaUse(ByteView data)
+{
+    // The footer: extension area offset, developer area offset, signature.
+    static const char kSignature[] = "TRUEVISION-XFILE.";
+    constexpr std::size_t kFooterSize = 26;
+    constexpr std::size_t kExtensionSize = 495;
+    constexpr std::size_t kAttributesAt = 494;
+    if (data.size() < 18 + kFooterSize)
+        return AlphaUse::Unstated;
+    const uint8_t* footer = data.data() + data.size() - kFooterSize;
+    if (std::memcmp(footer + 8, kSignature, sizeof kSignature) != 0)
+        return AlphaUse::Unstated;
+    const uint32_t offset = ReadU32LE(footer);
+    const std::size_t footerAt = data.size() - kFooterSize;
+    if (offset < 18 || offset > footerAt || footerAt - offset < kExtensionSize)
+        return AlphaUse::Unstated;
+    // The area's own size is 495; some writers record 494 but still write
+    // the attributes type in its place.
+    if (ReadU16LE(data.data() + offset) < kAttributesAt)
+        return AlphaUse::Unstated;
+    switch (data[offset + kAttributesAt]) {
+    case 0: // no alpha
+    case 1: // undefined data, may be ignored
+    case 2: // undefined data, to be kept
+        return AlphaUse::NotAlpha;
+    case 3: return AlphaUse::Straight;
+    case 4: return AlphaUse::Premultiplied;
+    default: return AlphaUse::Unstated;
+    }
 }
 
 // One colour-map entry or true-colour pixel of 15, 16, 24 or 32 bits as a
@@ -151,6 +188,7 @@ std::unique_ptr<TGraphic> LoadTga(ByteView data, const QString&)
     CheckPictureSize(h.width, h.height, 32);
 
     in.Skip(std::size_t(h.idLength));
+    const AlphaUse alphaUse = statedAlphaUse(data);
 
     // The colour map: read for colour-mapped pictures, skipped otherwise.
     std::vector<QRgb> map;
@@ -162,9 +200,12 @@ std::unique_ptr<TGraphic> LoadTga(ByteView data, const QString&)
         const int entryBytes = (h.mapEntryBits + 7) / 8;
         const uint8_t* entries = in.Take(std::size_t(h.mapLength) * entryBytes).data();
         if (baseType == kColourMapped) {
-            // 32-bit entries carry alpha, unless every entry says fully transparent.
+            // 32-bit entries carry alpha, unless the file says otherwise or,
+            // saying nothing, every entry is fully transparent.
             mapHasAlpha = false;
-            if (h.mapEntryBits == 32)
+            if (h.mapEntryBits == 32 && alphaUse != AlphaUse::Unstated)
+                mapHasAlpha = alphaUse != AlphaUse::NotAlpha;
+            else if (h.mapEntryBits == 32)
                 for (int i = 0; i < h.mapLength && !mapHasAlpha; ++i)
                     mapHasAlpha = entries[std::size_t(i) * 4 + 3] != 0;
             map.reserve(std::size_t(h.mapLength));
@@ -174,6 +215,9 @@ std::unique_ptr<TGraphic> LoadTga(ByteView data, const QString&)
     } else if (h.colourMapType != 0) {
         Damaged(kKind, "the colour map type is invalid");
     }
+
+    // Alpha bits in the pixels, unless the extension area says they are not alpha.
+    const bool pixelAlpha = h.alphaBits != 0 && alphaUse != AlphaUse::NotAlpha;
 
     // Pixel depth, output format and row conversion.
     TPixelFormat format = TPixelFormat::pf24bit;
@@ -205,14 +249,14 @@ std::unique_ptr<TGraphic> LoadTga(ByteView data, const QString&)
         } else if (h.pixelBits == 32) {
             format = TPixelFormat::pf32bit;
             // Without alpha bits the fourth byte is not transparency.
-            if (h.alphaBits == 0)
+            if (!pixelAlpha)
                 conversion = Conversion::Copy32Opaque;
         } else {
             throw Exception(QStringLiteral("Unsupported TGA true-colour depth (%1 bits)").arg(h.pixelBits));
         }
         break;
     default: // grey
-        if (h.pixelBits == 8 || (h.pixelBits == 16 && h.alphaBits == 0)) {
+        if (h.pixelBits == 8 || (h.pixelBits == 16 && !pixelAlpha)) {
             format = TPixelFormat::pf8bit;
             palette = GreyPalette();
         } else if (h.pixelBits == 16) {
@@ -225,7 +269,7 @@ std::unique_ptr<TGraphic> LoadTga(ByteView data, const QString&)
     }
     const int fileBpp = (h.pixelBits + 7) / 8;
     // Grey pictures of 16 bits without alpha keep only their first byte.
-    const int dropSecondByte = baseType == kGrey && h.pixelBits == 16 && h.alphaBits == 0;
+    const int dropSecondByte = baseType == kGrey && h.pixelBits == 16 && !pixelAlpha;
 
     // Refuse before allocating when the file cannot hold that many pixels.
     const uint64_t pixels = uint64_t(h.width) * uint64_t(h.height);
@@ -296,6 +340,12 @@ std::unique_ptr<TGraphic> LoadTga(ByteView data, const QString&)
         }
         if (h.rightToLeft)
             mirrorRow(dst, h.width, outBpp);
+    }
+    if (format == TPixelFormat::pf32bit && conversion != Conversion::Copy32Opaque) {
+        if (alphaUse == AlphaUse::Premultiplied)
+            Unpremultiply(*bitmap);
+        else if (alphaUse == AlphaUse::Unstated)
+            OpaqueIfAlphaUnused(*bitmap);
     }
     return bitmap;
 }

@@ -56,6 +56,8 @@ const Special kSpecials[] = {
     {.name = "twelvemonkeys__tga_FLAG_T32.TGA", .opaque = true, .reason = "no alpha bits: the fourth byte is not alpha"},
     {.name = "twelvemonkeys__tga_XING_B32.TGA", .opaque = true, .reason = "no alpha bits: the fourth byte is not alpha"},
     {.name = "twelvemonkeys__tga_XING_T32.TGA", .opaque = true, .reason = "no alpha bits: the fourth byte is not alpha"},
+    {.name = "oiio__targa_UTC32.TGA", .opaque = true,
+     .reason = "its extension area says the fourth byte is not alpha (and it is zero throughout)"},
     {.name = "gdkpixbuf__test-images_reftests_rle-too-many-pixels-2.tga",
      .reference = "ref/tga/gdkpixbuf__test-images_reftests_rle-too-many-pixels-2.tga.suite.png",
      .reason = "the reference decoder gave up on the overlong run; the suite's own image is used"},
@@ -221,6 +223,7 @@ INSTANTIATE_TEST_SUITE_P(, MoreReadersCorpus, testing::ValuesIn(kFamilies),
 struct GeneratedCase {
     const char* name;
     const char* reference; // relative to the corpus; null: must load; "refuse": must be refused
+    bool opaque = false;   // the reference's alpha is not alpha here
 };
 
 const GeneratedCase kGenerated[] = {
@@ -237,8 +240,9 @@ const GeneratedCase kGenerated[] = {
     {"copy_of_devil_rgb8.pcc", nullptr},
     {"patched_16color_4planes.scr", "ref/pcx/kimageformats__read_pcx_16color.pcx.png"},
     {"patched_odd_stride_8bit.scr", nullptr},
-    {"pillow_from_UTC32.rgba", "ref/tga/oiio__targa_UTC32.TGA.png"},
-    {"magick_rle_from_UTC32.rgba", "ref/tga/oiio__targa_UTC32.TGA.png"},
+    // Alpha copied from a TGA whose fourth byte is zero throughout.
+    {"pillow_from_UTC32.rgba", "ref/tga/oiio__targa_UTC32.TGA.png", true},
+    {"magick_rle_from_UTC32.rgba", "ref/tga/oiio__targa_UTC32.TGA.png", true},
     {"pillow_grey_from_UTC32.bw", nullptr},
     {"magick_grey_rle.bw", nullptr},
     {"magick_ept_tiff_preview.eps", nullptr},
@@ -260,12 +264,16 @@ TEST(MoreReaders, GeneratedFilesLoad)
                     if (name == QLatin1String(g.name))
                         c = &g;
                 ++seen;
-                if (!c || !c->reference)
+                if (!c || !c->reference) {
                     EXPECT_NO_THROW(loadFile(path));
-                else if (QLatin1String(c->reference) == QLatin1String("refuse"))
+                    continue;
+                }
+                if (QLatin1String(c->reference) == QLatin1String("refuse")) {
                     expectRefused(path);
-                else
-                    expectMatches(path, CorpusDir() + QLatin1Char('/') + QLatin1String(c->reference), 0);
+                    continue;
+                }
+                const Special special{.name = c->name, .opaque = c->opaque};
+                expectMatches(path, CorpusDir() + QLatin1Char('/') + QLatin1String(c->reference), 0, &special);
             }
     EXPECT_GT(seen, 0);
 }
@@ -451,6 +459,105 @@ TEST(MoreReaders, RefusesSizesBeyondTheLimit)
             EXPECT_EQ(e.message(), QStringLiteral("Picture too large (%1)").arg(QLatin1String(c.size)));
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Alpha: what TGA 2.0 files say of it in their extension area, and the
+// all-zero alpha of files that say nothing, which is not transparency.
+
+// A 32-bit top-left TGA of two pixels (B, G, R, A bytes as given),
+// with an extension area of the given attributes type when attributes >= 0.
+QByteArray tga32(const uint8_t (&pixels)[2][4], int attributes, int extensionSize = 495)
+{
+    QByteArray b = bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 32, 0x28});
+    for (const auto& p : pixels)
+        for (uint8_t v : p)
+            b.append(char(v));
+    if (attributes < 0)
+        return b;
+    const int extensionAt = int(b.size());
+    QByteArray extension(495, '\0');
+    putLE(extension, 0, uint32_t(extensionSize), 2);
+    extension[494] = char(attributes);
+    b += extension;
+    QByteArray footer(8, '\0');
+    putLE(footer, 0, uint32_t(extensionAt), 4);
+    return b + footer + QByteArray("TRUEVISION-XFILE.", 18);
+}
+
+// Pixel (x, 0) of the loaded picture, alpha included.
+QRgb loadedPixel(GraphicLoader load, const QByteArray& data, int x = 0)
+{
+    const auto g = load(ByteView(reinterpret_cast<const uint8_t*>(data.constData()), std::size_t(data.size())),
+                        QStringLiteral("alpha"));
+    auto* bitmap = dynamic_cast<TBitmap*>(g.get());
+    if (!bitmap)
+        return 0;
+    return bitmap->ToImage().pixel(x, 0);
+}
+
+TEST(MoreReaders, TgaAlphaFollowsTheExtensionArea)
+{
+    // B, G, R, A of two pixels.
+    const uint8_t zero[2][4] = {{0x00, 0x00, 0xC0, 0x00}, {0xC0, 0x00, 0x00, 0x00}};
+    const uint8_t half[2][4] = {{0x00, 0x00, 0x40, 0x80}, {0xC0, 0x00, 0x00, 0xFF}};
+    struct Case {
+        const char* what;
+        QByteArray file;
+        QRgb first, second;
+    };
+    const Case cases[] = {
+        {"no extension area, alpha all zero", tga32(zero, -1), qRgb(0xC0, 0, 0), qRgb(0, 0, 0xC0)},
+        {"no extension area, real alpha", tga32(half, -1), qRgba(0x40, 0, 0, 0x80), qRgb(0, 0, 0xC0)},
+        {"attributes 0: no alpha", tga32(half, 0), qRgb(0x40, 0, 0), qRgb(0, 0, 0xC0)},
+        {"attributes 1: undefined, ignored", tga32(half, 1), qRgb(0x40, 0, 0), qRgb(0, 0, 0xC0)},
+        {"attributes 2: undefined, kept", tga32(zero, 2), qRgb(0xC0, 0, 0), qRgb(0, 0, 0xC0)},
+        {"attributes 3: alpha", tga32(half, 3), qRgba(0x40, 0, 0, 0x80), qRgb(0, 0, 0xC0)},
+        {"attributes 3: alpha all zero is meant", tga32(zero, 3), qRgba(0xC0, 0, 0, 0), qRgba(0, 0, 0xC0, 0)},
+        {"attributes 4: premultiplied", tga32(half, 4), qRgba(0x7F, 0, 0, 0x80), qRgb(0, 0, 0xC0)},
+        {"attributes 4, area size recorded as 494", tga32(half, 4, 494), qRgba(0x7F, 0, 0, 0x80), qRgb(0, 0, 0xC0)},
+        {"footer without an extension area", [&] {
+             QByteArray b = tga32(zero, 3);
+             putLE(b, b.size() - 26, 0, 4);
+             return b;
+         }(), qRgb(0xC0, 0, 0), qRgb(0, 0, 0xC0)},
+        {"extension area past the footer", [&] {
+             QByteArray b = tga32(zero, 3);
+             putLE(b, b.size() - 26, uint32_t(b.size() - 100), 4);
+             return b;
+         }(), qRgb(0xC0, 0, 0), qRgb(0, 0, 0xC0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRgb first = loadedPixel(LoadTga, c.file, 0);
+        const QRgb second = loadedPixel(LoadTga, c.file, 1);
+        EXPECT_EQ(first, c.first) << std::hex << first;
+        EXPECT_EQ(second, c.second) << std::hex << second;
+    }
+
+    // Grey with alpha and colour maps of 32-bit entries follow the same rules.
+    QByteArray grey = bytes({0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 16, 0x28, 0x90, 0x00});
+    EXPECT_EQ(loadedPixel(LoadTga, grey), qRgb(0x90, 0x90, 0x90));
+    grey[19] = char(0x40);
+    EXPECT_EQ(loadedPixel(LoadTga, grey), qRgba(0x90, 0x90, 0x90, 0x40));
+    QByteArray mapped = bytes({0, 1, 1, 0, 0, 1, 0, 32, 0, 0, 0, 0, 1, 0, 1, 0, 8, 0x20, 0x10, 0x20, 0x30, 0x40, 0});
+    EXPECT_EQ(loadedPixel(LoadTga, mapped), qRgba(0x30, 0x20, 0x10, 0x40));
+    mapped[21] = 0;
+    EXPECT_EQ(loadedPixel(LoadTga, mapped), qRgb(0x30, 0x20, 0x10));
+}
+
+TEST(MoreReaders, SgiAlphaOfZeroIsNotTransparency)
+{
+    // A 2 x 1 plain SGI of four 8-bit channels: red, green, blue, alpha planes.
+    auto sgi = [](uint8_t alpha0, uint8_t alpha1) {
+        QByteArray b(512, '\0');
+        b[0] = 0x01, b[1] = char(0xDA), b[3] = 1, b[5] = 3, b[7] = 2, b[9] = 1, b[11] = 4;
+        return b + bytes({0xC0, 0x00, 0x00, 0x00, 0x00, 0xC0, alpha0, alpha1});
+    };
+    EXPECT_EQ(loadedPixel(LoadSgi, sgi(0, 0), 0), qRgb(0xC0, 0, 0));
+    EXPECT_EQ(loadedPixel(LoadSgi, sgi(0, 0), 1), qRgb(0, 0, 0xC0));
+    EXPECT_EQ(loadedPixel(LoadSgi, sgi(0, 0xFF), 0), qRgba(0xC0, 0, 0, 0));
+    EXPECT_EQ(loadedPixel(LoadSgi, sgi(0x80, 0xFF), 0), qRgba(0xC0, 0, 0, 0x80));
 }
 
 // ---------------------------------------------------------------------------
