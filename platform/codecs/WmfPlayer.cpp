@@ -129,7 +129,8 @@ gdi::Font readFont(const Params& a)
 
 class Player {
 public:
-    Player(gdi::Context& ctx) : ctx_(ctx) {}
+    // shift: added to every window origin the file sets.
+    Player(gdi::Context& ctx, QPointF shift) : ctx_(ctx), shift_(shift) {}
     void play(const Params& a, uint16_t function);
 
 private:
@@ -146,6 +147,7 @@ private:
     void dibBlit(const Params& a, gdi::Bytes dib, uint32_t usage, QRectF src, QPointF dest, QSizeF size,
                  uint32_t rop, bool fromBottom);
     gdi::Context& ctx_;
+    QPointF shift_;
 };
 
 void Player::dibBlit(const Params&, gdi::Bytes dib, uint32_t usage, QRectF src, QPointF dest, QSizeF size,
@@ -179,7 +181,7 @@ void Player::play(const Params& a, uint16_t function)
     case META_SETTEXTALIGN: dc.textAlign = a.u(0); break;
     case META_SETBKCOLOR: dc.bkColor = ctx_.Color(a.u32(0)); break;
     case META_SETTEXTCOLOR: dc.textColor = ctx_.Color(a.u32(0)); break;
-    case META_SETWINDOWORG: ctx_.SetWindowOrg(QPointF(a.s(1), a.s(0))); break;
+    case META_SETWINDOWORG: ctx_.SetWindowOrg(QPointF(a.s(1), a.s(0)) + shift_); break;
     case META_SETWINDOWEXT: ctx_.SetWindowExt(QPointF(a.s(1), a.s(0))); break;
     case META_OFFSETWINDOWORG: ctx_.SetWindowOrg(dc.windowOrg + QPointF(a.s(1), a.s(0))); break;
     case META_SCALEWINDOWEXT: ctx_.ScaleWindowExt(a.s(3), a.s(2), a.s(1), a.s(0)); break;
@@ -414,17 +416,32 @@ void Player::play(const Params& a, uint16_t function)
     }
 }
 
-// The extent of what the records draw, for files that give no size.
-struct Extent {
-    double right = 0;
-    double bottom = 0;
+// The box around what the records draw, for files that give no size, in
+// units from the window origin in force when each record is met.
+struct Bounds {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false;
+    void add(QPointF p)
+    {
+        if (!any) {
+            left = right = p.x();
+            top = bottom = p.y();
+            any = true;
+            return;
+        }
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
 };
 
-void growBounds(Extent& bounds, const Params& a, uint16_t function)
+void growBounds(Bounds& bounds, const Params& a, uint16_t function, QPointF origin)
 {
-    auto add = [&](double x, double y) {
-        bounds.right = std::max(bounds.right, x);
-        bounds.bottom = std::max(bounds.bottom, y);
+    auto add = [&](double x, double y) { bounds.add(QPointF(x, y) - origin); };
+    auto addPoints = [&](const QPolygonF& poly) {
+        for (const QPointF& p : poly)
+            add(p.x(), p.y());
     };
     switch (function) {
     case META_RECTANGLE:
@@ -444,11 +461,24 @@ void growBounds(Extent& bounds, const Params& a, uint16_t function)
         break;
     case META_MOVETO:
     case META_LINETO: add(a.s(1), a.s(0)); break;
+    case META_SETPIXEL: add(a.s(3), a.s(2)); break;
     case META_POLYGON:
-    case META_POLYLINE:
-        for (const QPointF& p : points(a, 1, a.u(0)))
-            add(p.x(), p.y());
+    case META_POLYLINE: addPoints(points(a, 1, a.u(0))); break;
+    case META_POLYPOLYGON: {
+        const std::size_t n = a.u(0);
+        std::size_t w = 1 + n;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t count = a.u(1 + i);
+            addPoints(points(a, w, count));
+            w += 2 * count;
+        }
         break;
+    }
+    case META_TEXTOUT: {
+        const std::size_t after = 1 + (std::size_t(a.u(0)) + 1) / 2;
+        add(a.s(after + 1), a.s(after));
+        break;
+    }
     case META_EXTTEXTOUT: add(a.s(1), a.s(0)); break;
     case META_PATBLT:
         add(a.s(5), a.s(4));
@@ -503,8 +533,11 @@ WmfDocument::WmfDocument(ByteView data)
     // ends with the end-of-file record.
     std::size_t pos = off + 18;
     bool sawEnd = false;
-    QPointF windowExt;
-    Extent drawn;
+    // The window the picture is drawn in: the first extent the records set,
+    // with the origin in force with it before anything is drawn.
+    QPointF origin, windowOrg, windowExt;
+    bool originFixed = false;
+    Bounds drawn;
     while (pos + 6 <= total) {
         const uint64_t size = uint64_t(rd32(d + pos)) * 2;
         const uint16_t function = rd16(d + pos + 4);
@@ -523,12 +556,23 @@ WmfDocument::WmfDocument(ByteView data)
         records_.push_back({uint32_t(pos + 6), uint32_t(size - 6), function});
         const Params a{d + pos + 6, std::size_t(size - 6), std::size_t(size)};
         try {
-            if (function == META_SETWINDOWEXT && windowExt.isNull() && a.s(0) != 0 && a.s(1) != 0)
-                windowExt = QPointF(std::abs(double(a.s(1))), std::abs(double(a.s(0))));
-            if (!placeable_)
-                growBounds(drawn, a, function);
+            switch (function) {
+            case META_SETWINDOWORG: origin = QPointF(a.s(1), a.s(0)); break;
+            case META_OFFSETWINDOWORG: origin += QPointF(a.s(1), a.s(0)); break;
+            case META_SETWINDOWEXT:
+                if (windowExt.isNull() && a.s(0) != 0 && a.s(1) != 0)
+                    windowExt = QPointF(a.s(1), a.s(0));
+                break;
+            default:
+                if (!placeable_)
+                    growBounds(drawn, a, function, origin);
+                break;
+            }
         } catch (const BadRecord&) {
         }
+        if (!originFixed)
+            windowOrg = origin;
+        originFixed = !windowExt.isNull() && drawn.any;
         pos += std::size_t(size);
     }
     if (!sawEnd && (pos != total || declared > total - off))
@@ -540,13 +584,17 @@ WmfDocument::WmfDocument(ByteView data)
         height = MulDiv(bbox.height(), 96, unitsPerInch);
         window_ = QRectF(bbox.left(), bbox.top(), bbox.width(), bbox.height());
     } else if (!windowExt.isNull()) {
-        width = MulDiv(int32_t(windowExt.x()), 96, 1440);
-        height = MulDiv(int32_t(windowExt.y()), 96, 1440);
-        window_ = QRectF(QPointF(0, 0), QSizeF(windowExt.x(), windowExt.y()));
-    } else {
-        width = int64_t(std::ceil(drawn.right));
-        height = int64_t(std::ceil(drawn.bottom));
-        window_ = QRectF(0, 0, double(width), double(height));
+        // A negative extent turns its axis over; the window still covers the picture.
+        width = MulDiv(int32_t(std::abs(windowExt.x())), 96, 1440);
+        height = MulDiv(int32_t(std::abs(windowExt.y())), 96, 1440);
+        window_ = QRectF(windowOrg, QSizeF(windowExt.x(), windowExt.y()));
+    } else if (drawn.any) {
+        // One unit to the pixel over the box of the drawing, measured from
+        // the file's own origin: that origin is moved to the box's corner.
+        width = std::max<int64_t>(1, int64_t(std::ceil(drawn.right - drawn.left)));
+        height = std::max<int64_t>(1, int64_t(std::ceil(drawn.bottom - drawn.top)));
+        originShift_ = QPointF(drawn.left, drawn.top);
+        window_ = QRectF(originShift_, QSizeF(double(width), double(height)));
     }
     if (width <= 0 || height <= 0)
         throw Exception("The Windows metafile does not give the size of its picture");
@@ -561,7 +609,7 @@ void WmfDocument::Play(QPainter& painter, const QRectF& dest) const
     ctx.SetMapMode(gdi::MM_ANISOTROPIC);
     ctx.SetWindowOrg(window_.topLeft());
     ctx.SetWindowExt(QPointF(window_.width(), window_.height()));
-    Player player(ctx);
+    Player player(ctx, originShift_);
     const auto* d = reinterpret_cast<const uint8_t*>(bytes_.constData());
     for (const Record& r : records_) {
         if (!ctx.Alive())

@@ -2,9 +2,12 @@
 // checked once when read, kept as a list of records, played on a painter.
 //
 // Picture size: with the placeable header, its bounding box at its units
-// per inch, brought to 96 dots per inch; without it, the window extent the
-// file sets, taken in twips (1440 to the inch); without either, the extent
-// of the drawing from the origin, one unit to the pixel.
+// per inch, brought to 96 dots per inch. Without it, the window the records
+// set: the first window extent, taken in twips (1440 to the inch), from the
+// window origin in force with it before anything is drawn; a negative extent
+// turns its axis over. A file that sets no extent is as large as the box
+// around what it draws, negative coordinates included, one unit to the
+// pixel. Only a file that neither sets a window nor draws has no size.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +47,8 @@ private:
     QByteArray bytes_;
     std::vector<Record> records_;
     bool placeable_ = false;
-    QRectF window_;        // the window before the first record
+    QRectF window_;        // the window before the first record; its extent may be negative
+    QPointF originShift_;  // added to the window origins the file sets (sized by its drawing)
     QSize size_;
     int objectCount_ = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include <QDir>
 #include <QFile>
@@ -385,6 +386,91 @@ TEST(Metafile, TextIsDrawnInTheFontsColour)
     EXPECT_GT(red, 30);
     EXPECT_EQ(other, 0);
     EXPECT_EQ(at(*out, 110, 35), clWhite);
+}
+
+// Files without the placeable header take their size from the window their
+// records set, or from what they draw; the picture must land inside it.
+TEST(Metafile, WindowOfFilesWithoutThePlaceableHeader)
+{
+    // A box filled in one colour, without an outline.
+    auto box = [](Wmf& w, TColor c, int left, int top, int right, int bottom) {
+        w.rec(0x02FC, {0, int(c & 0xFFFF), int(c >> 16), 0}).rec(0x012D, {1});
+        w.rec(0x041B, {bottom, right, top, left}).rec(0x01F0, {1});
+    };
+    auto start = [] {
+        Wmf w(0, 0, 0, 0, 0, false);
+        w.rec(0x02FA, {5, 0, 0, 0, 0}).rec(0x012D, {0}); // null pen
+        return w;
+    };
+    struct Probe {
+        int x, y;
+        TColor c;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+        int w, h;
+        std::vector<Probe> probes;
+    };
+    std::vector<Case> cases;
+    {
+        // 1500 x 900 twips from (-500, -300): 100 x 60 pixels, 15 units each.
+        Wmf w = start();
+        w.rec(0x020B, {-300, -500}).rec(0x020C, {900, 1500});
+        box(w, clRed, -500, -300, -200, -150);
+        box(w, clBlue, 700, 450, 1000, 600);
+        cases.push_back({"origin before the extent", w.Data(), 100, 60, {{5, 5, clRed}, {95, 55, clBlue}, {50, 30, clWhite}}});
+    }
+    {
+        Wmf w = start();
+        w.rec(0x020C, {900, 1500}).rec(0x020B, {0, 0}).rec(0x020F, {-300, -500});
+        box(w, clRed, -500, -300, -200, -150);
+        box(w, clBlue, 700, 450, 1000, 600);
+        w.rec(0x020B, {0, 0}); // moved after drawing: not the picture's window
+        cases.push_back({"origin moved after the extent", w.Data(), 100, 60, {{5, 5, clRed}, {95, 55, clBlue}}});
+    }
+    {
+        // y runs up: 900 at the top, 0 at the bottom.
+        Wmf w = start();
+        w.rec(0x020B, {900, 0}).rec(0x020C, {-900, 1500});
+        box(w, clRed, 0, 0, 300, 150);
+        box(w, clBlue, 1200, 750, 1500, 900);
+        cases.push_back({"negative extent", w.Data(), 100, 60, {{5, 55, clRed}, {95, 5, clBlue}, {5, 5, clWhite}}});
+    }
+    {
+        // No window: one unit to the pixel over the box of the drawing.
+        Wmf w = start();
+        box(w, clRed, -50, -40, -10, -20);
+        box(w, clBlue, 10, 0, 30, 20);
+        cases.push_back({"drawn in negative coordinates", w.Data(), 80, 60,
+                         {{20, 10, clRed}, {70, 50, clBlue}, {45, 30, clWhite}}});
+    }
+    {
+        Wmf w = start();
+        w.rec(0x020B, {-100, -100});
+        box(w, clRed, -100, -100, -60, -80);
+        box(w, clBlue, -40, -60, -20, -40);
+        cases.push_back({"drawn from a moved origin", w.Data(), 80, 60, {{20, 10, clRed}, {70, 50, clBlue}}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto out = render(c.data);
+        ASSERT_EQ(out->Width(), c.w);
+        ASSERT_EQ(out->Height(), c.h);
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(at(*out, p.x, p.y), p.c) << p.x << "," << p.y;
+    }
+
+    // Sizes of real files without the header stay as they were.
+    if (!CorpusAvailable())
+        return;
+    for (const auto& [name, w, h] : {std::tuple{"libwmf__examples_p0000001.wmf", 320, 119},
+                                     std::tuple{"libwmf__examples_p0000016.wmf", 546, 41},
+                                     std::tuple{"libwmf__test.wmf", 820, 570}}) {
+        const auto g = LoadGraphicFromFile(CorpusDir() + "/real/wmf/" + name);
+        EXPECT_EQ(g->Width(), w) << name;
+        EXPECT_EQ(g->Height(), h) << name;
+    }
 }
 
 TEST(Metafile, LoadsThroughThePictureAndBecomesA24BitBitmap)
