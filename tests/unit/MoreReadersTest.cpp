@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QPainter>
 #include <QProcess>
 #include <QtEndian>
 #include <QRegularExpression>
@@ -222,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(, MoreReadersCorpus, testing::ValuesIn(kFamilies),
 
 struct GeneratedCase {
     const char* name;
-    const char* reference; // relative to the corpus; null: must load; "refuse": must be refused
+    const char* reference; // relative to the corpus; null: must load
     bool opaque = false;   // the reference's alpha is not alpha here
 };
 
@@ -246,7 +247,7 @@ const GeneratedCase kGenerated[] = {
     {"pillow_grey_from_UTC32.bw", nullptr},
     {"magick_grey_rle.bw", nullptr},
     {"magick_ept_tiff_preview.eps", nullptr},
-    {"assembled_wmf_preview.eps", "refuse"},
+    {"assembled_wmf_preview.eps", nullptr},
 };
 
 TEST(MoreReaders, GeneratedFilesLoad)
@@ -266,10 +267,6 @@ TEST(MoreReaders, GeneratedFilesLoad)
                 ++seen;
                 if (!c || !c->reference) {
                     EXPECT_NO_THROW(loadFile(path));
-                    continue;
-                }
-                if (QLatin1String(c->reference) == QLatin1String("refuse")) {
-                    expectRefused(path);
                     continue;
                 }
                 const Special special{.name = c->name, .opaque = c->opaque};
@@ -415,13 +412,26 @@ QByteArray tiffHeader(uint32_t width, uint32_t height)
     return b;
 }
 
-QByteArray epsAround(const QByteArray& tiff)
+// A DOS EPS header and a few bytes of PostScript, then each preview given.
+QByteArray epsWith(const QByteArray& metafile, const QByteArray& tiff)
 {
     QByteArray b(30, '\0');
     putLE(b, 0, 0xC6D3D0C5, 4);
-    putLE(b, 20, 30, 4);
-    putLE(b, 24, uint32_t(tiff.size()), 4);
-    return b + tiff;
+    const QByteArray postScript("%!PS-Adobe-3.0 EPSF-3.0\n");
+    putLE(b, 4, uint32_t(b.size()), 4);
+    putLE(b, 8, uint32_t(postScript.size()), 4);
+    b += postScript;
+    if (!metafile.isEmpty()) {
+        putLE(b, 12, uint32_t(b.size()), 4);
+        putLE(b, 16, uint32_t(metafile.size()), 4);
+        b += metafile;
+    }
+    if (!tiff.isEmpty()) {
+        putLE(b, 20, uint32_t(b.size()), 4);
+        putLE(b, 24, uint32_t(tiff.size()), 4);
+        b += tiff;
+    }
+    return b;
 }
 
 TEST(MoreReaders, RefusesSizesBeyondTheLimit)
@@ -447,7 +457,7 @@ TEST(MoreReaders, RefusesSizesBeyondTheLimit)
         {LoadSgi, sgi, "65535 x 65535"},
         {LoadPnm, QByteArray("P6\n100000 100000\n255\n"), "100000 x 100000"},
         {LoadTiff, tiffHeader(100000, 100000), "100000 x 100000"},
-        {LoadEps, epsAround(tiffHeader(100000, 100000)), "100000 x 100000"},
+        {LoadEps, epsWith({}, tiffHeader(100000, 100000)), "100000 x 100000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
@@ -458,6 +468,78 @@ TEST(MoreReaders, RefusesSizesBeyondTheLimit)
         } catch (const Exception& e) {
             EXPECT_EQ(e.message(), QStringLiteral("Picture too large (%1)").arg(QLatin1String(c.size)));
         }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// EPS previews: the TIFF when there is one, else the Windows metafile.
+
+// A metafile without the placeable header that fills (0, 0)-(30, 20) red.
+QByteArray redWmf()
+{
+    QByteArray b = bytes({1, 0, 9, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
+    b += bytes({7, 0, 0, 0, 0xFC, 0x02, 0, 0, 0xFF, 0, 0, 0, 0, 0}); // red brush
+    b += bytes({4, 0, 0, 0, 0x2D, 0x01, 0, 0});                      // selected
+    b += bytes({7, 0, 0, 0, 0x1B, 0x04, 20, 0, 30, 0, 0, 0, 0, 0});   // Rectangle(0, 0, 30, 20)
+    b += bytes({3, 0, 0, 0, 0, 0});                                  // end
+    putLE(b, 6, uint32_t(b.size() / 2), 4);
+    return b;
+}
+
+std::unique_ptr<TGraphic> loadEps(const QByteArray& data)
+{
+    return LoadEps(ByteView(reinterpret_cast<const uint8_t*>(data.constData()), std::size_t(data.size())),
+                   QStringLiteral("preview.eps"));
+}
+
+TEST(MoreReaders, EpsShowsTheTiffOrElseTheMetafilePreview)
+{
+    // Only a metafile: played at its own size.
+    const auto g = loadEps(epsWith(redWmf(), {}));
+    ASSERT_EQ(g->ClassName(), QStringLiteral("TMetafile"));
+    EXPECT_EQ(g->Width(), 30);
+    EXPECT_EQ(g->Height(), 20);
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        g->Draw(painter, image.rect());
+    }
+    EXPECT_EQ(image.pixel(15, 10), qRgb(255, 0, 0));
+
+    // Both: the TIFF.
+    const auto both = loadEps(epsWith(redWmf(), tiffHeader(1, 1)));
+    EXPECT_EQ(both->ClassName(), QStringLiteral("TBitmap"));
+    EXPECT_EQ(both->Width(), 1);
+
+    struct Refused {
+        const char* what;
+        QByteArray data;
+        const char* message;
+    };
+    QByteArray outside = epsWith(redWmf(), {});
+    putLE(outside, 16, uint32_t(outside.size()), 4);
+    const Refused refused[] = {
+        {"metafile preview past the end", outside, "Damaged EPS file: the metafile preview lies outside the file"},
+        {"no preview", epsWith({}, {}), "This EPS file has no preview picture"},
+        {"plain PostScript", QByteArray("%!PS-Adobe-3.0 EPSF-3.0\n"), "This EPS file has no preview picture"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        try {
+            loadEps(r.data);
+            ADD_FAILURE() << "accepted";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), QLatin1String(r.message));
+        }
+    }
+
+    // A file put together from a real metafile.
+    if (CorpusAvailable()) {
+        const auto real = LoadGraphicFromFile(CorpusDir() + QStringLiteral("/generated/eps/assembled_wmf_preview.eps"));
+        EXPECT_EQ(real->ClassName(), QStringLiteral("TMetafile"));
+        EXPECT_EQ(real->Width(), 222);
+        EXPECT_EQ(real->Height(), 41);
     }
 }
 
