@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "SettingsFiles.h"
 #include "complib/ClipNote.h"
 #include "complib/FileDrop.h"
 #include "complib/ImageRect.h"
@@ -174,11 +175,10 @@ public:
     // settings
     void LoadSettings();
     void SaveSettings();
-    // The settings file: beside the program, or in the user's configuration
-    // folder when the program's folder cannot be written.
-    static QString SettingsFileName();
-    // Tests point the settings at a file of their own.
-    static inline QString SettingsPathOverride;
+    // Where the settings are read and written (see SettingsFiles.h).
+    static SettingsFiles SettingsFileNames();
+    // Tests point the settings at files of their own.
+    static inline SettingsFiles SettingsOverride;
     // selection and crop
     void Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void Image1MouseMove(Qt::KeyboardModifiers shift, int x, int y);

@@ -1,43 +1,34 @@
 // The user's choices kept between runs in the settings file.
 #include "Form1.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include "platform/FileNames.h"
 #include "platform/IniFile.h"
+#include "platform/ui/Dialogs.h"
 
 namespace {
 const QString kSection = QStringLiteral("X");
 }
 
-QString TForm1::SettingsFileName()
-{
-    if (!SettingsPathOverride.isEmpty())
-        return SettingsPathOverride;
-    const QString beside = ChangeFileExt(QCoreApplication::applicationFilePath(), QStringLiteral(".dat"));
-    const QFileInfo info(beside);
-    if (info.exists() ? info.isWritable() : QFileInfo(info.absolutePath()).isWritable())
-        return beside;
-    // An installed program's folder is not the user's to write.
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + info.fileName();
-}
+SettingsFiles TForm1::SettingsFileNames() { return SettingsOverride.empty() ? LocateSettingsFiles() : SettingsOverride; }
 
 void TForm1::LoadSettings()
 {
-    const IniFile ini(SettingsFileName());
+    const IniFile ini(SettingsFileNames().read);
     Movinglabel1->SetCaption(ini.ReadString(kSection, QStringLiteral("Text"), QStringLiteral("Mervane")) +
                              QLatin1Char(' '));
     const QString mark = ini.ReadString(kSection, QStringLiteral("Mark"), QString());
     movingimage1->SetFilename(mark);
-    if (FileExists(mark)) {
-        movingimage1->Picture().LoadFromFile(mark);
-        movingimage1->update();
-    }
+    // A watermark file that cannot be read is reported; the other
+    // settings are still read, so that closing keeps them.
+    Guarded(this, [&] {
+        if (FileExists(mark)) {
+            movingimage1->Picture().LoadFromFile(mark);
+            movingimage1->update();
+        }
+    });
     TFont font = Movinglabel1->Font();
     font.SetName(ini.ReadString(kSection, QStringLiteral("Name"), font.Name()));
     font.SetCharset(uint8_t(ini.ReadInteger(kSection, QStringLiteral("CharSet"), font.Charset())));
@@ -55,7 +46,15 @@ void TForm1::LoadSettings()
 
 void TForm1::SaveSettings()
 {
-    IniFile ini(SettingsFileName());
+    const SettingsFiles files = SettingsFileNames();
+    if (files.write != files.read && !QFileInfo::exists(files.write)) {
+        // The first save away from a read-only file keeps what else it holds.
+        QFile from(files.read);
+        QFile to(files.write);
+        if (from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly))
+            to.write(from.readAll());
+    }
+    IniFile ini(files.write);
     // A damaged file leaves only what could be read in it.
     ini.Tidy();
     const TFont& font = Movinglabel1->Font();

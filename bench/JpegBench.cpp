@@ -126,7 +126,7 @@ void BM_OpenToPaint(benchmark::State& state)
 {
     const QString& path = jpegFile();
     QTemporaryDir settings;
-    TForm1::SettingsPathOverride = settings.filePath(QStringLiteral("mervane.dat"));
+    TForm1::SettingsOverride = {settings.filePath(QStringLiteral("mervane.dat")), settings.filePath(QStringLiteral("mervane.dat"))};
     ScriptedDialogService dialogs;
     SetDialogService(&dialogs);
     {
@@ -147,7 +147,7 @@ void BM_OpenToPaint(benchmark::State& state)
             state.SkipWithError(dialogs.errors.first().toLocal8Bit().constData());
     }
     SetDialogService(nullptr);
-    TForm1::SettingsPathOverride.clear();
+    TForm1::SettingsOverride = {};
 }
 
 } // namespace

@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         SetDialogService(&dialogs);
-        TForm1::SettingsPathOverride = settingsFile();
+        TForm1::SettingsOverride = {settingsFile(), settingsFile()};
         // Forget modifier keys an earlier test left held.
         QWidget idle;
         QTest::keyClick(&idle, Qt::Key_F20);
@@ -29,7 +29,7 @@ protected:
     {
         form.reset();
         SetDialogService(nullptr);
-        TForm1::SettingsPathOverride.clear();
+        TForm1::SettingsOverride = {};
     }
 
     TForm1& open(const QStringList& args = {})

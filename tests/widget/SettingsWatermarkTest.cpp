@@ -88,11 +88,72 @@ TEST_F(Settings, AMarkFileThatExistsIsTheWatermark)
 
 TEST_F(Settings, AnUnwritableFileKeepsTheWindowOpen)
 {
-    TForm1::SettingsPathOverride = QStringLiteral("/nonexistent-folder/mervane.dat");
+    TForm1::SettingsOverride = {settingsFile(), QStringLiteral("/nonexistent-folder/mervane.dat")};
     TForm1& f = open();
     EXPECT_FALSE(f.close());
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("Unable to write to /nonexistent-folder/mervane.dat.")});
+}
+
+TEST_F(Settings, ADamagedWatermarkIsReportedAndTheRestKept)
+{
+    const QString mark = dir.filePath(QStringLiteral("mark.bmp"));
+    {
+        QFile f(mark);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("BM") + QByteArray(40, '\xFF'));
+    }
+    writeSettings("[X]\nText=Hello\nMark=" + mark.toUtf8() + "\nName=Courier\nResize=640\nTransp=55\n");
+    TForm1& f = open();
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_EQ(f.Movinglabel1->Caption(), QStringLiteral("Hello "));
+    EXPECT_EQ(f.Movinglabel1->Font().Name(), QStringLiteral("Courier"));
+    EXPECT_EQ(f.SpinEdit3->Value(), 640);
+    EXPECT_EQ(f.SpinEdit1->Value(), 55);
+    ASSERT_TRUE(f.close());
+    const QByteArray saved = FileBytes(settingsFile());
+    EXPECT_TRUE(saved.contains("\nMark=" + mark.toUtf8() + "\n")) << saved.constData();
+    EXPECT_TRUE(saved.contains("\nResize=640\n")) << saved.constData();
+    EXPECT_TRUE(saved.contains("\nName=Courier\n")) << saved.constData();
+}
+
+// A settings file beside an installed program is read; the user's choices
+// go to a file of the user's own, which starts as a copy of it.
+TEST_F(Settings, AReadOnlyFileIsReadAndTheChoicesGoElsewhere)
+{
+    const QString shared = dir.filePath(QStringLiteral("shared.dat"));
+    const QByteArray defaults("; for everyone\n[X]\nResize=640\n[Other]\nA=1\n");
+    {
+        QFile f(shared);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(defaults);
+    }
+    TForm1::SettingsOverride = {shared, settingsFile()};
+    TForm1& f = open();
+    EXPECT_EQ(f.SpinEdit3->Value(), 640);
+    f.SpinEdit3->SetValue(700);
+    ASSERT_TRUE(f.close());
+    EXPECT_EQ(FileBytes(shared), defaults);
+    const QByteArray mine = FileBytes(settingsFile());
+    EXPECT_TRUE(mine.startsWith("; for everyone\n[X]\nResize=700\n")) << mine.constData();
+    EXPECT_TRUE(mine.contains("[Other]\nA=1\n")) << mine.constData();
+}
+
+TEST(SettingsFiles, BesideTheProgramWhenItMayBeWritten)
+{
+    const QString beside = QStringLiteral("/opt/mervane/mervane.dat");
+    const QString user = QStringLiteral("/home/u/.config/Mervane/mervane.dat");
+    struct Case {
+        bool besideWritable, besideReadable, userExists;
+        QString read, write;
+    };
+    for (const Case& c : {Case{true, true, true, beside, beside}, Case{true, false, false, beside, beside},
+                          Case{false, true, false, beside, user}, Case{false, true, true, user, user},
+                          Case{false, false, false, user, user}}) {
+        const SettingsFiles files = ChooseSettingsFiles({beside, c.besideWritable, c.besideReadable, user, c.userExists});
+        EXPECT_EQ(files.read, c.read) << c.besideWritable << c.besideReadable << c.userExists;
+        EXPECT_EQ(files.write, c.write) << c.besideWritable << c.besideReadable << c.userExists;
+    }
 }
 
 using Watermark = WindowTest;
