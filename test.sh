@@ -3,17 +3,24 @@
 # offscreen platform, the real-window tests under Xvfb, then the unit and
 # widget tests once more built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (any report fails the run).
+#
+# Tests whose inputs are missing (the sample corpus in ../shared/corpus)
+# are skipped and counted in the last line; under CI (CI=true) or with
+# MERVANE_REQUIRE_CORPUS=1 they fail instead.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 scripts/setup.sh xvfb xauth x11-utils imagemagick xclip xdotool openbox
 cmake -S . -B build -G Ninja -DMERVANE_TESTS=ON >/dev/null
 cmake --build build
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 (
   cd build
   QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 -LE xvfb
   xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L xvfb
-)
+) | tee "$log"
+skipped=$(grep -c '\*\*\*Skipped' "$log" || true)
 
 cmake -S . -B build-asan -G Ninja -DMERVANE_TESTS=ON -DMERVANE_SANITIZE=ON >/dev/null
 cmake --build build-asan --target unit_tests widget_tests
@@ -26,4 +33,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   ./unit_tests --gtest_brief=1
   ./widget_tests --gtest_brief=1
 )
-echo "All tests passed."
+if [ "$skipped" -gt 0 ]; then
+  echo "All tests passed; $skipped skipped for missing inputs (listed above)."
+else
+  echo "All tests passed."
+fi

@@ -22,8 +22,6 @@ struct CorpusEntry {
     QString notes;
 };
 
-inline bool CorpusAvailable() { return QFile::exists(CorpusDir() + QStringLiteral("/MANIFEST.tsv")); }
-
 // Every real corpus file of the given extension folders.
 inline std::vector<CorpusEntry> CorpusFiles(const QStringList& formats)
 {

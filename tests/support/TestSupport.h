@@ -1,13 +1,43 @@
 // Helpers shared by the tests: fixture paths and small picture builders.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QString>
 
 #include "platform/Bitmap.h"
 
-inline QString CorpusDir() { return QStringLiteral(CORPUS_DIR); }
+// The sample corpus: MERVANE_CORPUS when set, else the folder beside the tree.
+inline QString CorpusDir()
+{
+    const QString chosen = qEnvironmentVariable("MERVANE_CORPUS");
+    return chosen.isEmpty() ? QStringLiteral(CORPUS_DIR) : chosen;
+}
 inline QString FixtureDir() { return QStringLiteral(FIXTURE_DIR); }
+
+inline bool CorpusAvailable() { return QFile::exists(CorpusDir() + QStringLiteral("/MANIFEST.tsv")); }
+
+// True when this run must have every input a test uses: under CI, or
+// when MERVANE_REQUIRE_CORPUS=1.
+inline bool InputsRequired()
+{
+    const QByteArray ci = qgetenv("CI");
+    return (!ci.isEmpty() && ci != "false" && ci != "0") || qgetenv("MERVANE_REQUIRE_CORPUS") == "1";
+}
+
+// Ends a test whose input is missing: a failure when the run must have
+// every input, else a skip that the run's summary counts.
+#define REQUIRE_INPUT(available, what)                                  \
+    do {                                                                \
+        if (!(available)) {                                             \
+            if (InputsRequired())                                       \
+                FAIL() << what << " is missing";                        \
+            GTEST_SKIP() << what << " is missing";                      \
+        }                                                               \
+    } while (0)
+
+#define REQUIRE_CORPUS() REQUIRE_INPUT(CorpusAvailable(), "the sample corpus " << CorpusDir().toStdString())
 
 // The whole content of a file, or nothing when it cannot be read.
 inline QByteArray FileBytes(const QString& name)

@@ -121,8 +121,7 @@ class CorpusReaders : public ::testing::TestWithParam<Family> {};
 
 TEST_P(CorpusReaders, MatchReferencesAndSurviveBrokenFiles)
 {
-    if (!CorpusAvailable())
-        GTEST_SKIP() << "corpus not present";
+    REQUIRE_CORPUS();
     const Family& family = GetParam();
     int good = 0, others = 0, othersLoaded = 0;
     for (const CorpusEntry& e : CorpusFiles(family.folders)) {

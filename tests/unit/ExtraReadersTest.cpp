@@ -98,8 +98,7 @@ ByteView view(const QByteArray& bytes)
 
 TEST(ExtraReaders, KnownGoodFilesMatchTheirReferences)
 {
-    if (!CorpusAvailable())
-        GTEST_SKIP() << "corpus not available";
+    REQUIRE_CORPUS();
     int compared = 0;
     for (const CorpusEntry& e : CorpusFiles(kFolders)) {
         if (e.status != QLatin1String("known-good") && e.status != QLatin1String("edge-case"))
@@ -143,8 +142,7 @@ TEST(ExtraReaders, KnownGoodFilesMatchTheirReferences)
 // reads; where one exists it must agree too.
 TEST(ExtraReaders, SuspectFilesMatchTheSuiteImage)
 {
-    if (!CorpusAvailable())
-        GTEST_SKIP() << "corpus not available";
+    REQUIRE_CORPUS();
     for (const CorpusEntry& e : CorpusFiles(kFolders)) {
         if (e.status != QLatin1String("suspect") || !QFile::exists(suiteReference(e)))
             continue;
@@ -161,8 +159,7 @@ TEST(ExtraReaders, SuspectFilesMatchTheSuiteImage)
 // decodes were looked at by eye.
 TEST(ExtraReaders, UndecodedFilesOpenWithTheHeaderSize)
 {
-    if (!CorpusAvailable())
-        GTEST_SKIP() << "corpus not available";
+    REQUIRE_CORPUS();
     int opened = 0;
     for (const CorpusEntry& e : CorpusFiles(kFolders)) {
         if (e.status != QLatin1String("good-undecoded") && e.status != QLatin1String("variant"))
@@ -182,8 +179,7 @@ TEST(ExtraReaders, UndecodedFilesOpenWithTheHeaderSize)
 
 TEST(ExtraReaders, GeneratedFilesOpen)
 {
-    if (!CorpusAvailable())
-        GTEST_SKIP() << "corpus not available";
+    REQUIRE_CORPUS();
     struct Case {
         const char* format;
         const char* size;
@@ -202,8 +198,7 @@ TEST(ExtraReaders, GeneratedFilesOpen)
 
 TEST(ExtraReaders, BrokenAndForeignFilesNeverCrash)
 {
-    if (!CorpusAvailable())
-        GTEST_SKIP() << "corpus not available";
+    REQUIRE_CORPUS();
     for (const CorpusEntry& e : CorpusFiles(kFolders)) {
         SCOPED_TRACE(e.path.toStdString());
         if (e.status == QLatin1String("foreign-variant")) {
@@ -222,8 +217,7 @@ TEST(ExtraReaders, BrokenAndForeignFilesNeverCrash)
 // first 4 KiB, then a sample of longer ones.
 TEST(ExtraReaders, EveryTruncationIsRefusedOrRead)
 {
-    if (!CorpusAvailable())
-        GTEST_SKIP() << "corpus not available";
+    REQUIRE_CORPUS();
     struct Case {
         const char* path;
         int step; // beyond the first 4 KiB
@@ -540,8 +534,7 @@ TEST(ExtraReaders, PaintShopProLayersAndComposite)
 // The image pack records how the picture must be turned to stand upright.
 TEST(ExtraReaders, PhotoCdIsTurnedUpright)
 {
-    if (!CorpusAvailable())
-        GTEST_SKIP() << "corpus not available";
+    REQUIRE_CORPUS();
     const QByteArray original = readFile(CorpusDir() + QStringLiteral("/real/pcd/pillow__hopper.pcd"));
     ASSERT_FALSE(original.isEmpty());
     const PictureFormat* pcd = FindPictureFormat(QStringLiteral("pcd"));

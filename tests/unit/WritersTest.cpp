@@ -596,8 +596,7 @@ TEST(Writers, QuickSaveNeverOverwrites)
 TEST(Writers, OtherProgramsReadOurFiles)
 {
     const QString identify = QStandardPaths::findExecutable(QStringLiteral("identify"));
-    if (identify.isEmpty())
-        GTEST_SKIP() << "ImageMagick identify is not installed";
+    REQUIRE_INPUT(!identify.isEmpty(), "ImageMagick's identify");
     struct Case {
         const char* ext;
         PF format;
