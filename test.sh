@@ -2,7 +2,8 @@
 # Builds Mervane and runs every test: unit and widget tests under Qt's
 # offscreen platform, the real-window tests under Xvfb, then the unit and
 # widget tests once more built with AddressSanitizer and
-# UndefinedBehaviorSanitizer (any report fails the run).
+# UndefinedBehaviorSanitizer (any report fails the run, and a deliberate
+# leak must be reported).
 #
 # Tests whose inputs are missing (the sample corpus in ../shared/corpus)
 # are skipped and counted in the last line; under CI (CI=true) or with
@@ -23,7 +24,7 @@ trap 'rm -f "$log"' EXIT
 skipped=$(grep -c '\*\*\*Skipped' "$log" || true)
 
 cmake -S . -B build-asan -G Ninja -DMERVANE_TESTS=ON -DMERVANE_SANITIZE=ON >/dev/null
-cmake --build build-asan --target unit_tests widget_tests
+cmake --build build-asan --target unit_tests widget_tests leak_check
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
@@ -32,6 +33,12 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   cd build-asan/tests
   ./unit_tests --gtest_brief=1
   ./widget_tests --gtest_brief=1
+  # The suppressions must not hide the program's own leaks: a deliberate
+  # leak from a handler that Qt calls has to be reported.
+  if ./leak_check >"$log" 2>&1 || ! grep -q leakFromAHandler "$log"; then
+    echo "The leak suppressions in tests/lsan.supp hide a leak in a handler that Qt calls."
+    exit 1
+  fi
 )
 if [ "$skipped" -gt 0 ]; then
   echo "All tests passed; $skipped skipped for missing inputs (listed above)."
