@@ -24,10 +24,14 @@ void TForm1::LoadSettings()
     // A watermark file that cannot be read is reported; the other
     // settings are still read, so that closing keeps them.
     Guarded(this, [&] {
-        if (FileExists(mark)) {
+        if (!FileExists(mark))
+            return;
+        try {
             movingimage1->Picture().LoadFromFile(mark);
-            movingimage1->update();
+        } catch (const Exception& e) {
+            throw Exception(QStringLiteral("The watermark \"%1\" could not be read. %2").arg(mark, e.message()));
         }
+        movingimage1->update();
     });
     TFont font = Movinglabel1->Font();
     font.SetName(ini.ReadString(kSection, QStringLiteral("Name"), font.Name()));

@@ -106,6 +106,8 @@ TEST_F(Settings, ADamagedWatermarkIsReportedAndTheRestKept)
     writeSettings("[X]\nText=Hello\nMark=" + mark.toUtf8() + "\nName=Courier\nResize=640\nTransp=55\n");
     TForm1& f = open();
     ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].startsWith(QStringLiteral("The watermark \"%1\" could not be read. ").arg(mark)))
+        << dialogs.errors[0].toStdString();
     EXPECT_EQ(f.Movinglabel1->Caption(), QStringLiteral("Hello "));
     EXPECT_EQ(f.Movinglabel1->Font().Name(), QStringLiteral("Courier"));
     EXPECT_EQ(f.SpinEdit3->Value(), 640);

@@ -66,6 +66,12 @@ start_mervane() {
   shift
   HOME=$work "$work/bin/mervane" "$@" &
   mervane_pid=$!
+  find_window
+}
+
+# find_window: the program's visible window (the first one it shows),
+# activated, with its client area (cx, cy).
+find_window() {
   window=
   for _ in $(seq 1 100); do
     window=$(xdotool search --onlyvisible --pid "$mervane_pid" 2>/dev/null | head -1) && [ -n "$window" ] && break
