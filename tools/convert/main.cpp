@@ -29,7 +29,8 @@ void printUsage(FILE* to)
 {
     std::fprintf(to,
                  "usage: mervane-convert [operations...] INPUT OUTPUT\n"
-                 "       mervane-convert [operations...] (-o OUTDIR | --in-place-numbered) INPUT...\n\n"
+                 "       mervane-convert [operations...] (-o OUTDIR | --in-place-numbered) INPUT...\n"
+                 "       mervane-convert --help | --version\n\n"
                  "Reads each INPUT (any picture the program opens), applies the operations in the\n"
                  "order given and writes the result by its extension (.bmp; .jpg .jpeg .jpe .jfif;\n"
                  ".png; .gif; .emf; none: JPEG).\n\n"
@@ -172,6 +173,9 @@ int main(int argc, char** argv)
             };
             if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
                 printUsage(stdout);
+                return 0;
+            } else if (a == QLatin1String("--version")) {
+                std::printf("mervane-convert %s\n", MERVANE_VERSION);
                 return 0;
             } else if (a == QLatin1String("-o")) {
                 batch.outDir = value();
