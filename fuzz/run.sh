@@ -3,7 +3,9 @@
 # the other, seeded with the corpus files of its extension (and of the
 # extensions read by the same reader) and the regression fixtures.
 # Usage: fuzz/run.sh SECONDS [ext...]   (default: every target; "ini" is the settings file)
-# Crashing inputs are kept in build-fuzz/artifacts/<ext>/.
+# Crashing inputs are kept in build-fuzz/artifacts/<ext>/; when a target
+# finds one, the run goes on with the other targets, lists the inputs and
+# exits with status 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -32,6 +34,7 @@ ninja -C "$build" -j2 "${targets[@]}" >/dev/null
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 
 summary=()
+findings=()
 for e in "${exts[@]}"; do
   work=$(mktemp -d)
   mkdir -p "$work/seeds" "$work/found" "$build/artifacts/$e"
@@ -46,14 +49,26 @@ for e in "${exts[@]}"; do
   fi
   find "$root/tests/fixtures/fuzz" -type f -name "*.$e" -exec cp {} "$work/seeds/" \; 2>/dev/null || true
   log="$build/artifacts/$e/last-run.log"
+  find "$build/artifacts/$e" -type f | sort >"$work/before"
   status=0
   "$build/fuzz/fuzz_$e" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=20 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$e/" "$work/found" "$work/seeds" >"$log" 2>&1 || status=$?
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
   cov=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1 || true)
   line="$e: ${runs:-?} executions, ${cov:-no coverage line}"
-  [ $status -ne 0 ] && line="$line, FINDING (exit $status, see $log)"
+  if [ $status -ne 0 ]; then
+    line="$line, FINDING (exit $status, see $log)"
+    found=$(find "$build/artifacts/$e" -type f ! -name last-run.log | sort | comm -13 "$work/before" -)
+    [ -n "$found" ] || found="(no input kept: $log)"
+    while IFS= read -r f; do findings+=("$e: $f"); done <<<"$found"
+  fi
   echo "$line"
   summary+=("$line")
   rm -rf "$work"
 done
+
+if [ ${#findings[@]} -gt 0 ]; then
+  echo "Crashing inputs found:"
+  printf '  %s\n' "${findings[@]}"
+  exit 1
+fi
