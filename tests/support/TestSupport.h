@@ -39,6 +39,17 @@ inline bool InputsRequired()
 
 #define REQUIRE_CORPUS() REQUIRE_INPUT(CorpusAvailable(), "the sample corpus " << CorpusDir().toStdString())
 
+// For the corpus part of a test whose main part needs none: true when it
+// can run; a missing corpus is a failure when the run must have every input.
+inline bool CorpusPartRuns()
+{
+    if (CorpusAvailable())
+        return true;
+    if (InputsRequired())
+        ADD_FAILURE() << "the sample corpus " << CorpusDir().toStdString() << " is missing";
+    return false;
+}
+
 // The whole content of a file, or nothing when it cannot be read.
 inline QByteArray FileBytes(const QString& name)
 {

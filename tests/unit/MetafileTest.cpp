@@ -462,7 +462,7 @@ TEST(Metafile, WindowOfFilesWithoutThePlaceableHeader)
     }
 
     // Sizes of real files without the header stay as they were.
-    if (!CorpusAvailable())
+    if (!CorpusPartRuns())
         return;
     for (const auto& [name, w, h] : {std::tuple{"libwmf__examples_p0000001.wmf", 320, 119},
                                      std::tuple{"libwmf__examples_p0000016.wmf", 546, 41},
@@ -624,7 +624,7 @@ TEST(Metafile, TruncationsAndByteFlips)
         w.rec(0x012C, {1});
         samples.push_back(w.Data());
     }
-    if (CorpusAvailable())
+    if (CorpusPartRuns())
         for (const char* name : {"real/wmf/libwmf__clipart_arrow01.wmf", "real/emf/libemf2svg__emf_test-007.emf",
                                  "real/wmf/pillow__drawing.wmf"}) {
             QFile f(CorpusDir() + "/" + name);
@@ -732,9 +732,7 @@ void keep(const QImage& image, const QString& path)
 
 TEST(MetafileCorpus, WindowsMetafilesMatchTheirReferences)
 {
-    if (!CorpusAvailable()) {
-        GTEST_SKIP() << "no corpus";
-    }
+    REQUIRE_CORPUS();
     double worst = 0;
     QString worstName;
     for (const CorpusEntry& e : CorpusFiles({"wmf"})) {
@@ -774,9 +772,7 @@ TEST(MetafileCorpus, WindowsMetafilesMatchTheirReferences)
 
 TEST(MetafileCorpus, EnhancedMetafilesLoadWithTheirSizeAndDraw)
 {
-    if (!CorpusAvailable()) {
-        GTEST_SKIP() << "no corpus";
-    }
+    REQUIRE_CORPUS();
     // Files whose plain records draw nothing: empty, or text by glyph index only.
     const QStringList blank = {"libemf2svg__emf_test-030.emf", "libemf2svg__emf_test-185.emf"};
     int drawn = 0;

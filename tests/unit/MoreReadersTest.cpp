@@ -183,8 +183,7 @@ class MoreReadersCorpus : public testing::TestWithParam<Family> {};
 
 TEST_P(MoreReadersCorpus, RealFilesMatchTheirReferences)
 {
-    if (!CorpusAvailable())
-        GTEST_SKIP() << "no corpus";
+    REQUIRE_CORPUS();
     QStringList folders;
     for (const char* f : GetParam().folders)
         folders << QLatin1String(f);
@@ -252,8 +251,7 @@ const GeneratedCase kGenerated[] = {
 
 TEST(MoreReaders, GeneratedFilesLoad)
 {
-    if (!CorpusAvailable())
-        GTEST_SKIP() << "no corpus";
+    REQUIRE_CORPUS();
     int seen = 0;
     for (const Family& family : kFamilies)
         for (const char* folder : family.folders)
@@ -335,8 +333,7 @@ bool runConvert(const QStringList& args)
 
 TEST(MoreReaders, FilesWrittenByImageMagick)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("convert")).isEmpty())
-        GTEST_SKIP() << "ImageMagick is not installed";
+    REQUIRE_INPUT(!QStandardPaths::findExecutable(QStringLiteral("convert")).isEmpty(), "ImageMagick's convert");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString fixture = FixtureDir() + QStringLiteral("/readers/colours.png");
@@ -535,7 +532,7 @@ TEST(MoreReaders, EpsShowsTheTiffOrElseTheMetafilePreview)
     }
 
     // A file put together from a real metafile.
-    if (CorpusAvailable()) {
+    if (CorpusPartRuns()) {
         const auto real = LoadGraphicFromFile(CorpusDir() + QStringLiteral("/generated/eps/assembled_wmf_preview.eps"));
         EXPECT_EQ(real->ClassName(), QStringLiteral("TMetafile"));
         EXPECT_EQ(real->Width(), 222);
@@ -664,8 +661,7 @@ const char* const kDamageSamples[] = {
 
 TEST(MoreReaders, DamagedCopiesNeverCrash)
 {
-    if (!CorpusAvailable())
-        GTEST_SKIP() << "no corpus";
+    REQUIRE_CORPUS();
     std::mt19937 random(12345);
     for (const char* sample : kDamageSamples) {
         const QString path = CorpusDir() + QLatin1Char('/') + QLatin1String(sample);
