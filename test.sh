@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Builds Mervane and runs every test: unit and widget tests under Qt's
-# offscreen platform, the real-window tests under Xvfb, then the unit and
+# Builds Mervane and runs every test: unit and widget tests and the installed
+# files (staged with DESTDIR, and as a Debian package when run as root) under
+# Qt's offscreen platform, the real-window tests under Xvfb, then the unit and
 # widget tests once more built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (any report fails the run, and a deliberate
 # leak must be reported).
 #
 # Tests whose inputs are missing (the sample corpus in ../shared/corpus)
 # are skipped and counted in the last line; under CI (CI=true) or with
-# MERVANE_REQUIRE_CORPUS=1 they fail instead.
+# MERVANE_REQUIRE_CORPUS=1 they fail instead. So is the package test when not
+# run as root (under CI it fails).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
-scripts/setup.sh xvfb xauth x11-utils imagemagick xclip xdotool openbox
+scripts/setup.sh xvfb xauth x11-utils imagemagick xclip xdotool openbox \
+  desktop-file-utils appstream shared-mime-info groff-base dpkg-dev file
 cmake -S . -B build -G Ninja -DMERVANE_TESTS=ON >/dev/null
 cmake --build build
 log=$(mktemp)
@@ -41,7 +44,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   fi
 )
 if [ "$skipped" -gt 0 ]; then
-  echo "All tests passed; $skipped skipped for missing inputs (listed above)."
+  echo "All tests passed; $skipped skipped for missing inputs or root (listed above)."
 else
   echo "All tests passed."
 fi
