@@ -20,6 +20,7 @@
 
 #include "SettingsFiles.h"
 #include "complib/ClipNote.h"
+#include "complib/Commands.h"
 #include "complib/FileDrop.h"
 #include "complib/ImageRect.h"
 #include "complib/bitmapstuff/Titles.h"
@@ -199,12 +200,14 @@ private:
     // source when quick, else through the save dialog.
     void savePicture(bool quick);
     void drawFocusRect(const TRect& rect);
-    // The working picture when it is a bitmap with pixels, else null.
-    TBitmap* workingBitmap();
-    void rotate(std::unique_ptr<TBitmap> (*turn)(TBitmap*));
-    void frame(int kind);
-    // Snapshot, routine on the working picture's pixels, repaint.
-    void applyToPixels(const std::function<void(TBitmap*)>& routine);
+    // A quarter turn of the working picture, clockwise when right.
+    void turn(bool right);
+    // Snapshot, command on the working picture, repaint; nothing without
+    // a picture to work on.
+    void runCommand(const std::function<void(TPicture&)>& command);
+    // The frame and title settings as the controls show them.
+    FrameSettings frameSettings() const;
+    TitleSettings titleSettings() const;
     // One notch of the wheel: the font size or the blend percent.
     void wheelStep(int delta);
     // The look the menu's radio items choose.

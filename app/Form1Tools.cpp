@@ -79,13 +79,18 @@ void TForm1::Settext1Click()
         return;
     }
     SaveUndo();
-    TCanvas& canvas = Image1->Picture().Bitmap().Canvas();
-    const int x = Movinglabel1->x() + HorzScrollBar().Position();
-    const int y = Movinglabel1->y() + VertScrollBar().Position();
-    DrawTitle(canvas, x, y, Movinglabel1->Caption(), Movinglabel1->Font(), look());
-    if (Addframe1->isChecked())
-        DrawTitleFrame(canvas, x, y, Movinglabel1->width(), Movinglabel1->height(), canvas.Font.Color());
+    const TPoint at{Movinglabel1->x() + HorzScrollBar().Position(), Movinglabel1->y() + VertScrollBar().Position()};
+    DrawTitleOn(Image1->Picture(), Movinglabel1->Caption(), titleSettings(), at, Movinglabel1->size());
     Image1->Invalidate();
+}
+
+TitleSettings TForm1::titleSettings() const
+{
+    TitleSettings title;
+    title.font = Movinglabel1->Font();
+    title.look = look();
+    title.frame = Addframe1->isChecked();
+    return title;
 }
 
 void TForm1::Edittext1Click()
@@ -141,8 +146,7 @@ void TForm1::SpinEdit1Change() { FTransp = SpinEdit1->Value(); }
 
 void TForm1::Watermarktext1Click()
 {
-    const auto bitmap = TextWatermark(Movinglabel1->Caption(), Movinglabel1->Font(), look(), Movinglabel1->width(),
-                                      Movinglabel1->height());
+    const auto bitmap = MakeTextWatermark(Movinglabel1->Caption(), titleSettings(), Movinglabel1->size());
     movingimage1->Picture().SetBitmap(*bitmap);
     ToolBtn2->setChecked(true);
 }
@@ -171,22 +175,20 @@ void TForm1::Reloadwatermark1Click()
 void TForm1::Setwatermark1Click()
 {
     if (!IsShownFullSize()) {
-        Dialogs().ShowMessage(this, QStringLiteral("Image is either not present \r\nor not showing full size"));
+        Dialogs().ShowMessage(this, kNotFullSize);
         return;
     }
     SaveUndo();
-    auto w = GraphicToBitmap(movingimage1->Picture().Graphic(), true);
-    if (!w)
+    const TGraphic* mark = movingimage1->Picture().Graphic();
+    if (!mark)
         return;
-    w->SetTransparentColor(w->PixelColor(0, 0));
     struct Repaint {
         TImageRect* view;
         ~Repaint() { view->Invalidate(); }
     } repaint{Image1};
-    if (!BlendWatermark(&Image1->Picture().Bitmap(), w.get(), w->TransparentColor(),
-                        movingimage1->x() + HorzScrollBar().Position(), movingimage1->y() + VertScrollBar().Position(),
-                        FTransp))
-        Dialogs().ShowMessage(this, QStringLiteral("Graphic height smaller than watermark!"));
+    const TPoint at{movingimage1->x() + HorzScrollBar().Position(), movingimage1->y() + VertScrollBar().Position()};
+    if (!BlendWatermarkOn(Image1->Picture(), *mark, at, FTransp))
+        Dialogs().ShowMessage(this, QString::fromLatin1(kWatermarkTooTall));
 }
 
 // ---- colour picking

@@ -10,22 +10,13 @@
 
 #include "BitmapCheck.h"
 #include "TestSupport.h"
+#include "complib/Commands.h"
 #include "complib/bitmapstuff.h"
 #include "platform/Picture.h"
 
 namespace {
 
 QString sampleFile() { return FixtureDir() + QStringLiteral("/operations/sample.bmp"); }
-
-// The title tool's font as the window starts: Arial, 27 pixels, grey.
-TFont titleFont()
-{
-    TFont font;
-    font.SetName(QStringLiteral("Arial"));
-    font.SetHeight(-27);
-    font.SetColor(clGray);
-    return font;
-}
 
 struct ToolRun {
     int exitCode;
@@ -50,56 +41,49 @@ TEST(ConvertTool, OperationsMatchTheRoutines)
         QStringList options;
         std::function<void(TPicture&)> direct;
     };
+    FrameSettings frame;
     const Case cases[] = {
-        {{"--resize", "20"},
-         [](TPicture& p) {
-             TRect r;
-             FitRect(&p.Bitmap(), 20, r);
-             p.SetBitmap(*ResizeGraphic(&p.Bitmap(), r, kLanczos3Filter));
-         }},
-        {{"--rotate", "right"}, [](TPicture& p) { p.SetBitmap(*RotateRight90(&p.Bitmap())); }},
-        {{"--rotate", "left"}, [](TPicture& p) { p.SetBitmap(*RotateLeft90(&p.Bitmap())); }},
-        {{"--sharpen"}, [](TPicture& p) { SharpenBitmap(&p.Bitmap(), 2.0f); }},
-        {{"--contrast", "+"}, [](TPicture& p) { ContrastBitmap(&p.Bitmap(), 15); }},
-        {{"--contrast", "-"}, [](TPicture& p) { ContrastBitmap(&p.Bitmap(), -10); }},
-        {{"--frame", "plain"}, [](TPicture& p) { FrameImage(&p.Bitmap(), clWhite, clGray, 5); }},
+        {{"--resize", "20"}, [](TPicture& p) { ResizePicture(p, 20); }},
+        {{"--rotate", "right"}, [](TPicture& p) { TurnPicture(p, true); }},
+        {{"--rotate", "left"}, [](TPicture& p) { TurnPicture(p, false); }},
+        {{"--sharpen"}, SharpenPicture},
+        {{"--contrast", "+"}, [](TPicture& p) { ChangeContrast(p, true); }},
+        {{"--contrast", "-"}, [](TPicture& p) { ChangeContrast(p, false); }},
+        {{"--frame", "plain"}, [&](TPicture& p) { FramePicture(p, FrameKind::Plain, frame); }},
         {{"--frame-width", "3", "--band", "10", "--frame", "top"},
-         [](TPicture& p) { FrameWithTopSpace(&p.Bitmap(), clWhite, clGray, 10, 3); }},
+         [](TPicture& p) { FramePicture(p, FrameKind::BandAtTop, {3, 10, clWhite, clGray}); }},
         {{"--frame-colour", "#FF0000", "--border-colour", "0", "--frame", "bottom"},
-         [](TPicture& p) { FrameWithBottomSpace(&p.Bitmap(), clRed, 0, 32, 5); }},
+         [](TPicture& p) { FramePicture(p, FrameKind::BandAtBottom, {5, 32, clRed, 0}); }},
         {{"--frame-colour", "0", "--border-colour", "16711680", "--frame", "plain", "--frame-width", "9", "--frame",
           "plain"},
          [](TPicture& p) {
-             FrameImage(&p.Bitmap(), 0, clBlue, 5);
-             FrameImage(&p.Bitmap(), 0, clBlue, 9);
+             FramePicture(p, FrameKind::Plain, {5, 32, 0, clBlue});
+             FramePicture(p, FrameKind::Plain, {9, 32, 0, clBlue});
          }},
         {{"--look", "sunken", "--size", "12", "--at", "2,3", "--text-frame", "--text", "Hi & co"},
          [](TPicture& p) {
              const QString caption = QStringLiteral("Hi & co ");
-             TFont font = titleFont();
-             font.SetSize(12);
-             DrawTitle(p.Bitmap().Canvas(), 2, 3, caption, font, TitleLook::Sunken);
-             const QSize label = LabelTextSize(font, caption);
-             DrawTitleFrame(p.Bitmap().Canvas(), 2, 3, label.width(), label.height(), font.Color());
+             TitleSettings title;
+             title.font.SetSize(12);
+             title.look = TitleLook::Sunken;
+             title.frame = true;
+             DrawTitleOn(p, caption, title, TPoint{2, 3}, LabelTextSize(title.font, caption));
          }},
-        {{"--crop", "40,30,20,10"}, [](TPicture& p) { p.SetBitmap(*CropBitmap(p.Bitmap(), Rect(40, 30, 60, 40))); }},
+        {{"--crop", "40,30,20,10"}, [](TPicture& p) { CropPicture(p, Rect(40, 30, 60, 40)); }},
         {{"--percent", "50", "--at", "right-2,bottom", "--watermark", sampleFile()},
          [](TPicture& p) {
              TPicture mark;
              mark.LoadFromFile(sampleFile());
-             TBitmap w = mark.Bitmap();
-             w.SetTransparentColor(w.PixelColor(0, 0));
-             BlendWatermark(&p.Bitmap(), &w, w.TransparentColor(), -2, 0, 50);
+             BlendWatermarkOn(p, *mark.Graphic(), TPoint{-2, 0}, 50);
          }},
         {{"--size", "8", "--look", "raised", "--at", "center,center", "--text-watermark", "W"},
          [](TPicture& p) {
-             TFont font = titleFont();
-             font.SetSize(8);
-             const QSize label = LabelTextSize(font, QStringLiteral("W "));
-             auto w = TextWatermark(QStringLiteral("W "), font, TitleLook::Raised, label.width(), label.height());
-             w->SetTransparentColor(w->PixelColor(0, 0));
-             BlendWatermark(&p.Bitmap(), w.get(), w->TransparentColor(), (48 - w->Width()) / 2,
-                            (36 - w->Height()) / 2, 30);
+             TitleSettings title;
+             title.font.SetSize(8);
+             title.look = TitleLook::Raised;
+             const QSize label = LabelTextSize(title.font, QStringLiteral("W "));
+             const auto w = MakeTextWatermark(QStringLiteral("W "), title, label);
+             BlendWatermarkOn(p, *w, TPoint{(48 - w->Width()) / 2, (36 - w->Height()) / 2}, 30);
          }},
     };
     QTemporaryDir dir;

@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "complib/Commands.h"
 #include "complib/bitmapstuff.h"
 
 namespace {
@@ -32,39 +33,40 @@ TEST_F(Commands, EachCommandGivesItsRoutinesResult)
     struct Case {
         const char* name;
         std::function<void(TForm1&)> command;
-        std::function<void(TBitmap&)> routine;
+        std::function<void(TPicture&)> expected;
     };
+    // The controls as the window starts: frame width 5, white frame, grey
+    // border; the title's label is made 32 high, the band's height.
+    FrameSettings frame;
+    frame.band = 32;
     const std::vector<Case> cases = {
-        {"sharpen", [](TForm1& f) { f.Sharpenimage1->trigger(); }, [](TBitmap& b) { SharpenBitmap(&b, 2.0f); }},
-        {"contrast +", [](TForm1& f) { f.Contrast1->trigger(); }, [](TBitmap& b) { ContrastBitmap(&b, 15); }},
-        {"contrast -", [](TForm1& f) { f.Contrast2->trigger(); }, [](TBitmap& b) { ContrastBitmap(&b, -10); }},
-        {"right", [](TForm1& f) { f.RBtn->click(); }, [](TBitmap& b) { b = *RotateRight90(&b); }},
-        {"left", [](TForm1& f) { f.LBtn->click(); }, [](TBitmap& b) { b = *RotateLeft90(&b); }},
+        {"sharpen", [](TForm1& f) { f.Sharpenimage1->trigger(); }, SharpenPicture},
+        {"contrast +", [](TForm1& f) { f.Contrast1->trigger(); }, [](TPicture& p) { ChangeContrast(p, true); }},
+        {"contrast -", [](TForm1& f) { f.Contrast2->trigger(); }, [](TPicture& p) { ChangeContrast(p, false); }},
+        {"right", [](TForm1& f) { f.RBtn->click(); }, [](TPicture& p) { TurnPicture(p, true); }},
+        {"left", [](TForm1& f) { f.LBtn->click(); }, [](TPicture& p) { TurnPicture(p, false); }},
         {"resize 50",
          [](TForm1& f) {
              f.SpinEdit3->SetValue(50);
              f.Button2->click();
          },
-         [](TBitmap& b) {
-             TRect r;
-             FitRect(&b, 50, r);
-             b = *ResizeGraphic(&b, r, 5);
-         }},
+         [](TPicture& p) { ResizePicture(p, 50); }},
         {"frame", [](TForm1& f) { f.SpeedButton4->click(); },
-         [](TBitmap& b) { FrameImage(&b, clWhite, clGray, 5); }},
+         [&](TPicture& p) { FramePicture(p, FrameKind::Plain, frame); }},
         {"bottom band", [](TForm1& f) { f.SpeedButton5->click(); },
-         [](TBitmap& b) { FrameWithBottomSpace(&b, clWhite, clGray, 32, 5); }},
+         [&](TPicture& p) { FramePicture(p, FrameKind::BandAtBottom, frame); }},
         {"top band", [](TForm1& f) { f.SpeedButton6->click(); },
-         [](TBitmap& b) { FrameWithTopSpace(&b, clWhite, clGray, 32, 5); }},
+         [&](TPicture& p) { FramePicture(p, FrameKind::BandAtTop, frame); }},
     };
     for (const Case& c : cases) {
         TForm1& f = withGradient();
         f.Movinglabel1->SetAutoSize(false);
         f.Movinglabel1->resize(200, 32);
-        TBitmap expected(source);
-        c.routine(expected);
+        TPicture expected;
+        expected.SetBitmap(source);
+        c.expected(expected);
         c.command(f);
-        EXPECT_TRUE(samePixels(picture(), expected)) << c.name;
+        EXPECT_TRUE(samePixels(picture(), expected.Bitmap())) << c.name;
         // Undo takes back all but the turns, which take no snapshot.
         f.LoadImage(f.ImageFile());
         c.command(f);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "complib/bitmapstuff.h"
+#include "complib/Commands.h"
 #include "platform/Colors.h"
 #include "platform/FileNames.h"
 #include "platform/PictureFormats.h"
@@ -60,27 +60,6 @@ TColor colourOf(const QString& option, const QString& text)
             return value;
     }
     throw Exception(QStringLiteral("%1 needs a colour number or #RRGGBB, not \"%2\"").arg(option, text));
-}
-
-// The steps of the window's commands: the working picture as a bitmap, the
-// routine, the result given back to the picture.
-void resize(TPicture& picture, int maxDimension)
-{
-    TBitmap& bitmap = picture.Bitmap();
-    if (bitmap.Empty())
-        return;
-    TRect target;
-    FitRect(&bitmap, maxDimension, target);
-    const auto resized = ResizeGraphic(&bitmap, target, kLanczos3Filter);
-    picture.SetBitmap(*resized);
-}
-
-void rotate(TPicture& picture, bool right)
-{
-    if (!picture.HasBitmap())
-        return;
-    const auto turned = right ? RotateRight90(&picture.Bitmap()) : RotateLeft90(&picture.Bitmap());
-    picture.SetBitmap(*turned);
 }
 
 AxisPosition axisOf(const QString& text, bool horizontal)
@@ -141,31 +120,26 @@ uint8_t styleOf(const QString& text)
 }
 
 // "Set text": the title drawn at its place, as the window's label would lay it out.
-void drawText(TPicture& picture, const QString& text, const TitleSettings& s)
+void drawText(TPicture& picture, const QString& text, const TitleSettings& title, const Placement& place)
 {
-    TBitmap& bitmap = picture.Bitmap();
-    if (bitmap.Empty())
+    const TBitmap* bitmap = WorkingBitmap(picture);
+    if (!bitmap)
         return;
     const QString caption = text + QLatin1Char(' ');
-    const QSize label = LabelTextSize(s.font, caption);
-    const TPoint at = s.at.resolve(bitmap.Width(), bitmap.Height(), label.width(), label.height());
-    TCanvas& canvas = bitmap.Canvas();
-    DrawTitle(canvas, at.X, at.Y, caption, s.font, s.look);
-    if (s.frame)
-        DrawTitleFrame(canvas, at.X, at.Y, label.width(), label.height(), canvas.Font.Color());
+    const QSize label = LabelTextSize(title.font, caption);
+    const TPoint at = place.at.resolve(bitmap->Width(), bitmap->Height(), label.width(), label.height());
+    DrawTitleOn(picture, caption, title, at, label);
 }
 
 // "Set watermark": the watermark's top-left colour is transparent.
-void blend(TPicture& picture, const TGraphic& mark, const TitleSettings& s)
+void blend(TPicture& picture, const TGraphic& mark, const Placement& place)
 {
-    TBitmap& bitmap = picture.Bitmap();
-    if (bitmap.Empty())
+    const TBitmap* bitmap = WorkingBitmap(picture);
+    if (!bitmap)
         return;
-    auto w = GraphicToBitmap(&mark, true);
-    w->SetTransparentColor(w->PixelColor(0, 0));
-    const TPoint at = s.at.resolve(bitmap.Width(), bitmap.Height(), w->Width(), w->Height());
-    if (!BlendWatermark(&bitmap, w.get(), w->TransparentColor(), at.X, at.Y, s.percent))
-        throw Exception("Graphic height smaller than watermark!");
+    const TPoint at = place.at.resolve(bitmap->Width(), bitmap->Height(), mark.Width(), mark.Height());
+    if (!BlendWatermarkOn(picture, mark, at, place.percent))
+        throw Exception(kWatermarkTooTall);
 }
 
 } // namespace
@@ -189,27 +163,21 @@ bool OperationParser::Parse(const QStringList& args, int& i)
     const QString option = args[i];
     if (option == QLatin1String("--resize")) {
         const int n = integerOf(option, valueOf(args, i), 1);
-        add([n](TPicture& p) { resize(p, n); }, 0);
+        add([n](TPicture& p) { ResizePicture(p, n); }, 0);
     } else if (option == QLatin1String("--rotate")) {
         const QString way = valueOf(args, i);
         if (way != QLatin1String("left") && way != QLatin1String("right"))
             throw Exception(QStringLiteral("--rotate needs left or right, not \"%1\"").arg(way));
         const bool right = way == QLatin1String("right");
-        add([right](TPicture& p) { rotate(p, right); }, 0);
+        add([right](TPicture& p) { TurnPicture(p, right); }, 0);
     } else if (option == QLatin1String("--sharpen")) {
-        add([](TPicture& p) {
-            if (!p.Bitmap().Empty())
-                SharpenBitmap(&p.Bitmap(), 2.0f);
-        }, 0);
+        add(SharpenPicture, 0);
     } else if (option == QLatin1String("--contrast")) {
         const QString way = valueOf(args, i);
         if (way != QLatin1String("+") && way != QLatin1String("-"))
             throw Exception(QStringLiteral("--contrast needs + or -, not \"%1\"").arg(way));
-        const int amount = way == QLatin1String("+") ? 15 : -10;
-        add([amount](TPicture& p) {
-            if (!p.Bitmap().Empty())
-                ContrastBitmap(&p.Bitmap(), amount);
-        }, 0);
+        const bool up = way == QLatin1String("+");
+        add([up](TPicture& p) { ChangeContrast(p, up); }, 0);
     } else if (option == QLatin1String("--frame-width")) {
         frame_.width = integerOf(option, valueOf(args, i), 0);
         given(option, kFrame);
@@ -224,24 +192,17 @@ bool OperationParser::Parse(const QStringList& args, int& i)
         given(option, kFrame);
     } else if (option == QLatin1String("--frame")) {
         const QString kind = valueOf(args, i);
-        const FrameSettings s = frame_;
+        FrameKind k;
         if (kind == QLatin1String("plain"))
-            add([s](TPicture& p) {
-                if (!p.Bitmap().Empty())
-                    FrameImage(&p.Bitmap(), s.frameColor, s.borderColor, s.width);
-            }, kFrame);
+            k = FrameKind::Plain;
         else if (kind == QLatin1String("top"))
-            add([s](TPicture& p) {
-                if (!p.Bitmap().Empty())
-                    FrameWithTopSpace(&p.Bitmap(), s.frameColor, s.borderColor, s.band, s.width);
-            }, kFrame);
+            k = FrameKind::BandAtTop;
         else if (kind == QLatin1String("bottom"))
-            add([s](TPicture& p) {
-                if (!p.Bitmap().Empty())
-                    FrameWithBottomSpace(&p.Bitmap(), s.frameColor, s.borderColor, s.band, s.width);
-            }, kFrame);
+            k = FrameKind::BandAtBottom;
         else
             throw Exception(QStringLiteral("--frame needs plain, top or bottom, not \"%1\"").arg(kind));
+        const FrameSettings s = frame_;
+        add([k, s](TPicture& p) { FramePicture(p, k, s); }, kFrame);
     } else if (option == QLatin1String("--font")) {
         title_.font.SetName(valueOf(args, i));
         given(option, kText | kTextWatermark);
@@ -269,26 +230,26 @@ bool OperationParser::Parse(const QStringList& args, int& i)
         title_.frame = true;
         given(option, kText | kTextWatermark);
     } else if (option == QLatin1String("--at")) {
-        title_.at = positionOf(valueOf(args, i));
+        place_.at = positionOf(valueOf(args, i));
         given(option, kText | kTextWatermark | kWatermark);
     } else if (option == QLatin1String("--percent")) {
-        title_.percent = integerOf(option, valueOf(args, i), 1, 100);
+        place_.percent = integerOf(option, valueOf(args, i), 1, 100);
         given(option, kTextWatermark | kWatermark);
     } else if (option == QLatin1String("--text")) {
         const QString text = valueOf(args, i);
-        const TitleSettings s = title_;
-        add([text, s](TPicture& p) { drawText(p, text, s); }, kText);
+        const TitleSettings title = title_;
+        const Placement place = place_;
+        add([text, title, place](TPicture& p) { drawText(p, text, title, place); }, kText);
     } else if (option == QLatin1String("--text-watermark")) {
         const QString caption = valueOf(args, i) + QLatin1Char(' ');
-        const TitleSettings s = title_;
-        const QSize label = LabelTextSize(s.font, caption);
-        const std::shared_ptr<TBitmap> mark = TextWatermark(caption, s.font, s.look, label.width(), label.height());
-        add([mark, s](TPicture& p) { blend(p, *mark, s); }, kTextWatermark);
+        const std::shared_ptr<TBitmap> mark = MakeTextWatermark(caption, title_, LabelTextSize(title_.font, caption));
+        const Placement place = place_;
+        add([mark, place](TPicture& p) { blend(p, *mark, place); }, kTextWatermark);
     } else if (option == QLatin1String("--watermark")) {
         const QString file = valueOf(args, i);
         const std::shared_ptr<TGraphic> mark = LoadGraphicFromFile(file);
-        const TitleSettings s = title_;
-        add([mark, s](TPicture& p) { blend(p, *mark, s); }, kWatermark);
+        const Placement place = place_;
+        add([mark, place](TPicture& p) { blend(p, *mark, place); }, kWatermark);
     } else if (option == QLatin1String("--crop")) {
         const QString text = valueOf(args, i);
         const QStringList parts = text.split(QLatin1Char(','));
@@ -304,10 +265,7 @@ bool OperationParser::Parse(const QStringList& args, int& i)
         const int x = std::clamp(v[0], -kFarOff, kFarOff);
         const int y = std::clamp(v[1], -kFarOff, kFarOff);
         const TRect r = Rect(x, y, x + v[2], y + v[3]);
-        add([r](TPicture& p) {
-            if (!p.Bitmap().Empty())
-                p.SetBitmap(*CropBitmap(p.Bitmap(), r));
-        }, 0);
+        add([r](TPicture& p) { CropPicture(p, r); }, 0);
     } else {
         return false;
     }

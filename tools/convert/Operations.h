@@ -1,5 +1,5 @@
 // The picture operations of mervane-convert. Each option calls the very
-// routine the window's command uses, so results are identical.
+// command the window's button or menu item calls, so results are identical.
 #pragma once
 
 #include <functional>
@@ -7,20 +7,11 @@
 
 #include <QStringList>
 
-#include "complib/bitmapstuff/Titles.h"
-#include "platform/Font.h"
+#include "complib/Commands.h"
 #include "platform/Picture.h"
 
 // One parsed operation, applied to the working picture.
 using Operation = std::function<void(TPicture& picture)>;
-
-// Frame settings apply to every --frame that follows them.
-struct FrameSettings {
-    int width = 5;
-    int band = 32;
-    TColor frameColor = clWhite;
-    TColor borderColor = clGray;
-};
 
 // A position along one axis: a number of pixels from the picture's
 // top-left, or from an edge ("right-20", "bottom-10", "left+5", "top"),
@@ -41,20 +32,10 @@ struct Position {
     }
 };
 
-// Title and watermark settings apply to every --text, --watermark and
-// --text-watermark that follows them.
-struct TitleSettings {
-    TFont font;
-    TitleLook look = TitleLook::Normal;
-    bool frame = false;
+// Where titles and watermarks go, and the watermarks' share.
+struct Placement {
     Position at{{AxisPosition::Start, 36}, {AxisPosition::Start, 17}};
     int percent = 30;
-    TitleSettings()
-    {
-        font.SetName(QStringLiteral("Arial"));
-        font.SetHeight(-27);
-        font.SetColor(clGray);
-    }
 };
 
 // Reads the operation options of one command line in order. Settings
@@ -89,6 +70,7 @@ private:
 
     FrameSettings frame_;
     TitleSettings title_;
+    Placement place_;
     std::vector<Operation> operations_;
     std::vector<Pending> pending_; // settings no operation has used yet
 };

@@ -1,0 +1,99 @@
+#include "Commands.h"
+
+#include "complib/bitmapstuff.h"
+
+TitleSettings::TitleSettings()
+{
+    font.SetName(QStringLiteral("Arial"));
+    font.SetHeight(-27);
+    font.SetColor(clGray);
+}
+
+TBitmap* WorkingBitmap(TPicture& picture)
+{
+    auto* bitmap = dynamic_cast<TBitmap*>(picture.Graphic());
+    return bitmap && !bitmap->Empty() ? bitmap : nullptr;
+}
+
+void TurnPicture(TPicture& picture, bool right)
+{
+    TBitmap* bitmap = WorkingBitmap(picture);
+    if (!bitmap)
+        return;
+    const std::unique_ptr<TBitmap> turned = right ? RotateRight90(bitmap) : RotateLeft90(bitmap);
+    picture.SetBitmap(*turned);
+}
+
+void ResizePicture(TPicture& picture, int maxDimension, const TRect& whenZero)
+{
+    TBitmap* bitmap = WorkingBitmap(picture);
+    if (!bitmap)
+        return;
+    TRect target = whenZero;
+    if (maxDimension != 0)
+        FitRect(bitmap, maxDimension, target);
+    if (const std::unique_ptr<TBitmap> resized = ResizeGraphic(bitmap, target, kLanczos3Filter))
+        picture.SetBitmap(*resized);
+}
+
+void SharpenPicture(TPicture& picture)
+{
+    TBitmap* bitmap = WorkingBitmap(picture);
+    if (!bitmap)
+        return;
+    SharpenBitmap(bitmap, kSharpenStrength);
+}
+
+void ChangeContrast(TPicture& picture, bool up)
+{
+    TBitmap* bitmap = WorkingBitmap(picture);
+    if (!bitmap)
+        return;
+    ContrastBitmap(bitmap, up ? kContrastUp : kContrastDown);
+}
+
+void FramePicture(TPicture& picture, FrameKind kind, const FrameSettings& s)
+{
+    TBitmap* bitmap = WorkingBitmap(picture);
+    if (!bitmap)
+        return;
+    switch (kind) {
+    case FrameKind::Plain: FrameImage(bitmap, s.frameColor, s.borderColor, s.width); break;
+    case FrameKind::BandAtBottom: FrameWithBottomSpace(bitmap, s.frameColor, s.borderColor, s.band, s.width); break;
+    case FrameKind::BandAtTop: FrameWithTopSpace(bitmap, s.frameColor, s.borderColor, s.band, s.width); break;
+    }
+}
+
+void CropPicture(TPicture& picture, const TRect& rect)
+{
+    TBitmap* bitmap = WorkingBitmap(picture);
+    if (!bitmap)
+        return;
+    picture.SetBitmap(*CropBitmap(*bitmap, rect));
+}
+
+void DrawTitleOn(TPicture& picture, const QString& caption, const TitleSettings& title, TPoint at, QSize label)
+{
+    TBitmap* bitmap = WorkingBitmap(picture);
+    if (!bitmap)
+        return;
+    TCanvas& canvas = bitmap->Canvas();
+    DrawTitle(canvas, at.X, at.Y, caption, title.font, title.look);
+    if (title.frame)
+        DrawTitleFrame(canvas, at.X, at.Y, label.width(), label.height(), canvas.Font.Color());
+}
+
+std::unique_ptr<TBitmap> MakeTextWatermark(const QString& caption, const TitleSettings& title, QSize label)
+{
+    return TextWatermark(caption, title.font, title.look, label.width(), label.height());
+}
+
+bool BlendWatermarkOn(TPicture& picture, const TGraphic& mark, TPoint at, int percent)
+{
+    TBitmap* bitmap = WorkingBitmap(picture);
+    if (!bitmap)
+        return true;
+    const std::unique_ptr<TBitmap> w = GraphicToBitmap(&mark, true);
+    w->SetTransparentColor(w->PixelColor(0, 0));
+    return BlendWatermark(bitmap, w.get(), w->TransparentColor(), at.X, at.Y, percent);
+}

@@ -1,0 +1,74 @@
+// The picture commands, free of widgets: what the window's buttons and menu
+// items do to the working picture, and what mervane-convert's operations
+// do. Both call these, so a command gives the same pixels wherever it runs.
+//
+// Each command works on the picture's bitmap and does nothing to a picture
+// that holds no bitmap, or an empty one (see WorkingBitmap); taking the undo
+// snapshot and repainting are the caller's.
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include "complib/bitmapstuff/Titles.h"
+#include "platform/Colors.h"
+#include "platform/Font.h"
+#include "platform/Picture.h"
+#include "platform/Types.h"
+
+// The strengths of the fixed commands.
+constexpr float kSharpenStrength = 2.0f;
+constexpr int kContrastUp = 15;    // "Contrast +"
+constexpr int kContrastDown = -10; // "Contrast -"
+
+// The message of a watermark that reaches below the picture.
+inline const char* const kWatermarkTooTall = "Graphic height smaller than watermark!";
+
+enum class FrameKind { Plain, BandAtBottom, BandAtTop };
+
+struct FrameSettings {
+    int width = 5;  // frame width in pixels
+    int band = 32;  // height of the title band
+    TColor frameColor = clWhite;
+    TColor borderColor = clGray; // 0: no border line
+};
+
+// The title's lettering. The window's title starts as Arial, 27 pixels,
+// grey, normal lettering, no frame.
+struct TitleSettings {
+    TFont font;
+    TitleLook look = TitleLook::Normal;
+    bool frame = false; // the rounded frame around the title
+    TitleSettings();
+};
+
+// The bitmap commands work on, or null when the picture has none or an
+// empty one.
+TBitmap* WorkingBitmap(TPicture& picture);
+
+// A quarter turn, clockwise when right.
+void TurnPicture(TPicture& picture, bool right);
+
+// Brings the longer side down to maxDimension (Lanczos3); with 0 the
+// picture is brought to whenZero instead.
+void ResizePicture(TPicture& picture, int maxDimension, const TRect& whenZero = TRect{});
+
+void SharpenPicture(TPicture& picture);
+void ChangeContrast(TPicture& picture, bool up);
+void FramePicture(TPicture& picture, FrameKind kind, const FrameSettings& settings);
+
+// Keeps only the rectangle; parts of it beyond the picture are white.
+void CropPicture(TPicture& picture, const TRect& rect);
+
+// Draws the title with its label's top-left at `at`; label is the size of
+// the title's label, which the frame goes around.
+void DrawTitleOn(TPicture& picture, const QString& caption, const TitleSettings& title, TPoint at, QSize label);
+
+// The text watermark of a caption: the title's lettering on white.
+std::unique_ptr<TBitmap> MakeTextWatermark(const QString& caption, const TitleSettings& title, QSize label);
+
+// Blends the watermark in with its top-left at `at` by percent; its
+// top-left pixel's colour is transparent. Returns false, changing nothing,
+// when it reaches below the picture (the caller says kWatermarkTooTall);
+// throws "Scan line index out of range" when it reaches above it.
+bool BlendWatermarkOn(TPicture& picture, const TGraphic& mark, TPoint at, int percent);
