@@ -2,10 +2,16 @@
 // pictures (the working picture in Image1, the undo snapshot in Undo, the
 // watermark in movingimage1). Its handlers carry the program's commands and
 // are split over several files by concern:
-//   Form1.cpp          design, start-up, close, keys, hints
-//   Form1Document.cpp  loading, undo, saving, clipboard
-//   Form1Tools.cpp     picture commands, titles, watermarks, colour picking
-//   Form1View.cpp      the fitted view, scrolling, selection and crop
+//   Form1.cpp           design, start-up, close, keys, hints
+//   Form1Document.cpp   loading, undo, saving, clipboard
+//   Form1Commands.cpp   the picture commands (turns, resize, sharpen,
+//                       contrast, frames), through complib/Commands
+//   Form1Tools.cpp      tool modes, the context menu, the title tool
+//   Form1Watermark.cpp  the watermark tool
+//   Form1Colours.cpp    colour picking from the screen
+//   Form1View.cpp       the fitted view and scrolling
+//   Form1Crop.cpp       selection and crop
+//   Form1Settings.cpp   the settings file (SettingsFiles.h says where)
 #pragma once
 
 #include <QAction>
@@ -112,6 +118,8 @@ public:
     QString ImageFile() const { return FImageFile; }
     int Transp() const { return FTransp; }
     bool IsShownFullSize() const;
+    // IsShownFullSize, or false after saying why the command cannot run.
+    bool CheckShownFullSize();
     bool Picking() const { return FPicking; }
     void LoadImage(const QString& fileName);
     void SaveUndo();

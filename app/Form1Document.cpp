@@ -75,6 +75,14 @@ bool TForm1::IsShownFullSize() const
     return bitmap->Width() <= Image1->ClientWidth() && bitmap->Height() <= Image1->ClientHeight();
 }
 
+bool TForm1::CheckShownFullSize()
+{
+    if (IsShownFullSize())
+        return true;
+    Dialogs().ShowMessage(this, QStringLiteral("Image is either not present \r\nor not showing full size"));
+    return false;
+}
+
 void TForm1::SaveUndo()
 {
     const TGraphic* g = Image1->Picture().Graphic();
