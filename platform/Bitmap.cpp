@@ -1,12 +1,13 @@
-#include "Bitmap.h"
+#include "platform/Bitmap.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include <QPainter>
 
-#include "Canvas.h"
-#include "SizeLimit.h"
+#include "platform/Canvas.h"
+#include "platform/Palette.h"
+#include "platform/SizeLimit.h"
 
 int BitsPerPixel(TPixelFormat format)
 {
@@ -47,29 +48,10 @@ std::vector<QRgb> defaultPalette(TPixelFormat format)
             for (int g = 0; g < 6; ++g)
                 for (int b = 0; b < 6; ++b)
                     pal.push_back(qRgb(r * 51, g * 51, b * 51));
-        for (int i = 0; i < 40; ++i) {
-            const int v = i * 255 / 39;
-            pal.push_back(qRgb(v, v, v));
-        }
+        const std::vector<QRgb> grey = GreyRamp(40);
+        pal.insert(pal.end(), grey.begin(), grey.end());
     }
     return pal;
-}
-
-int nearestIndex(const std::vector<QRgb>& pal, int r, int g, int b)
-{
-    int best = 0;
-    int bestDist = INT32_MAX;
-    for (int i = 0; i < int(pal.size()); ++i) {
-        const int dr = qRed(pal[i]) - r, dg = qGreen(pal[i]) - g, db = qBlue(pal[i]) - b;
-        const int d = dr * dr + dg * dg + db * db;
-        if (d < bestDist) {
-            bestDist = d;
-            best = i;
-            if (d == 0)
-                break;
-        }
-    }
-    return best;
 }
 
 QRgb paletteEntry(const std::vector<QRgb>& pal, int index)
@@ -103,14 +85,14 @@ void expandRow(TPixelFormat f, const uint8_t* src, int width, const std::vector<
         for (int x = 0; x < width; ++x) {
             const int v = src[2 * x] | (src[2 * x + 1] << 8);
             const int r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
-            put(x, qRgb((r << 3) | (r >> 2), (g << 3) | (g >> 2), (b << 3) | (b >> 2)));
+            put(x, qRgb(Expand5(r), Expand5(g), Expand5(b)));
         }
         break;
     case TPixelFormat::pf16bit:
         for (int x = 0; x < width; ++x) {
             const int v = src[2 * x] | (src[2 * x + 1] << 8);
             const int r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
-            put(x, qRgb((r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)));
+            put(x, qRgb(Expand5(r), Expand6(g), Expand5(b)));
         }
         break;
     case TPixelFormat::pf24bit:
@@ -137,7 +119,7 @@ void packRow(TPixelFormat f, const uint8_t* in, int width, const std::vector<QRg
         const int bits = BitsPerPixel(f);
         std::memset(dst, 0, BitmapStride(width, bits));
         for (int x = 0; x < width; ++x) {
-            const int i = nearestIndex(pal, in[4 * x + 2], in[4 * x + 1], in[4 * x]);
+            const int i = NearestIndex(pal, in[4 * x + 2], in[4 * x + 1], in[4 * x]);
             if (bits == 8)
                 dst[x] = uint8_t(i);
             else if (bits == 4)
@@ -201,8 +183,6 @@ TBitmap& TBitmap::operator=(const TBitmap& other)
 
 TBitmap::~TBitmap() = default;
 
-uint8_t TBitmap::fillByte() const { return 0xFF; }
-
 void TBitmap::resetStore(int width, int height, TPixelFormat format, bool white)
 {
     CheckPictureSize(width, height, BitsPerPixel(format));
@@ -219,7 +199,7 @@ void TBitmap::resetStore(int width, int height, TPixelFormat format, bool white)
         if (isPaletteFormat(format)) {
             if (palette_.empty())
                 palette_ = defaultPalette(format);
-            const int i = nearestIndex(palette_, 255, 255, 255);
+            const int i = NearestIndex(palette_, 255, 255, 255);
             const int bits = BitsPerPixel(format);
             const uint8_t b = bits == 8 ? uint8_t(i) : bits == 4 ? uint8_t(i * 0x11) : uint8_t(i ? 0xFF : 0);
             std::memset(store_->data(), b, store_->size());

@@ -1,6 +1,7 @@
 // The picture-format registry: every readable extension, its description and
 // its reader, in registration order. When an extension is registered more
 // than once the latest registration decides. Nothing else knows the list.
+// What a reader is (ByteView, GraphicLoader) lives below, in Codec.h.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +11,8 @@
 
 #include <QString>
 
-#include "Graphic.h"
-
-using ByteView = std::span<const uint8_t>;
-using GraphicLoader = std::unique_ptr<TGraphic> (*)(ByteView data, const QString& fileName);
+#include "platform/Graphic.h"
+#include "platform/codecs/Codec.h"
 
 struct PictureFormat {
     const char* extension; // lower case, without the dot

@@ -1,12 +1,24 @@
-#include "SaveNames.h"
+#include "platform/SaveNames.h"
 
 #include <QDir>
 
-#include "FileNames.h"
+#include "platform/FileNames.h"
+#include "platform/codecs/Writers.h"
 
 namespace {
-const QString kWritableExtensions = QStringLiteral(".gif.jpg.png.bmp.emf");
+
+// The usual writable extensions run together (".bmp.jpg.png.gif.emf"): an
+// extension is kept when it occurs in this text, so ".jpeg" becomes ".jpg"
+// while a partial one such as ".jp" is kept (and then refused by the
+// writer). An extension has one dot, so the order of the list does not
+// change what occurs in it.
+const QString& writableExtensionText()
+{
+    static const QString text = MainWritableExtensions().join(QString());
+    return text;
 }
+
+} // namespace
 
 QString ExtractFileBase(const QString& name)
 {
@@ -18,7 +30,7 @@ QString ExtractFileBase(const QString& name)
 QString NumberedFileName(const QString& source, int n)
 {
     QString ext = ExtractFileExt(source).toLower();
-    if (ext.isEmpty() || !kWritableExtensions.contains(ext))
+    if (ext.isEmpty() || !writableExtensionText().contains(ext))
         ext = QStringLiteral(".jpg");
     QString dir = ExtractFilePath(source);
     if (dir.isEmpty())

@@ -12,8 +12,9 @@ QString ExtractFileBase(const QString& name);
 
 // Candidate n of the quick save for a source file: dir + base + ext for
 // n = 0, dir + base + "[n]" + ext after that. ext is the source's extension
-// in lower case when it occurs in ".gif.jpg.png.bmp.emf", else ".jpg" (also
-// when there is none). A source without a folder part lies in the current
+// in lower case when it occurs in the usual writable extensions run
+// together (MainWritableExtensions: ".bmp.jpg.png.gif.emf"), else ".jpg"
+// (also when there is none). A source without a folder part lies in the current
 // folder, so its candidates start with the current folder's path.
 QString NumberedFileName(const QString& source, int n);
 

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../SizeLimit.h"
-#include "ByteCursor.h"
-#include "DibDecoder.h"
-#include "FileAlpha.h"
-#include "Readers.h"
+#include "platform/SizeLimit.h"
+#include "platform/codecs/ByteCursor.h"
+#include "platform/codecs/DibDecoder.h"
+#include "platform/codecs/FileAlpha.h"
+#include "platform/codecs/BmpReader.h"
 
 namespace {
 
@@ -233,7 +233,7 @@ void convertRow(RowKind kind, const uint8_t* s, uint8_t* d, int width, std::size
 
 DibResult DecodeDib(ByteView data, std::size_t headerOffset, std::size_t pixelOffset, const DibOptions& options)
 {
-    const CursorErrors errors = CursorErrors::Text(options.errorText);
+    const CursorErrors errors = CursorErrors::DamagedOrTruncated(options.kind);
     ByteCursor r(data, errors);
     DibHeader h;
     readHeader(r, headerOffset, h);
@@ -330,7 +330,7 @@ DibResult DecodeDib(ByteView data, std::size_t headerOffset, std::size_t pixelOf
         const bool offsetBounds = !h.colorsUsed && pixelOffset > paletteStart && pixelOffset <= data.size();
         const std::size_t limit = offsetBounds ? pixelOffset : data.size();
         if (paletteStart > limit)
-            throw Exception(options.errorText);
+            throw Exception(DamagedFileText(options.kind));
         count = std::min<uint64_t>(count, (limit - paletteStart) / entrySize);
         r.Seek(paletteStart);
         palette.reserve(count);
@@ -355,9 +355,9 @@ DibResult DecodeDib(ByteView data, std::size_t headerOffset, std::size_t pixelOf
         if (offset + need > data.size() && follows != offset && follows + need <= data.size())
             offset = follows;
         if (offset + need > data.size())
-            throw Exception(options.errorText);
+            throw Exception(DamagedFileText(options.kind));
     } else if (offset >= data.size()) {
-        throw Exception(options.errorText);
+        throw Exception(DamagedFileText(options.kind));
     }
 
     DibResult result;
@@ -394,24 +394,19 @@ DibResult DecodeDib(ByteView data, std::size_t headerOffset, std::size_t pixelOf
 
 std::unique_ptr<TGraphic> LoadBmp(ByteView data, const QString&)
 {
-    static const char* const kError = "Damaged or truncated BMP file";
-    const CursorErrors errors = CursorErrors::Text(kError);
+    static constexpr CursorErrors errors = CursorErrors::DamagedOrTruncated("BMP");
     ByteCursor r(data, errors);
     if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M') {
         r.Seek(10);
         const uint32_t offset = r.U32LE();
-        DibOptions options;
-        options.errorText = kError;
-        return std::make_unique<TBitmap>(DecodeDib(data, 14, offset, options).bitmap);
+        return std::make_unique<TBitmap>(DecodeDib(data, 14, offset, DibOptions()).bitmap);
     }
     // A packed DIB (clipboard format, .dib files) starts with its header.
     if (data.size() >= 4) {
         const uint32_t headerSize = r.U32LE();
         if (headerSize == 12 || headerSize == 16 || headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 64 ||
             headerSize == 108 || headerSize == 124) {
-            DibOptions options;
-            options.errorText = kError;
-            return std::make_unique<TBitmap>(DecodeDib(data, 0, 0, options).bitmap);
+            return std::make_unique<TBitmap>(DecodeDib(data, 0, 0, DibOptions()).bitmap);
         }
     }
     throw Exception("Not a Windows bitmap file");

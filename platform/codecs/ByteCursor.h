@@ -1,11 +1,7 @@
 // What the hand-written readers share: a cursor that refuses to step
-// outside the file, the wording of their errors, numbers read at a fixed
-// place, and the small tables of grey and low-depth pictures.
-//
-// Damaged files have one policy in every reader: a file whose pixel data ends
-// early, or whose offsets point outside it, is refused with "Damaged <kind>
-// file: ..."; no half-decoded picture is handed out. Data left over after the
-// last pixel is ignored.
+// outside the file, numbers read at a fixed place, and the small tables of
+// grey and low-depth pictures. How these readers treat damaged files, and
+// how they word it, is the rule in platform/codecs/Codec.h.
 #pragma once
 
 #include <cstddef>
@@ -16,37 +12,15 @@
 #include <QRgb>
 #include <QString>
 
-#include "../PictureFormats.h"
-#include "../Types.h"
-
-// "Damaged <kind> file: <what>"; every reader words its failures this way.
-[[noreturn]] inline void Damaged(const char* kind, const char* what)
-{
-    throw Exception(QStringLiteral("Damaged %1 file: %2").arg(QLatin1String(kind), QLatin1String(what)));
-}
-
-// "Unsupported <kind> file: <what>", for a valid file using a feature the reader lacks.
-[[noreturn]] inline void Unsupported(const char* kind, const QString& what)
-{
-    throw Exception(QStringLiteral("Unsupported %1 file: %2").arg(QLatin1String(kind), what));
-}
-
-// Values read at a fixed place without a cursor; the caller has checked the length.
-inline uint16_t ReadU16LE(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t ReadU32LE(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-inline uint16_t ReadU16BE(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
-inline uint32_t ReadU32BE(const uint8_t* p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-inline uint64_t ReadU64BE(const uint8_t* p) { return (uint64_t(ReadU32BE(p)) << 32) | ReadU32BE(p + 4); }
+#include "platform/Palette.h"
+#include "platform/Types.h"
+#include "platform/codecs/ByteOrder.h"
+#include "platform/codecs/Codec.h"
 
 // What a cursor raises when a read would pass the end of its data
-// (endsEarly) or a seek would leave it (outside). With a kind the texts
-// follow "Damaged <kind> file: "; without one they are raised as they are.
+// (endsEarly) or a seek would leave it (outside). With a kind the error is
+// DamagedFileText(kind, text) (texts null: "Damaged or truncated <kind>
+// file"); without one the texts are raised as they are.
 struct CursorErrors {
     const char* kind;
     const char* endsEarly;
@@ -54,6 +28,8 @@ struct CursorErrors {
 
     // One text for every failure.
     static constexpr CursorErrors Text(const char* text) { return {nullptr, text, text}; }
+    // "Damaged or truncated <kind> file" for every failure.
+    static constexpr CursorErrors DamagedOrTruncated(const char* kind) { return {kind, nullptr, nullptr}; }
     // "Damaged <kind> file: the file ends too early", or "...: an offset
     // points past the end of the file".
     static constexpr CursorErrors DamagedFile(const char* kind)
@@ -140,7 +116,7 @@ private:
     [[noreturn, gnu::cold, gnu::noinline]] static void Raise(const char* kind, const char* text)
     {
         if (kind)
-            Damaged(kind, text);
+            throw Exception(DamagedFileText(kind, text));
         throw Exception(text);
     }
 
@@ -151,15 +127,6 @@ private:
     const CursorErrors* errors_;
 };
 
-// 256 grey levels, index i being grey i: the table of 8-bit grey pictures.
-inline std::vector<QRgb> GreyPalette()
-{
-    std::vector<QRgb> pal(256);
-    for (int i = 0; i < 256; ++i)
-        pal[std::size_t(i)] = qRgb(i, i, i);
-    return pal;
-}
-
 // Scales an n-bit sample (n from 1 to 16) to 8 bits, rounded.
 inline std::vector<uint8_t> ScaleTable(int bits)
 {
@@ -169,6 +136,3 @@ inline std::vector<uint8_t> ScaleTable(int bits)
         table[v] = uint8_t((v * 255 + maxIn / 2) / maxIn);
     return table;
 }
-
-// A five-bit channel widened to eight bits, as the 15-bit pixel format does.
-inline uint8_t Expand5(unsigned v) { return uint8_t((v << 3) | (v >> 2)); }

@@ -4,12 +4,13 @@
 
 #include <cstddef>
 
-#include "../Bitmap.h"
-#include "../PictureFormats.h"
+#include "platform/Bitmap.h"
+#include "platform/codecs/Codec.h"
 
 struct DibOptions {
-    // Raised for every damaged or truncated structure.
-    const char* errorText = "Damaged or truncated BMP file";
+    // The kind every damaged or truncated structure is reported as:
+    // DamagedFileText(kind), "Damaged or truncated <kind> file".
+    const char* kind = "BMP";
     // Icon entries: the header height counts the AND mask too, and the
     // fourth byte of 32-bit pixels is alpha even without bit fields.
     bool icon = false;

@@ -1,20 +1,19 @@
-#include "EmfPlayer.h"
+#include "platform/codecs/EmfPlayer.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 
-#include "../SizeLimit.h"
-#include "../Types.h"
-#include "GdiState.h"
-#include "MetafileDib.h"
+#include "platform/SizeLimit.h"
+#include "platform/Types.h"
+#include "platform/codecs/ByteOrder.h"
+#include "platform/codecs/GdiState.h"
+#include "platform/codecs/MetafileDib.h"
 
 namespace {
 
 constexpr uint32_t kSignature = 0x464D4520; // " EMF"
 constexpr std::size_t kMaxRecords = 20'000'000;
-
-uint32_t rd32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
 
 struct BadRecord {};
 
@@ -30,13 +29,13 @@ struct Rec {
     uint32_t u32(std::size_t off) const
     {
         need(off, 4);
-        return rd32(p + off);
+        return ReadU32LE(p + off);
     }
     int32_t i32(std::size_t off) const { return int32_t(u32(off)); }
     uint16_t u16(std::size_t off) const
     {
         need(off, 2);
-        return uint16_t(p[off] | (p[off + 1] << 8));
+        return ReadU16LE(p + off);
     }
     int16_t i16(std::size_t off) const { return int16_t(u16(off)); }
     uint8_t u8(std::size_t off) const
@@ -552,7 +551,7 @@ void Player::play(const Rec& r, uint32_t type)
 
 bool EmfDocument::Recognise(ByteView data)
 {
-    return data.size() >= 44 && rd32(data.data()) == EMR_HEADER && rd32(data.data() + 40) == kSignature;
+    return data.size() >= 44 && ReadU32LE(data.data()) == EMR_HEADER && ReadU32LE(data.data() + 40) == kSignature;
 }
 
 EmfDocument::EmfDocument(ByteView data)
@@ -562,10 +561,10 @@ EmfDocument::EmfDocument(ByteView data)
     const std::size_t total = std::size_t(bytes_.size());
     if (total < 88)
         throw Exception("The enhanced metafile is truncated");
-    if (rd32(d) != EMR_HEADER || rd32(d + 40) != kSignature)
+    if (ReadU32LE(d) != EMR_HEADER || ReadU32LE(d + 40) != kSignature)
         throw Exception("Not an enhanced metafile");
-    const std::size_t headerSize = rd32(d + 4);
-    const std::size_t declared = rd32(d + 48);
+    const std::size_t headerSize = ReadU32LE(d + 4);
+    const std::size_t declared = ReadU32LE(d + 48);
     if (headerSize < 88 || headerSize % 4)
         throw Exception("The enhanced metafile's header is damaged");
     if (headerSize > total || declared > total)
@@ -576,8 +575,8 @@ EmfDocument::EmfDocument(ByteView data)
     std::size_t pos = headerSize;
     bool sawEnd = false;
     while (pos + 8 <= end) {
-        const uint32_t type = rd32(d + pos);
-        const std::size_t size = rd32(d + pos + 4);
+        const uint32_t type = ReadU32LE(d + pos);
+        const std::size_t size = ReadU32LE(d + pos + 4);
         if (size < 8 || size % 4)
             throw Exception(QStringLiteral("The enhanced metafile is damaged (a record at offset %1 has size %2)")
                                 .arg(pos)
@@ -596,7 +595,7 @@ EmfDocument::EmfDocument(ByteView data)
     if (!sawEnd && pos != end)
         throw Exception("The enhanced metafile is truncated");
 
-    auto i32 = [&](std::size_t o) { return int32_t(rd32(d + o)); };
+    auto i32 = [&](std::size_t o) { return int32_t(ReadU32LE(d + o)); };
     auto side = [&](std::size_t o) { return std::clamp<int32_t>(i32(o), -(1 << 29), 1 << 29); };
     const QRect bounds(QPoint(side(8), side(12)), QPoint(side(16), side(20))); // inclusive
     const int64_t frameL = i32(24), frameT = i32(28), frameR = i32(32), frameB = i32(36);

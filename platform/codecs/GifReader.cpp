@@ -11,10 +11,11 @@
 
 #include <gif_lib.h>
 
-#include "../Bitmap.h"
-#include "../Colors.h"
-#include "../SizeLimit.h"
-#include "Readers.h"
+#include "platform/Bitmap.h"
+#include "platform/Colors.h"
+#include "platform/SizeLimit.h"
+#include "platform/Palette.h"
+#include "platform/codecs/GifReader.h"
 
 namespace {
 
@@ -98,8 +99,7 @@ std::unique_ptr<TGraphic> LoadGif(ByteView data, const QString&)
         for (int i = 0; i < map->ColorCount; ++i)
             palette.push_back(qRgb(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue));
     } else {
-        for (int i = 0; i < 256; ++i)
-            palette.push_back(qRgb(i, i, i));
+        palette = GreyPalette();
     }
 
     auto bitmap = std::make_unique<TBitmap>();

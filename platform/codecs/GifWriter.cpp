@@ -3,17 +3,19 @@
 // colours of the classic system palette at entries 0-9 and 246-255, and
 // 236 colours chosen for the picture by octree quantisation in between.
 // Each pixel takes the nearest palette colour, without dithering.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
 
 #include <gif_lib.h>
 
-#include "../Bitmap.h"
-#include "../Colors.h"
-#include "OctreeQuantizer.h"
-#include "OutputFile.h"
-#include "WriterFormats.h"
+#include "platform/Bitmap.h"
+#include "platform/Colors.h"
+#include "platform/Palette.h"
+#include "platform/codecs/OctreeQuantizer.h"
+#include "platform/codecs/OutputFile.h"
+#include "platform/codecs/WriterFormats.h"
 
 namespace {
 
@@ -108,28 +110,17 @@ private:
     GifFileType* gif_ = nullptr;
 };
 
-int exactOrNearest(const std::vector<QRgb>& palette, std::size_t size, TColor colour)
-{
-    const int r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
-    int best = 0, bestDistance = INT32_MAX;
-    for (std::size_t i = 0; i < size && i < palette.size(); ++i) {
-        const int dr = qRed(palette[i]) - r, dg = qGreen(palette[i]) - g, db = qBlue(palette[i]) - b;
-        const int d = dr * dr + dg * dg + db * db;
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = int(i);
-        }
-    }
-    return best;
-}
-
 void writePaletteBitmap(const TBitmap& bitmap, GifEncoder& gif)
 {
     const int bits = BitsPerPixel(bitmap.PixelFormat());
     const int width = bitmap.Width();
     const std::vector<QRgb>& palette = bitmap.Palette();
-    const int transparent =
-        bitmap.Transparent() ? exactOrNearest(palette, std::size_t(1) << bits, bitmap.TransparentColor()) : -1;
+    int transparent = -1;
+    if (bitmap.Transparent()) {
+        const TColor c = bitmap.TransparentColor();
+        transparent = NearestIndex(palette.data(), std::min(std::size_t(1) << bits, palette.size()), GetRValue(c),
+                                   GetGValue(c), GetBValue(c));
+    }
     gif.Begin(width, bitmap.Height(), palette, bits, transparent);
     std::vector<uint8_t> row(static_cast<std::size_t>(width));
     for (int y = 0; y < bitmap.Height(); ++y) {

@@ -4,15 +4,16 @@
 // holding 32-bit pixels with straight alpha.
 #include <cstring>
 
-#include "../Icon.h"
-#include "ByteCursor.h"
-#include "DibDecoder.h"
-#include "Readers.h"
+#include "platform/Icon.h"
+#include "platform/codecs/ByteCursor.h"
+#include "platform/codecs/DibDecoder.h"
+#include "platform/codecs/IcoReader.h"
+#include "platform/codecs/PngReader.h"
 
 namespace {
 
-constexpr const char* kIconError = "Damaged or truncated icon file";
-constexpr CursorErrors kIconErrors = CursorErrors::Text(kIconError);
+constexpr const char* kKind = "icon";
+constexpr CursorErrors kIconErrors = CursorErrors::DamagedOrTruncated(kKind);
 
 struct Entry {
     std::size_t offset = 0;
@@ -57,11 +58,11 @@ QImage decodeEntry(ByteView entry, const QString& fileName)
         const auto graphic = LoadPng(entry, fileName);
         const auto* bitmap = dynamic_cast<const TBitmap*>(graphic.get());
         if (!bitmap)
-            throw Exception(kIconError);
+            throw Exception(DamagedFileText(kKind));
         return bitmap->ToImage().convertToFormat(QImage::Format_ARGB32);
     }
     DibOptions options;
-    options.errorText = kIconError;
+    options.kind = kKind;
     options.icon = true;
     const DibResult dib = DecodeDib(entry, 0, 0, options);
     QImage image = dib.bitmap.ToImage().convertToFormat(QImage::Format_ARGB32);
@@ -118,6 +119,6 @@ std::unique_ptr<TGraphic> LoadIcon(ByteView data, const QString& fileName)
         }
     }
     if (!found)
-        throw Exception(kIconError);
+        throw Exception(DamagedFileText(kKind));
     return std::make_unique<TIcon>(decodeEntry(data.subspan(best.offset, best.size), fileName));
 }

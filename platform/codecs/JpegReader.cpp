@@ -21,9 +21,9 @@
 // After jpeglib.h, which it needs.
 #include <jerror.h>
 
-#include "../JpegImage.h"
-#include "../SizeLimit.h"
-#include "Readers.h"
+#include "platform/JpegImage.h"
+#include "platform/SizeLimit.h"
+#include "platform/codecs/JpegReader.h"
 
 namespace {
 

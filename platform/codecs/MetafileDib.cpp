@@ -1,11 +1,12 @@
-#include "MetafileDib.h"
+#include "platform/codecs/MetafileDib.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "../SizeLimit.h"
-#include "../Types.h"
+#include "platform/SizeLimit.h"
+#include "platform/Types.h"
+#include "platform/codecs/ByteOrder.h"
 
 namespace gdi {
 
@@ -13,8 +14,8 @@ namespace {
 
 enum : uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_JPEG = 4, BI_PNG = 5, BI_ALPHABITFIELDS = 6 };
 
-uint16_t u16(Bytes b, std::size_t o) { return uint16_t(b[o] | (b[o + 1] << 8)); }
-uint32_t u32(Bytes b, std::size_t o) { return uint32_t(b[o]) | (uint32_t(b[o + 1]) << 8) | (uint32_t(b[o + 2]) << 16) | (uint32_t(b[o + 3]) << 24); }
+uint16_t u16(Bytes b, std::size_t o) { return ReadU16LE(b.data() + o); }
+uint32_t u32(Bytes b, std::size_t o) { return ReadU32LE(b.data() + o); }
 
 struct Header {
     uint32_t size = 0;

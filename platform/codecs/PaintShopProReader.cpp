@@ -1,4 +1,4 @@
-#include "PaintShopProReader.h"
+#include "platform/codecs/PaintShopProReader.h"
 
 #include <algorithm>
 #include <climits>
@@ -6,9 +6,9 @@
 
 #include <zlib.h>
 
-#include "../Bitmap.h"
-#include "../SizeLimit.h"
-#include "ByteCursor.h"
+#include "platform/Bitmap.h"
+#include "platform/SizeLimit.h"
+#include "platform/codecs/ByteCursor.h"
 
 namespace {
 
@@ -578,12 +578,8 @@ std::unique_ptr<TGraphic> LoadPaintShopPro(ByteView data, const QString&)
             return own;
         if (!palette.empty() && !attributes.greyscale)
             return palette;
-        std::vector<QRgb> grey(256);
-        const int levels = attributes.bitDepth == 1 ? 2 : attributes.bitDepth == 4 ? 16 : 256;
-        for (int i = 0; i < levels; ++i) {
-            const int v = i * 255 / (levels - 1);
-            grey[std::size_t(i)] = qRgb(v, v, v);
-        }
+        std::vector<QRgb> grey = GreyRamp(attributes.bitDepth == 1 ? 2 : attributes.bitDepth == 4 ? 16 : 256);
+        grey.resize(256); // the entries past the ramp stay 0
         return grey;
     };
 

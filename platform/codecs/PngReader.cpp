@@ -15,9 +15,11 @@
 
 #include <png.h>
 
-#include "../Bitmap.h"
-#include "../SizeLimit.h"
-#include "Readers.h"
+#include "platform/Bitmap.h"
+#include "platform/SizeLimit.h"
+#include "platform/Palette.h"
+#include "platform/codecs/ByteOrder.h"
+#include "platform/codecs/PngReader.h"
 
 namespace {
 
@@ -174,9 +176,9 @@ std::unique_ptr<TGraphic> LoadPng(ByteView data, const QString&)
     // (and clear) the buffer for a chunk claiming gigabytes, then find the
     // file short.
     for (std::size_t p = 8; p + 8 <= data.size();) {
-        const uint32_t length = (uint32_t(data[p]) << 24) | (uint32_t(data[p + 1]) << 16) | (uint32_t(data[p + 2]) << 8) | data[p + 3];
+        const uint32_t length = ReadU32BE(&data[p]);
         if (length > data.size() - p - 8 || data.size() - p - 8 - length < 4)
-            throw Exception("Damaged or truncated PNG file");
+            throw Exception(DamagedFileText("PNG"));
         if (std::memcmp(&data[p + 4], "IEND", 4) == 0)
             break;
         p += 12 + std::size_t(length);
@@ -185,11 +187,7 @@ std::unique_ptr<TGraphic> LoadPng(ByteView data, const QString&)
     // A size past the limit is refused with the text every reader gives
     // (libpng has limits of its own, with texts of its own).
     if (data.size() >= 24 && std::memcmp(&data[12], "IHDR", 4) == 0) {
-        auto field = [&](std::size_t at) {
-            return (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) | (uint32_t(data[at + 2]) << 8) |
-                   data[at + 3];
-        };
-        CheckPictureSize(int64_t(field(16)), int64_t(field(20)), 1);
+        CheckPictureSize(int64_t(ReadU32BE(&data[16])), int64_t(ReadU32BE(&data[20])), 1);
     }
 
     PngDecoder s;
@@ -207,10 +205,7 @@ std::unique_ptr<TGraphic> LoadPng(ByteView data, const QString&)
     if (s.target == Target::Mono && png_get_valid(s.png, s.info, PNG_INFO_PLTE) == 0) {
         bitmap.SetPalette({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     } else if (s.target == Target::Grey8) {
-        std::vector<QRgb> grey(256);
-        for (int i = 0; i < 256; ++i)
-            grey[i] = qRgb(i, i, i);
-        bitmap.SetPalette(std::move(grey));
+        bitmap.SetPalette(GreyPalette());
     } else if (format != TPixelFormat::pf24bit && format != TPixelFormat::pf32bit) {
         png_colorp entries = nullptr;
         int count = 0;

@@ -10,11 +10,13 @@
 
 #include <libdeflate.h>
 
-#include "../Bitmap.h"
-#include "../Colors.h"
-#include "../Parallel.h"
-#include "OutputFile.h"
-#include "WriterFormats.h"
+#include "platform/Bitmap.h"
+#include "platform/Colors.h"
+#include "platform/Parallel.h"
+#include "platform/Palette.h"
+#include "platform/codecs/ByteOrder.h"
+#include "platform/codecs/OutputFile.h"
+#include "platform/codecs/WriterFormats.h"
 
 namespace {
 
@@ -27,18 +29,10 @@ struct Rgb {
 };
 static_assert(sizeof(Rgb) == 3, "PLTE entries are written as they lie in memory");
 
-void putBe32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
-
 void writeChunk(OutputFile& out, const char* type, const uint8_t* data, std::size_t size)
 {
     uint8_t head[8];
-    putBe32(head, uint32_t(size));
+    WriteU32BE(head, uint32_t(size));
     std::memcpy(head + 4, type, 4);
     out.Write(head, 8);
     if (size)
@@ -47,25 +41,8 @@ void writeChunk(OutputFile& out, const char* type, const uint8_t* data, std::siz
     if (size)
         crc = libdeflate_crc32(crc, data, size);
     uint8_t tail[4];
-    putBe32(tail, crc);
+    WriteU32BE(tail, crc);
     out.Write(tail, 4);
-}
-
-// The palette entry that stands for a colour: an exact match first, else
-// the nearest.
-int paletteIndex(const std::vector<Rgb>& palette, TColor colour)
-{
-    const int r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
-    int best = 0, bestDistance = INT32_MAX;
-    for (int i = 0; i < int(palette.size()); ++i) {
-        const int dr = palette[i].red - r, dg = palette[i].green - g, db = palette[i].blue - b;
-        const int d = dr * dr + dg * dg + db * db;
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
-    }
-    return best;
 }
 
 // Packed rows with their unused low bits cleared; the sub filter works on
@@ -170,8 +147,8 @@ void WritePng(const TBitmap& bitmap, OutputFile& out)
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     out.Write(signature, sizeof signature);
     uint8_t header[13];
-    putBe32(header, uint32_t(w));
-    putBe32(header + 4, uint32_t(h));
+    WriteU32BE(header, uint32_t(w));
+    WriteU32BE(header + 4, uint32_t(h));
     header[8] = uint8_t(depth);
     header[9] = indexed ? 3 : 2; // palette or RGB
     header[10] = 0;              // deflate
@@ -183,7 +160,10 @@ void WritePng(const TBitmap& bitmap, OutputFile& out)
     if (bitmap.Transparent()) {
         const TColor colour = pixels->TransparentColor();
         if (indexed) {
-            const int index = paletteIndex(palette, colour);
+            std::vector<QRgb> entries;
+            for (const Rgb& e : palette)
+                entries.push_back(qRgb(e.red, e.green, e.blue));
+            const int index = NearestIndex(entries, GetRValue(colour), GetGValue(colour), GetBValue(colour));
             std::vector<uint8_t> alphas(std::size_t(index) + 1, 255);
             alphas[std::size_t(index)] = 0;
             writeChunk(out, "tRNS", alphas.data(), alphas.size());

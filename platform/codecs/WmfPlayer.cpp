@@ -1,21 +1,19 @@
-#include "WmfPlayer.h"
+#include "platform/codecs/WmfPlayer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "../SizeLimit.h"
-#include "../Types.h"
-#include "GdiState.h"
-#include "MetafileDib.h"
+#include "platform/SizeLimit.h"
+#include "platform/Types.h"
+#include "platform/codecs/ByteOrder.h"
+#include "platform/codecs/GdiState.h"
+#include "platform/codecs/MetafileDib.h"
 
 namespace {
 
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr std::size_t kMaxRecords = 20'000'000;
-
-uint16_t rd16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t rd32(const uint8_t* p) { return uint32_t(rd16(p)) | (uint32_t(rd16(p + 2)) << 16); }
 
 // A record's parameters; reading past them throws, and the record is skipped.
 struct BadRecord {};
@@ -28,7 +26,7 @@ struct Params {
     {
         if (2 * word + 2 > n)
             throw BadRecord();
-        return rd16(p + 2 * word);
+        return ReadU16LE(p + 2 * word);
     }
     int16_t s(std::size_t word) const { return int16_t(u(word)); }
     uint32_t u32(std::size_t word) const { return uint32_t(u(word)) | (uint32_t(u(word + 1)) << 16); }
@@ -496,12 +494,12 @@ void growBounds(Bounds& bounds, const Params& a, uint16_t function, QPointF orig
 
 bool WmfDocument::Recognise(ByteView data)
 {
-    if (data.size() >= 4 && rd32(data.data()) == kPlaceableKey)
+    if (data.size() >= 4 && ReadU32LE(data.data()) == kPlaceableKey)
         return true;
     if (data.size() < 18)
         return false;
-    const uint16_t type = rd16(data.data());
-    return (type == 1 || type == 2) && rd16(data.data() + 2) == 9;
+    const uint16_t type = ReadU16LE(data.data());
+    return (type == 1 || type == 2) && ReadU16LE(data.data() + 2) == 9;
 }
 
 WmfDocument::WmfDocument(ByteView data)
@@ -512,22 +510,22 @@ WmfDocument::WmfDocument(ByteView data)
     std::size_t off = 0;
     QRect bbox;
     int unitsPerInch = 0;
-    if (total >= 4 && rd32(d) == kPlaceableKey) {
+    if (total >= 4 && ReadU32LE(d) == kPlaceableKey) {
         if (total < 22)
             throw Exception("The Windows metafile is truncated");
         placeable_ = true;
-        bbox = QRect(QPoint(int16_t(rd16(d + 6)), int16_t(rd16(d + 8))),
-                     QPoint(int16_t(rd16(d + 10)) - 1, int16_t(rd16(d + 12)) - 1));
-        unitsPerInch = rd16(d + 14);
+        bbox = QRect(QPoint(int16_t(ReadU16LE(d + 6)), int16_t(ReadU16LE(d + 8))),
+                     QPoint(int16_t(ReadU16LE(d + 10)) - 1, int16_t(ReadU16LE(d + 12)) - 1));
+        unitsPerInch = ReadU16LE(d + 14);
         off = 22;
     }
     if (total < off + 18)
         throw Exception("The Windows metafile is truncated");
-    const uint16_t type = rd16(d + off);
-    if ((type != 1 && type != 2) || rd16(d + off + 2) != 9)
+    const uint16_t type = ReadU16LE(d + off);
+    if ((type != 1 && type != 2) || ReadU16LE(d + off + 2) != 9)
         throw Exception("Not a Windows metafile, or its header is damaged");
-    const uint64_t declared = uint64_t(rd32(d + off + 6)) * 2;
-    objectCount_ = rd16(d + off + 10);
+    const uint64_t declared = uint64_t(ReadU32LE(d + off + 6)) * 2;
+    objectCount_ = ReadU16LE(d + off + 10);
 
     // Walk the records once: each must lie inside the file, and the list
     // ends with the end-of-file record.
@@ -539,8 +537,8 @@ WmfDocument::WmfDocument(ByteView data)
     bool originFixed = false;
     Bounds drawn;
     while (pos + 6 <= total) {
-        const uint64_t size = uint64_t(rd32(d + pos)) * 2;
-        const uint16_t function = rd16(d + pos + 4);
+        const uint64_t size = uint64_t(ReadU32LE(d + pos)) * 2;
+        const uint16_t function = ReadU16LE(d + pos + 4);
         if (size < 6)
             throw Exception(QStringLiteral("The Windows metafile is damaged (a record at offset %1 has size %2)")
                                 .arg(pos)

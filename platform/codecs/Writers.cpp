@@ -1,11 +1,11 @@
-#include "Writers.h"
+#include "platform/codecs/Writers.h"
 
-#include "../Bitmap.h"
-#include "../FileNames.h"
-#include "../SaveNames.h"
-#include "../Types.h"
-#include "OutputFile.h"
-#include "WriterFormats.h"
+#include "platform/Bitmap.h"
+#include "platform/FileNames.h"
+#include "platform/SaveNames.h"
+#include "platform/Types.h"
+#include "platform/codecs/OutputFile.h"
+#include "platform/codecs/WriterFormats.h"
 
 namespace {
 
@@ -46,6 +46,22 @@ WriterFunction checkedWriterFor(const QString& fileName)
 }
 
 } // namespace
+
+QStringList WritableExtensions()
+{
+    QStringList all;
+    for (const PictureWriter& w : kWriters)
+        all << QString::fromLatin1(w.extensions).split(QLatin1Char(' '));
+    return all;
+}
+
+QStringList MainWritableExtensions()
+{
+    QStringList main;
+    for (const PictureWriter& w : kWriters)
+        main << QString::fromLatin1(w.extensions).section(QLatin1Char(' '), 0, 0);
+    return main;
+}
 
 bool CanWritePicture(const QString& fileName) { return writerFor(fileName) != nullptr; }
 

@@ -6,8 +6,18 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class TBitmap;
+
+// Every extension a writer takes, lower case with the dot, in the writer
+// table's order: ".bmp", ".jpg", ".jpeg", ".jpe", ".jfif", ".png", ".gif",
+// ".emf".
+QStringList WritableExtensions();
+
+// The usual extension of each writable type, the first of its extensions
+// in the table: ".bmp", ".jpg", ".png", ".gif", ".emf".
+QStringList MainWritableExtensions();
 
 // Writes by the lower-cased extension: ".bmp"; ".jpg", ".jpeg", ".jpe",
 // ".jfif"; ".png"; ".gif"; ".emf"; no extension writes JPEG under the name

@@ -11,7 +11,7 @@
 #include <zlib.h>
 
 #include "BitmapCheck.h"
-#include "platform/codecs/Readers.h"
+#include "platform/codecs/PngReader.h"
 #include "platform/codecs/Writers.h"
 
 namespace {
