@@ -13,9 +13,9 @@
 
 #include <QImage>
 
-#include "Colors.h"
-#include "Graphic.h"
-#include "PixelStore.h"
+#include "platform/Colors.h"
+#include "platform/Graphic.h"
+#include "platform/PixelStore.h"
 
 class TCanvas;
 
@@ -95,7 +95,6 @@ private:
     friend class TCanvas;
     void detach();
     void resetStore(int width, int height, TPixelFormat format, bool white);
-    uint8_t fillByte() const;
 
     int width_ = 0;
     int height_ = 0;

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "Font.h"
+#include "platform/Font.h"
 
 class TBitmap;
 class TGraphic;

@@ -4,7 +4,7 @@
 #include <QColor>
 #include <QRgb>
 
-#include "Types.h"
+#include "platform/Types.h"
 
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clMaroon = 0x000080;

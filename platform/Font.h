@@ -9,7 +9,7 @@
 #include <QSize>
 #include <QString>
 
-#include "Colors.h"
+#include "platform/Colors.h"
 
 enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 

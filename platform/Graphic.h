@@ -10,7 +10,7 @@
 #include <QRgb>
 #include <QString>
 
-#include "Types.h"
+#include "platform/Types.h"
 
 class QPainter;
 class QRect;

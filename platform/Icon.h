@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "Bitmap.h"
+#include "platform/Bitmap.h"
 
 class TIcon : public TGraphic {
 public:

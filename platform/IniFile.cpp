@@ -1,10 +1,10 @@
-#include "IniFile.h"
+#include "platform/IniFile.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
 
-#include "Types.h"
+#include "platform/Types.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // without copying them.
 #pragma once
 
-#include "Bitmap.h"
+#include "platform/Bitmap.h"
 
 class TJPEGImage : public TGraphic {
 public:

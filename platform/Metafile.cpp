@@ -1,10 +1,11 @@
-#include "Metafile.h"
+#include "platform/Metafile.h"
 
 #include <QFile>
 #include <QPainter>
 
-#include "codecs/EmfPlayer.h"
-#include "codecs/WmfPlayer.h"
+#include "platform/codecs/EmfPlayer.h"
+#include "platform/codecs/OutputFile.h"
+#include "platform/codecs/WmfPlayer.h"
 
 std::unique_ptr<TMetafile> TMetafile::FromData(ByteView data)
 {
@@ -41,9 +42,9 @@ void TMetafile::Draw(QPainter& painter, const QRect& dest) const
 void TMetafile::SaveToFile(const QString& fileName) const
 {
     const QByteArray& bytes = emf_ ? emf_->Bytes() : wmf_ ? wmf_->Bytes() : QByteArray();
-    QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, f.errorString()));
+    OutputFile out(fileName);
+    out.Write(bytes.constData(), std::size_t(bytes.size()));
+    out.Commit();
 }
 
 std::unique_ptr<TGraphic> LoadMetafile(ByteView data, const QString&) { return TMetafile::FromData(data); }

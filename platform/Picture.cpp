@@ -1,6 +1,6 @@
-#include "Picture.h"
+#include "platform/Picture.h"
 
-#include "PictureFormats.h"
+#include "platform/PictureFormats.h"
 
 void TPicture::TakeGraphic(std::unique_ptr<TGraphic> graphic)
 {

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "Bitmap.h"
+#include "platform/Bitmap.h"
 
 class TPicture {
 public:

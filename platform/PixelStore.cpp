@@ -1,11 +1,11 @@
-#include "PixelStore.h"
+#include "platform/PixelStore.h"
 
 #include <atomic>
 #include <cstdlib>
 
 #include <sys/mman.h>
 
-#include "Types.h"
+#include "platform/Types.h"
 
 namespace {
 constexpr std::size_t kHugePage = std::size_t(2) << 20;

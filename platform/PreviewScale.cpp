@@ -1,9 +1,9 @@
-#include "PreviewScale.h"
+#include "platform/PreviewScale.h"
 
 #include <vector>
 
-#include "Bitmap.h"
-#include "Parallel.h"
+#include "platform/Bitmap.h"
+#include "platform/Parallel.h"
 
 QImage ScaleForPreview(const TBitmap& source, int width, int height)
 {

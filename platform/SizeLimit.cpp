@@ -1,11 +1,11 @@
-#include "SizeLimit.h"
+#include "platform/SizeLimit.h"
 
 #include <algorithm>
 #include <atomic>
 
 #include <unistd.h>
 
-#include "Types.h"
+#include "platform/Types.h"
 
 namespace {
 std::atomic<std::size_t> lowered{0};

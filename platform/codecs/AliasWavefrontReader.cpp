@@ -1,11 +1,11 @@
-#include "AliasWavefrontReader.h"
+#include "platform/codecs/AliasWavefrontReader.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "../Bitmap.h"
-#include "../SizeLimit.h"
-#include "ByteCursor.h"
+#include "platform/Bitmap.h"
+#include "platform/SizeLimit.h"
+#include "platform/codecs/ByteCursor.h"
 
 namespace {
 

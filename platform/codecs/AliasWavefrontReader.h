@@ -2,7 +2,7 @@
 // bottom row first, with 8 to 16 bits per sample.
 #pragma once
 
-#include "../PictureFormats.h"
+#include "platform/codecs/Codec.h"
 
 // Returns a TBitmap: pf24bit for colour, pf8bit for a single grey channel,
 // pf32bit when a matte channel comes with the colour.

@@ -3,7 +3,7 @@
 // which is a one-frame FLIC animation.
 #pragma once
 
-#include "../PictureFormats.h"
+#include "platform/codecs/Codec.h"
 
 // Returns a pf8bit TBitmap. Files of other programs that share the
 // extensions (Softimage pictures and the like) are refused.

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "../Bitmap.h"
-#include "../SizeLimit.h"
-#include "OutputFile.h"
-#include "WriterFormats.h"
+#include "platform/Bitmap.h"
+#include "platform/SizeLimit.h"
+#include "platform/codecs/OutputFile.h"
+#include "platform/codecs/WriterFormats.h"
 
 void WriteBmp(const TBitmap& bitmap, OutputFile& out)
 {

@@ -1,4 +1,4 @@
-#include "DrHaloReader.h"
+#include "platform/codecs/DrHaloReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,9 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "../Bitmap.h"
-#include "../SizeLimit.h"
-#include "ByteCursor.h"
+#include "platform/Bitmap.h"
+#include "platform/SizeLimit.h"
+#include "platform/codecs/ByteCursor.h"
 
 namespace {
 

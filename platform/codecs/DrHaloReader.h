@@ -2,7 +2,7 @@
 // colours live in a palette file of the same name with the extension .pal.
 #pragma once
 
-#include "../PictureFormats.h"
+#include "platform/codecs/Codec.h"
 
 // Returns a pf8bit TBitmap whose palette comes from the .pal file beside
 // fileName (extension in any case) or, without one, is a grey ramp.

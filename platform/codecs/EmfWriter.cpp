@@ -9,10 +9,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "../Bitmap.h"
-#include "../SizeLimit.h"
-#include "OutputFile.h"
-#include "WriterFormats.h"
+#include "platform/Bitmap.h"
+#include "platform/SizeLimit.h"
+#include "platform/codecs/OutputFile.h"
+#include "platform/codecs/WriterFormats.h"
 
 namespace {
 

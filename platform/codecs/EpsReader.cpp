@@ -1,8 +1,8 @@
-#include "EpsReader.h"
+#include "platform/codecs/EpsReader.h"
 
-#include "../Metafile.h"
-#include "ByteCursor.h"
-#include "TiffReader.h"
+#include "platform/Metafile.h"
+#include "platform/codecs/ByteCursor.h"
+#include "platform/codecs/TiffReader.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // EPS files carry beside their PostScript; nothing is rendered.
 #pragma once
 
-#include "../PictureFormats.h"
+#include "platform/codecs/Codec.h"
 
 // The TIFF preview as the TIFF reader delivers it (a TBitmap), or, when the
 // file has only a Windows metafile preview, that metafile (a TMetafile,

@@ -1,4 +1,4 @@
-#include "FileAlpha.h"
+#include "platform/codecs/FileAlpha.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 // OpaqueIfAlphaUnused; real alpha is kept and laid on white when shown.
 #pragma once
 
-#include "../Bitmap.h"
+#include "platform/Bitmap.h"
 
 // A pf32bit bitmap whose alpha bytes are all zero is made opaque. Returns
 // true when it was.

@@ -6,9 +6,9 @@
 
 #include <jpeglib.h>
 
-#include "../Bitmap.h"
-#include "OutputFile.h"
-#include "WriterFormats.h"
+#include "platform/Bitmap.h"
+#include "platform/codecs/OutputFile.h"
+#include "platform/codecs/WriterFormats.h"
 
 namespace {
 

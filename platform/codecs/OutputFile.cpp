@@ -1,4 +1,4 @@
-#include "OutputFile.h"
+#include "platform/codecs/OutputFile.h"
 
 #include <cerrno>
 #include <climits>
@@ -12,8 +12,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 
-#include "../FileNames.h"
-#include "../Types.h"
+#include "platform/FileNames.h"
+#include "platform/Types.h"
 
 namespace {
 

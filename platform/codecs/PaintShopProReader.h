@@ -2,7 +2,7 @@
 // composite picture when there is one, otherwise the raster layers merged.
 #pragma once
 
-#include "../PictureFormats.h"
+#include "platform/codecs/Codec.h"
 
 // Returns a TBitmap: pf1bit, pf4bit or pf8bit for a single palette or grey
 // layer, pf24bit for a single colour layer or an opaque merge, pf32bit for

@@ -1,11 +1,11 @@
-#include "PcxReader.h"
+#include "platform/codecs/PcxReader.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "../Bitmap.h"
-#include "../SizeLimit.h"
-#include "ByteCursor.h"
+#include "platform/Bitmap.h"
+#include "platform/SizeLimit.h"
+#include "platform/codecs/ByteCursor.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // are the same run-length coded planes under another signature.
 #pragma once
 
-#include "../PictureFormats.h"
+#include "platform/codecs/Codec.h"
 
 // A bitmap in the file's own depth: pf1bit for one-bit pictures, pf4bit for
 // up to 16 colours, pf8bit with the 256-colour palette (or grey levels when

@@ -1,10 +1,10 @@
-#include "PhotoCdReader.h"
+#include "platform/codecs/PhotoCdReader.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "../Bitmap.h"
-#include "ByteCursor.h"
+#include "platform/Bitmap.h"
+#include "platform/codecs/ByteCursor.h"
 
 namespace {
 

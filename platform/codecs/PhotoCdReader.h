@@ -2,7 +2,7 @@
 // converted from PhotoYCC and turned upright.
 #pragma once
 
-#include "../PictureFormats.h"
+#include "platform/codecs/Codec.h"
 
 // Returns a pf24bit TBitmap, 768 x 512 or 512 x 768 by the orientation
 // that the image pack records.

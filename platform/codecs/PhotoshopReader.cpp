@@ -1,4 +1,4 @@
-#include "PhotoshopReader.h"
+#include "platform/codecs/PhotoshopReader.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,9 +7,9 @@
 
 #include <zlib.h>
 
-#include "../Bitmap.h"
-#include "../SizeLimit.h"
-#include "ByteCursor.h"
+#include "platform/Bitmap.h"
+#include "platform/SizeLimit.h"
+#include "platform/codecs/ByteCursor.h"
 
 namespace {
 

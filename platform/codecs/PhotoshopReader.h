@@ -2,7 +2,7 @@
 // composite picture that Photoshop stores after the layers.
 #pragma once
 
-#include "../PictureFormats.h"
+#include "platform/codecs/Codec.h"
 
 // Returns a TBitmap: pf1bit for bitmap mode, pf8bit for grey, duotone and
 // indexed pictures, pf24bit for RGB, CMYK, Lab and multichannel inks,

@@ -1,11 +1,11 @@
-#include "PnmReader.h"
+#include "platform/codecs/PnmReader.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "../Bitmap.h"
-#include "../SizeLimit.h"
-#include "ByteCursor.h"
+#include "platform/Bitmap.h"
+#include "platform/SizeLimit.h"
+#include "platform/codecs/ByteCursor.h"
 
 namespace {
 

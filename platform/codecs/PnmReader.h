@@ -1,7 +1,7 @@
 // Netpbm pictures (pbm, pgm, ppm), plain (ASCII) and raw (binary).
 #pragma once
 
-#include "../PictureFormats.h"
+#include "platform/codecs/Codec.h"
 
 // pf1bit for bitmaps, pf8bit with grey levels for grey maps, pf24bit for
 // pixel maps; samples with a maximum other than 255 are scaled to 0..255.

@@ -1,12 +1,12 @@
-#include "SgiReader.h"
+#include "platform/codecs/SgiReader.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "../Bitmap.h"
-#include "../SizeLimit.h"
-#include "ByteCursor.h"
-#include "FileAlpha.h"
+#include "platform/Bitmap.h"
+#include "platform/SizeLimit.h"
+#include "platform/codecs/ByteCursor.h"
+#include "platform/codecs/FileAlpha.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // 8 or 16 bits, stored plain or run-length coded, bottom row first.
 #pragma once
 
-#include "../PictureFormats.h"
+#include "platform/codecs/Codec.h"
 
 // pf8bit grey for one channel, pf24bit for three, pf32bit with alpha for two
 // (grey and alpha) or four, opaque when the alpha channel is zero throughout;

@@ -2,7 +2,7 @@
 // and grey, plain or run-length coded, in any of the four corner origins.
 #pragma once
 
-#include "../PictureFormats.h"
+#include "platform/codecs/Codec.h"
 
 // A bitmap in the file's own depth: pf8bit with the colour map or a grey
 // table, pf15bit for 15/16-bit pixels, pf24bit, or pf32bit when the file

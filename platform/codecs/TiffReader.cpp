@@ -1,4 +1,4 @@
-#include "TiffReader.h"
+#include "platform/codecs/TiffReader.h"
 
 #include <tiffio.h>
 
@@ -10,8 +10,8 @@
 #include <mutex>
 #include <string>
 
-#include "../SizeLimit.h"
-#include "ByteCursor.h"
+#include "platform/SizeLimit.h"
+#include "platform/codecs/ByteCursor.h"
 
 namespace {
 

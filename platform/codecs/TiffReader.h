@@ -2,8 +2,8 @@
 // the TIFF previews of EPS files. Only the first page is read.
 #pragma once
 
-#include "../Bitmap.h"
-#include "../PictureFormats.h"
+#include "platform/Bitmap.h"
+#include "platform/codecs/Codec.h"
 
 // The bitmap follows the file: pf1bit for bilevel pages, pf1bit/pf4bit/pf8bit
 // with the colour map for palette pages, pf8bit grey, pf24bit for colour,

@@ -18,7 +18,7 @@
 #include <QRectF>
 #include <QSize>
 
-#include "../PictureFormats.h"
+#include "platform/codecs/Codec.h"
 
 class QPainter;
 

@@ -1,4 +1,4 @@
-#include "HintTracker.h"
+#include "platform/ui/HintTracker.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "Label.h"
+#include "platform/ui/Label.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -7,7 +7,7 @@
 
 #include <QStringList>
 
-#include "Dialogs.h"
+#include "platform/ui/Dialogs.h"
 
 class ScriptedDialogService final : public DialogService {
 public:

@@ -1,4 +1,4 @@
-#include "ScrollingForm.h"
+#include "platform/ui/ScrollingForm.h"
 
 #include <algorithm>
 

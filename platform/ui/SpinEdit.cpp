@@ -1,4 +1,4 @@
-#include "SpinEdit.h"
+#include "platform/ui/SpinEdit.h"
 
 #include <QEvent>
 #include <QLineEdit>
