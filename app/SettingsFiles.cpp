@@ -19,8 +19,12 @@ SettingsFiles LocateSettingsFiles()
 {
     const QString beside = ChangeFileExt(QCoreApplication::applicationFilePath(), QStringLiteral(".dat"));
     const QFileInfo info(beside);
-    SettingsPlaces places{beside, info.exists() ? info.isWritable() : QFileInfo(info.absolutePath()).isWritable(),
-                          info.isFile() && info.isReadable(), QString(), false};
+    // An installed program's folder is not the user's to write, even when
+    // the file system would allow it (as it does for root).
+    const bool installed = QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath() ==
+                           QFileInfo(QStringLiteral(MERVANE_INSTALLED_BINDIR)).canonicalFilePath();
+    const bool writable = info.exists() ? info.isWritable() : QFileInfo(info.absolutePath()).isWritable();
+    SettingsPlaces places{beside, writable && !installed, info.isFile() && info.isReadable(), QString(), false};
     if (!places.besideWritable) {
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
         QDir().mkpath(dir);

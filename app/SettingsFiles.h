@@ -1,10 +1,11 @@
 // Where the settings are read from and written to.
 //
 // The file beside the program is used for both whenever the program may
-// write there. An installed program's folder is not the user's to write:
-// then the choices go to the user's configuration folder, and they are read
-// from there once written, before that from the file beside the program
-// (an administrator's defaults, read-only).
+// write there and is not installed in the system's program folder. An
+// installed program's folder is not the user's to write: then the choices
+// go to the user's configuration folder, and they are read from there once
+// written, before that from the file beside the program (an
+// administrator's defaults, read-only).
 #pragma once
 
 #include <QString>

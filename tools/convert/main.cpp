@@ -25,6 +25,15 @@
 
 namespace {
 
+// The output formats by their usual extension, without the dot.
+QStringList formatNames()
+{
+    QStringList names;
+    for (const QString& ext : MainWritableExtensions())
+        names << ext.mid(1);
+    return names;
+}
+
 void printUsage(FILE* to)
 {
     std::fprintf(to,
@@ -39,12 +48,12 @@ void printUsage(FILE* to)
                  "  --overwrite           with -o: replace existing files\n"
                  "  --in-place-numbered   write beside each input under the next free numbered\n"
                  "                        name (photo[1].jpg, photo[2].jpg, ...), never replacing\n"
-                 "  --format gif|jpg|png|bmp|emf\n"
+                 "  --format %s\n"
                  "                        output format (default: the input's own when writable,\n"
                  "                        else jpg)\n"
                  "  -j N                  pictures converted at once (default: the number of cores)\n\n"
                  "operations:\n%s",
-                 qPrintable(OperationsHelp()));
+                 qPrintable(formatNames().join(QLatin1Char('|'))), qPrintable(OperationsHelp()));
 }
 
 // Loads a picture as "New image" does: a non-bitmap graphic is converted.
@@ -71,7 +80,7 @@ QString outputExtension(const Batch& b, const QString& input)
     if (!b.format.isEmpty())
         return QLatin1Char('.') + b.format;
     const QString ext = ExtractFileExt(input).toLower();
-    if (!ext.isEmpty() && QStringLiteral(".gif.jpg.png.bmp.emf").contains(ext) && ext.size() == 4)
+    if (MainWritableExtensions().contains(ext))
         return ext;
     return QStringLiteral(".jpg");
 }
@@ -187,8 +196,8 @@ int main(int argc, char** argv)
                 batch.overwrite = true;
             } else if (a == QLatin1String("--format")) {
                 batch.format = value().toLower();
-                if (!QStringList{"gif", "jpg", "png", "bmp", "emf"}.contains(batch.format))
-                    throw Exception(QStringLiteral("--format needs gif, jpg, png, bmp or emf"));
+                if (!MainWritableExtensions().contains(QLatin1Char('.') + batch.format))
+                    throw Exception(QStringLiteral("--format needs one of %1").arg(formatNames().join(QStringLiteral(", "))));
             } else if (a == QLatin1String("-j")) {
                 bool ok = false;
                 batch.jobs = value().toInt(&ok);
