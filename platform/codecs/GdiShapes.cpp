@@ -198,14 +198,20 @@ void Context::LineTo(QPointF p)
     PolylineTo(QPolygonF{p});
 }
 
-void Context::Polyline(const QPolygonF& points)
+QPainterPath Context::pixelPath(const QPolygonF& points) const
 {
-    if (points.size() < 2)
-        return;
     QPainterPath path;
     path.moveTo(toPixels(points[0]));
     for (qsizetype i = 1; i < points.size(); ++i)
         path.lineTo(toPixels(points[i]));
+    return path;
+}
+
+void Context::Polyline(const QPolygonF& points)
+{
+    if (points.size() < 2)
+        return;
+    const QPainterPath path = pixelPath(points);
     if (inPath_) {
         path_.addPath(path);
         figureOpen_ = false;
@@ -301,10 +307,7 @@ void Context::Polygon(const QPolygonF& points)
 {
     if (points.size() < 2)
         return;
-    QPainterPath path;
-    path.moveTo(toPixels(points[0]));
-    for (qsizetype i = 1; i < points.size(); ++i)
-        path.lineTo(toPixels(points[i]));
+    QPainterPath path = pixelPath(points);
     path.closeSubpath();
     drawShape(path, true, true);
 }

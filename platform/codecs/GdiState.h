@@ -255,6 +255,8 @@ public:
 
 private:
     QPointF toPixels(QPointF p) const;
+    // The open figure through the points, in pixels.
+    QPainterPath pixelPath(const QPolygonF& points) const;
     QPainterPath mapped(const QPainterPath& logical) const;
     bool axisAligned() const;
     QRectF pixelBox(const QRectF& box) const;
