@@ -37,8 +37,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   ./unit_tests --gtest_brief=1
   ./widget_tests --gtest_brief=1
   # The suppressions must not hide the program's own leaks: a deliberate
-  # leak from a handler that Qt calls has to be reported.
-  if ./leak_check >"$log" 2>&1 || ! grep -q leakFromAHandler "$log"; then
+  # leak from a handler that Qt calls has to be reported (as a failing
+  # exit rather than an abort, which the shell would announce).
+  if ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 ./leak_check >"$log" 2>&1 || ! grep -q leakFromAHandler "$log"; then
     echo "The leak suppressions in tests/lsan.supp hide a leak in a handler that Qt calls."
     exit 1
   fi
