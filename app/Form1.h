@@ -32,6 +32,7 @@
 #include "complib/bitmapstuff/Titles.h"
 #include "complib/Movinglabel.h"
 #include "complib/movingimage.h"
+#include "platform/PhotoInfo.h"
 #include "platform/ui/HintTracker.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollingForm.h"
@@ -46,8 +47,8 @@ class FocusOverlay;
 TRect ViewToImageRect(const TRect& rect, const TImageRect& view, int horzPosition, int vertPosition);
 
 // Writes the view's picture in the format of the name's extension; shows
-// any error itself and never raises.
-void SaveImageFile(TImageRect* view, const QString& fileName);
+// any error itself and never raises. The options carry the source photo.
+void SaveImageFile(TImageRect* view, const QString& fileName, const SaveOptions& options = {});
 
 class TForm1 : public TScrollingForm {
 public:
@@ -148,6 +149,8 @@ public:
     void CheckBox2Click();
     // The first local file named on the clipboard, or an empty text.
     QString ClipboardFilename() const;
+    // The profile and metadata the working picture is saved with.
+    SaveOptions PictureSaveOptions() const { return SaveOptions{FPhoto, FMetadata}; }
     // picture commands
     void RBtnClick();
     void LBtnClick();
@@ -231,6 +234,12 @@ private:
     int FDownY = 0;
     int FTransp = 0;
     QString FImageFile;
+    // The source photo's colour profile and metadata, kept beside the
+    // working picture and its undo snapshot (a pasted picture has none),
+    // and what a save keeps of the metadata (the Metadata setting).
+    PhotoInfo FPhoto;
+    PhotoInfo FUndoPhoto;
+    MetadataPolicy FMetadata = MetadataPolicy::Keep;
     bool FPicking = false;
     uint16_t FFilenameFormat = 0;
     FocusOverlay* overlay_ = nullptr;

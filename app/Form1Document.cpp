@@ -26,6 +26,7 @@ void TForm1::LoadImage(const QString& fileName)
     SaveUndo();
     TPicture& picture = Image1->Picture();
     picture.LoadFromFile(FImageFile);
+    FPhoto = picture.Graphic() ? picture.Graphic()->Photo() : PhotoInfo();
     const bool damaged = picture.Graphic() && picture.Graphic()->Damaged();
     if (!picture.HasBitmap())
         picture.TakeGraphic(GraphicToBitmap(picture.Graphic(), true));
@@ -90,6 +91,7 @@ void TForm1::SaveUndo()
     if (!bitmap || bitmap->Empty())
         return;
     Undo->Picture().Assign(Image1->Picture());
+    FUndoPhoto = FPhoto;
 }
 
 void TForm1::RestoreUndo()
@@ -98,6 +100,7 @@ void TForm1::RestoreUndo()
     if (!bitmap || bitmap->Empty())
         return;
     Image1->Picture().Assign(Undo->Picture());
+    FPhoto = FUndoPhoto;
     Image1->Invalidate();
 }
 
@@ -170,6 +173,7 @@ void TForm1::ClipNote1ClipboardChange(QObject*)
     if (image.isNull())
         throw Exception("Invalid clipboard format");
     Image1->Picture().SetBitmap(TBitmap::FromImage(image));
+    FPhoto = PhotoInfo();
     Image1->Invalidate();
 }
 
@@ -177,12 +181,12 @@ void TForm1::CheckBox2Click() { ClipNote1->SetActive(CheckBox2->isChecked()); }
 
 // ---- saving
 
-void SaveImageFile(TImageRect* view, const QString& fileName)
+void SaveImageFile(TImageRect* view, const QString& fileName, const SaveOptions& options)
 {
     if (!view->Picture().Graphic())
         return;
     try {
-        WritePictureFile(view->Picture().Bitmap(), fileName);
+        WritePictureFile(view->Picture().Bitmap(), fileName, options);
     } catch (const std::exception& e) {
         Dialogs().ShowMessage(view, QString::fromUtf8(e.what()));
     }
@@ -202,7 +206,7 @@ void TForm1::savePicture(bool quick)
     if (quick && !FImageFile.isEmpty() && FImageFile != kClipboardImage) {
         // Claiming the numbered name and writing the file are one step.
         try {
-            const QString written = WritePictureFileUnique(Image1->Picture().Bitmap(), FImageFile);
+            const QString written = WritePictureFileUnique(Image1->Picture().Bitmap(), FImageFile, PictureSaveOptions());
             ShowStatus(QStringLiteral("Saved %1").arg(ExtractFileName(written)));
         } catch (const std::exception& e) {
             Dialogs().ShowMessage(this, QString::fromUtf8(e.what()));
@@ -211,5 +215,5 @@ void TForm1::savePicture(bool quick)
     }
     QString name;
     if (Dialogs().SavePicture(this, SPDFilter, QStringLiteral("jpg"), ExtractFilePath(FImageFile), name))
-        SaveImageFile(Image1, name);
+        SaveImageFile(Image1, name, PictureSaveOptions());
 }

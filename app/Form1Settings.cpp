@@ -46,6 +46,12 @@ void TForm1::LoadSettings()
     SpinEdit1->SetValue(ini.ReadInteger(kSection, QStringLiteral("Transp"), SpinEdit1->Value()));
     SpinEdit2->SetValue(ini.ReadInteger(kSection, QStringLiteral("Border_Width"), SpinEdit2->Value()));
     SpinEdit3->SetValue(ini.ReadInteger(kSection, QStringLiteral("Resize"), SpinEdit3->Value()));
+    // Anything but "strip" keeps the metadata (the location never).
+    FMetadata = ini.ReadString(kSection, QStringLiteral("Metadata"), QStringLiteral("keep"))
+                        .trimmed()
+                        .compare(QLatin1String("strip"), Qt::CaseInsensitive) == 0
+                    ? MetadataPolicy::Strip
+                    : MetadataPolicy::Keep;
 }
 
 void TForm1::SaveSettings()
@@ -74,4 +80,6 @@ void TForm1::SaveSettings()
     ini.WriteInteger(kSection, QStringLiteral("Transp"), SpinEdit1->Value());
     ini.WriteInteger(kSection, QStringLiteral("Border_Width"), SpinEdit2->Value());
     ini.WriteInteger(kSection, QStringLiteral("Resize"), SpinEdit3->Value());
+    ini.WriteString(kSection, QStringLiteral("Metadata"),
+                    FMetadata == MetadataPolicy::Strip ? QStringLiteral("strip") : QStringLiteral("keep"));
 }

@@ -10,6 +10,7 @@
 #include <QRgb>
 #include <QString>
 
+#include "platform/PhotoInfo.h"
 #include "platform/Types.h"
 
 class QPainter;
@@ -53,6 +54,12 @@ public:
     bool Damaged() const { return damaged_; }
     void SetDamaged(bool value) { damaged_ = value; }
 
+    // The colour profile and metadata of the file the graphic was read from,
+    // for whoever takes the graphic over (the window's document, the
+    // converter). Also a note about the read: copies do not carry it.
+    const PhotoInfo& Photo() const { return photo_; }
+    void SetPhoto(PhotoInfo photo) { photo_ = std::move(photo); }
+
     // Colour table carried with the graphic (0xAARRGGBB entries); for
     // palette bitmaps it is the table the pixel indices refer to.
     const std::vector<QRgb>& Palette() const { return palette_; }
@@ -69,4 +76,5 @@ protected:
     std::vector<QRgb> palette_;
     bool transparent_ = false;
     bool damaged_ = false;
+    PhotoInfo photo_;
 };

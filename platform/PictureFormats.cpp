@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "platform/FileNames.h"
+#include "platform/FormatSignatures.h"
 #include "platform/Metafile.h"
 #include "platform/SizeLimit.h"
 #include "platform/codecs/AliasWavefrontReader.h"
@@ -142,6 +143,24 @@ FileContents ReadWholeFile(const QString& fileName)
     return contents;
 }
 
+namespace {
+
+// The extension decides, unless its reader refuses a file that another
+// format's signature claims: a file whose extension lies.
+std::unique_ptr<TGraphic> loadByExtensionOrSignature(GraphicLoader byExtension, ByteView data, const QString& fileName)
+{
+    try {
+        return byExtension(data, fileName);
+    } catch (const Exception&) {
+        const GraphicLoader byContent = LoaderBySignature(data);
+        if (!byContent || byContent == byExtension)
+            throw;
+        return byContent(data, fileName);
+    }
+}
+
+} // namespace
+
 std::unique_ptr<TGraphic> LoadGraphicFromFile(const QString& fileName)
 {
     const QString ext = ExtractFileExt(fileName).mid(1);
@@ -149,7 +168,7 @@ std::unique_ptr<TGraphic> LoadGraphicFromFile(const QString& fileName)
     if (!format)
         throw Exception(QStringLiteral("Unknown picture file extension (.%1)").arg(ext));
     const FileContents contents = ReadWholeFile(fileName);
-    return format->load(contents.View(), fileName);
+    return loadByExtensionOrSignature(format->load, contents.View(), fileName);
 }
 
 bool IsImageFile(const QString& fileName)

@@ -22,8 +22,10 @@
 #include <jerror.h>
 
 #include "platform/JpegImage.h"
+#include "platform/Orientation.h"
 #include "platform/SizeLimit.h"
 #include "platform/codecs/JpegReader.h"
+#include "platform/codecs/PhotoReading.h"
 
 namespace {
 
@@ -186,7 +188,10 @@ std::unique_ptr<TGraphic> LoadJpeg(ByteView data, const QString&)
     if (!decodeRows(&s, bitmap.ScanLine(0), bitmap.RowStride(), cmyk ? cmykRows.data() : nullptr,
                     cmyk && cinfo.saw_Adobe_marker))
         throw Exception(jpegError(s));
-    auto image = std::make_unique<TJPEGImage>(std::move(bitmap));
+    // A camera stores the rows as the sensor saw them; show them upright.
+    const PhotoInfo photo = ReadJpegPhoto(data);
+    auto image = std::make_unique<TJPEGImage>(Oriented(bitmap, ExifOrientation(photo.exif)));
+    image->SetPhoto(photo);
     image->SetDamaged(s.err.pub.num_warnings > 0);
     return image;
 }

@@ -10,6 +10,7 @@
 #include "platform/Bitmap.h"
 #include "platform/SizeLimit.h"
 #include "platform/codecs/ByteCursor.h"
+#include "platform/codecs/PhotoReading.h"
 
 namespace {
 
@@ -556,5 +557,6 @@ std::unique_ptr<TGraphic> LoadPhotoshop(ByteView data, const QString&)
         if (!straight)
             removeWhiteMatte(*bitmap);
     }
+    bitmap->SetPhoto(ReadPsdPhoto(data));
     return bitmap;
 }

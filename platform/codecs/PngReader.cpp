@@ -16,9 +16,11 @@
 #include <png.h>
 
 #include "platform/Bitmap.h"
+#include "platform/Orientation.h"
 #include "platform/SizeLimit.h"
 #include "platform/Palette.h"
 #include "platform/codecs/ByteOrder.h"
+#include "platform/codecs/PhotoReading.h"
 #include "platform/codecs/PngReader.h"
 
 namespace {
@@ -238,5 +240,8 @@ std::unique_ptr<TGraphic> LoadPng(ByteView data, const QString&)
             }
         }
     }
-    return std::make_unique<TBitmap>(std::move(bitmap));
+    const PhotoInfo photo = ReadPngPhoto(data);
+    auto result = std::make_unique<TBitmap>(Oriented(bitmap, ExifOrientation(photo.exif)));
+    result->SetPhoto(photo);
+    return result;
 }

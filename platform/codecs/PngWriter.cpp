@@ -99,7 +99,9 @@ struct CompressorDeleter {
 
 } // namespace
 
-void WritePng(const TBitmap& bitmap, OutputFile& out)
+void WritePng(const TBitmap& bitmap, OutputFile& out) { WritePngPhoto(bitmap, out, SaveOptions{}); }
+
+void WritePngPhoto(const TBitmap& bitmap, OutputFile& out, const SaveOptions& options)
 {
     if (bitmap.Empty())
         throw Exception("Cannot write an empty picture");
@@ -155,6 +157,7 @@ void WritePng(const TBitmap& bitmap, OutputFile& out)
     header[11] = 0;              // adaptive filtering
     header[12] = 0;              // not interlaced
     writeChunk(out, "IHDR", header, sizeof header);
+    WritePngProfileChunk(out, options.photo.icc);
     if (indexed)
         writeChunk(out, "PLTE", reinterpret_cast<const uint8_t*>(palette.data()), palette.size() * 3);
     if (bitmap.Transparent()) {

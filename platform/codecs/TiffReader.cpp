@@ -12,6 +12,7 @@
 
 #include "platform/SizeLimit.h"
 #include "platform/codecs/ByteCursor.h"
+#include "platform/codecs/PhotoReading.h"
 
 namespace {
 
@@ -712,7 +713,9 @@ TBitmap DecodeTiff(ByteView data)
 
 std::unique_ptr<TGraphic> LoadTiff(ByteView data, const QString&)
 {
-    return std::make_unique<TBitmap>(DecodeTiff(data));
+    auto bitmap = std::make_unique<TBitmap>(DecodeTiff(data));
+    bitmap->SetPhoto(ReadTiffPhoto(data));
+    return bitmap;
 }
 
 std::unique_ptr<TGraphic> LoadFax(ByteView data, const QString&)

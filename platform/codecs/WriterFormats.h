@@ -8,6 +8,8 @@
 #include <QRgb>
 #include <QString>
 
+#include "platform/PhotoInfo.h"
+
 class OutputFile;
 class TBitmap;
 
@@ -15,9 +17,16 @@ class TBitmap;
 void WriteBmp(const TBitmap& bitmap, OutputFile& out);
 // Baseline colour JPEG, quality 80.
 void WriteJpeg(const TBitmap& bitmap, OutputFile& out);
+// The same with the options' quality, the photo's profile (APP2) and its
+// metadata as the policy keeps it (ExifEdit.h).
+void WriteJpegPhoto(const TBitmap& bitmap, OutputFile& out, const SaveOptions& options);
 // Palette PNG of the same depth for 1, 4 and 8 bits per pixel, 8-bit RGB
 // otherwise; a tRNS entry for the transparent colour of a transparent bitmap.
 void WritePng(const TBitmap& bitmap, OutputFile& out);
+// The same with the photo's profile in an iCCP chunk.
+void WritePngPhoto(const TBitmap& bitmap, OutputFile& out, const SaveOptions& options);
+// The iCCP chunk of a profile (none for no profile).
+void WritePngProfileChunk(OutputFile& out, const QByteArray& icc);
 // GIF with the bitmap's own palette for 1, 4 and 8 bits per pixel; other
 // formats are reduced to a 256-colour palette (GifPalette).
 void WriteGif(const TBitmap& bitmap, OutputFile& out);

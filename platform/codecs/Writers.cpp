@@ -1,6 +1,7 @@
 #include "platform/codecs/Writers.h"
 
 #include "platform/Bitmap.h"
+#include "platform/ColourProfile.h"
 #include "platform/FileNames.h"
 #include "platform/SaveNames.h"
 #include "platform/Types.h"
@@ -45,6 +46,35 @@ WriterFunction checkedWriterFor(const QString& fileName)
     return write;
 }
 
+// The writers whose files carry a colour profile (and, for JPEG, metadata).
+using PhotoWriterFunction = void (*)(const TBitmap&, OutputFile&, const SaveOptions&);
+
+PhotoWriterFunction photoWriterFor(WriterFunction write)
+{
+    if (write == WriteJpeg)
+        return WriteJpegPhoto;
+    if (write == WritePng)
+        return WritePngPhoto;
+    return nullptr;
+}
+
+// Files that cannot carry a profile get sRGB pixels, so a wide-gamut photo
+// keeps its colours; a profile LittleCMS cannot use leaves them as they are.
+void writeWith(WriterFunction write, const TBitmap& bitmap, OutputFile& out, const SaveOptions& options)
+{
+    if (const PhotoWriterFunction photoWrite = photoWriterFor(write)) {
+        photoWrite(bitmap, out, options);
+        return;
+    }
+    if (IsSrgbProfile(options.photo.icc)) {
+        write(bitmap, out);
+        return;
+    }
+    TBitmap srgb(bitmap);
+    ConvertToSrgb(srgb, options.photo.icc);
+    write(srgb, out);
+}
+
 } // namespace
 
 QStringList WritableExtensions()
@@ -76,20 +106,20 @@ QString UnwritableTypeMessage(const QString& fileName)
         .arg(ExtractFileName(fileName), types.join(QLatin1String(", ")), last);
 }
 
-void WritePictureFile(const TBitmap& bitmap, const QString& fileName)
+void WritePictureFile(const TBitmap& bitmap, const QString& fileName, const SaveOptions& options)
 {
     const WriterFunction write = checkedWriterFor(fileName);
     OutputFile out(fileName);
-    write(bitmap, out);
+    writeWith(write, bitmap, out, options);
     out.Commit();
 }
 
-QString WritePictureFileUnique(const TBitmap& bitmap, const QString& sourceName)
+QString WritePictureFileUnique(const TBitmap& bitmap, const QString& sourceName, const SaveOptions& options)
 {
     const QString first = NumberedFileName(sourceName, 0);
     const WriterFunction write = checkedWriterFor(first);
     OutputFile out(first, OutputFile::Mode::CreateNew);
-    write(bitmap, out);
+    writeWith(write, bitmap, out, options);
     for (int n = 0;; ++n) {
         const QString candidate = n ? NumberedFileName(sourceName, n) : first;
         if (out.CommitNew(candidate))

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/PhotoInfo.h"
+
 class TBitmap;
 
 // Every extension a writer takes, lower case with the dot, in the writer
@@ -23,8 +25,10 @@ QStringList MainWritableExtensions();
 // ".jfif"; ".png"; ".gif"; ".emf"; no extension writes JPEG under the name
 // as given. Any other extension throws UnwritableTypeMessage and writes
 // nothing; a write that fails throws its own error. An existing file of
-// that name is replaced.
-void WritePictureFile(const TBitmap& bitmap, const QString& fileName);
+// that name is replaced. JPEG and PNG files get the photo's colour profile
+// (JPEG its metadata too, as the options keep it); the others, which
+// cannot hold a profile, get the pixels brought into sRGB.
+void WritePictureFile(const TBitmap& bitmap, const QString& fileName, const SaveOptions& options = {});
 
 // Whether WritePictureFile has a writer for the name's extension.
 bool CanWritePicture(const QString& fileName);
@@ -41,4 +45,4 @@ QString UnwritableTypeMessage(const QString& fileName);
 // UnwritableTypeMessage, writing nothing, when the numbered name's
 // extension has no writer (a source such as "a.jp" keeps its partial
 // extension).
-QString WritePictureFileUnique(const TBitmap& bitmap, const QString& sourceName);
+QString WritePictureFileUnique(const TBitmap& bitmap, const QString& sourceName, const SaveOptions& options = {});

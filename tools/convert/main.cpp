@@ -52,16 +52,28 @@ void printUsage(FILE* to)
                  "                        output format (default: the input's own when writable,\n"
                  "                        else jpg)\n"
                  "  -j N                  pictures converted at once (default: the number of cores)\n\n"
+                 "photos:\n"
+                 "  --quality N           JPEG quality, 1 to 100 (default 80)\n"
+                 "  --strip               write no EXIF, XMP, IPTC or comment (the colour\n"
+                 "                        profile is still kept)\n"
+                 "  --keep-gps            keep the location in the EXIF and XMP metadata\n"
+                 "                        (removed by default)\n"
+                 "  A JPEG output keeps the input's EXIF, XMP and IPTC metadata without the\n"
+                 "  location, and JPEG and PNG outputs keep its colour profile; other outputs\n"
+                 "  get their colours converted to sRGB.\n\n"
                  "operations:\n%s",
                  qPrintable(formatNames().join(QLatin1Char('|'))), qPrintable(OperationsHelp()));
 }
 
 // Loads a picture as "New image" does: a non-bitmap graphic is converted.
-void loadPicture(TPicture& picture, const QString& file)
+// Returns the file's profile and metadata, which the operations leave alone.
+PhotoInfo loadPicture(TPicture& picture, const QString& file)
 {
     picture.LoadFromFile(file);
+    const PhotoInfo photo = picture.Graphic() ? picture.Graphic()->Photo() : PhotoInfo();
     if (!picture.HasBitmap())
         picture.TakeGraphic(GraphicToBitmap(picture.Graphic(), true));
+    return photo;
 }
 
 struct Batch {
@@ -71,7 +83,15 @@ struct Batch {
     bool overwrite = false;
     QString format; // without the dot, or empty
     int jobs = 0;
+    SaveOptions save; // the policy and quality; the photo is each input's own
 };
+
+SaveOptions saveOptionsFor(const Batch& b, const PhotoInfo& photo)
+{
+    SaveOptions options = b.save;
+    options.photo = photo;
+    return options;
+}
 
 // The extension a result takes: the chosen format, or the input's own
 // when it is one of the writable ones, else JPEG.
@@ -89,17 +109,17 @@ QString outputExtension(const Batch& b, const QString& input)
 QString convertOne(const Batch& b, const QString& input)
 {
     TPicture picture;
-    loadPicture(picture, input);
+    const SaveOptions save = saveOptionsFor(b, loadPicture(picture, input));
     for (const Operation& op : b.operations)
         op(picture);
     const QString ext = outputExtension(b, input);
     if (b.inPlace) {
-        return WritePictureFileUnique(picture.Bitmap(), ChangeFileExt(input, ext));
+        return WritePictureFileUnique(picture.Bitmap(), ChangeFileExt(input, ext), save);
     }
     const QString target = IncludeTrailingPathDelimiter(b.outDir) + ExtractFileBase(input) + ext;
     if (!b.overwrite && QFileInfo::exists(target))
         throw Exception(QStringLiteral("%1 exists already (use --overwrite to replace it)").arg(target));
-    WritePictureFile(picture.Bitmap(), target);
+    WritePictureFile(picture.Bitmap(), target, save);
     return target;
 }
 
@@ -173,6 +193,7 @@ int main(int argc, char** argv)
         OperationParser operations;
         QStringList files;
         bool batchMode = false;
+        bool stripSeen = false, keepGpsSeen = false;
         for (int i = 0; i < args.size(); ++i) {
             const QString& a = args[i];
             auto value = [&] {
@@ -198,6 +219,15 @@ int main(int argc, char** argv)
                 batch.format = value().toLower();
                 if (!MainWritableExtensions().contains(QLatin1Char('.') + batch.format))
                     throw Exception(QStringLiteral("--format needs one of %1").arg(formatNames().join(QStringLiteral(", "))));
+            } else if (a == QLatin1String("--quality")) {
+                bool ok = false;
+                batch.save.quality = value().toInt(&ok);
+                if (!ok || batch.save.quality < 1 || batch.save.quality > 100)
+                    throw Exception("--quality needs a number from 1 to 100");
+            } else if (a == QLatin1String("--strip")) {
+                stripSeen = true;
+            } else if (a == QLatin1String("--keep-gps")) {
+                keepGpsSeen = true;
             } else if (a == QLatin1String("-j")) {
                 bool ok = false;
                 batch.jobs = value().toInt(&ok);
@@ -208,6 +238,11 @@ int main(int argc, char** argv)
             }
         }
         batch.operations = operations.Finish();
+        if (stripSeen && keepGpsSeen)
+            throw Exception("--strip and --keep-gps contradict each other");
+        batch.save.metadata = stripSeen     ? MetadataPolicy::Strip
+                              : keepGpsSeen ? MetadataPolicy::KeepLocation
+                                            : MetadataPolicy::Keep;
         if (batchMode) {
             if (files.isEmpty() || (batch.inPlace && !batch.outDir.isEmpty())) {
                 printUsage(stderr);
@@ -223,10 +258,10 @@ int main(int argc, char** argv)
         if (!CanWritePicture(files[1]))
             throw Exception(UnwritableTypeMessage(files[1]));
         TPicture picture;
-        loadPicture(picture, files[0]);
+        const SaveOptions save = saveOptionsFor(batch, loadPicture(picture, files[0]));
         for (const Operation& op : batch.operations)
             op(picture);
-        WritePictureFile(picture.Bitmap(), files[1]);
+        WritePictureFile(picture.Bitmap(), files[1], save);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mervane-convert: %s\n", e.what());
         return 1;

@@ -1,0 +1,31 @@
+// What a photo carries besides its pixels: the colour profile and the
+// metadata blocks as they were read. QByteArray shares its bytes, so a copy
+// (the document's, the undo snapshot's, a worker's) costs nothing; nothing
+// edits a PhotoInfo in place.
+#pragma once
+
+#include <QByteArray>
+
+struct PhotoInfo {
+    QByteArray icc;  // the ICC profile, whole
+    QByteArray exif; // the TIFF structure of the EXIF block (from "II*\0" or "MM\0*")
+    QByteArray xmp;  // the XMP packet
+    QByteArray iptc; // the Photoshop resource block (JPEG APP13) that holds the IPTC records
+
+    bool Empty() const { return icc.isEmpty() && exif.isEmpty() && xmp.isEmpty() && iptc.isEmpty(); }
+};
+
+// What a save keeps of the metadata. The profile is kept by all three.
+enum class MetadataPolicy {
+    Keep,        // EXIF, XMP and IPTC without the location
+    KeepLocation, // everything, the location too
+    Strip,       // no EXIF, XMP, IPTC or comment
+};
+
+// How a picture is saved: the photo it came from (none for a pasted
+// picture), what of its metadata is kept, and the JPEG quality.
+struct SaveOptions {
+    PhotoInfo photo;
+    MetadataPolicy metadata = MetadataPolicy::Keep;
+    int quality = 80; // 1 to 100
+};
