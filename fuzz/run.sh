@@ -2,7 +2,8 @@
 # Builds the fuzz targets when needed and runs each for SECONDS, one after
 # the other, seeded with the corpus files of its extension (and of the
 # extensions read by the same reader) and the regression fixtures.
-# Usage: fuzz/run.sh SECONDS [ext...]   (default: every target; "ini" is the settings file)
+# Usage: fuzz/run.sh SECONDS [ext...]   (default: every target; "ini" is the settings file,
+# "meta" the photo metadata of JPEG files)
 # Crashing inputs are kept in build-fuzz/artifacts/<ext>/; when a target
 # finds one, the run goes on with the other targets, lists the inputs and
 # exits with status 1.
@@ -12,7 +13,7 @@ root=$(pwd)
 seconds=${1:?usage: fuzz/run.sh SECONDS [ext...]}
 shift
 exts=("$@")
-[ ${#exts[@]} -eq 0 ] && exts=(bmp jpg png gif ico tga tif pcx sgi psd ppm cel pcd cut psp rla eps wmf emf ini)
+[ ${#exts[@]} -eq 0 ] && exts=(bmp jpg png gif ico tga tif pcx sgi psd ppm cel pcd cut psp rla eps wmf emf ini meta)
 corpus=${MERVANE_CORPUS:-$root/../shared/corpus}
 build=$root/build-fuzz
 
@@ -44,6 +45,11 @@ for e in "${exts[@]}"; do
       [ -d "$src" ] && find "$src" -type f -size -1024k -exec cp {} "$work/seeds/" \;
     done
   done
+  if [ "$e" = meta ]; then
+    # Segments as the target reads them: selector, 16-bit length, body.
+    printf '\000\000\032II*\000\010\000\000\000\001\000\022\001\003\000\001\000\000\000\006\000\000\000\000\000\000\000' >"$work/seeds/exif"
+    printf '\001\000\060<x:xmpmeta xmlns:x="adobe:ns:meta/"></x:xmpmeta>' >"$work/seeds/xmp"
+  fi
   if [ "$e" = ini ]; then
     printf '; notes\n[X]\nText=Mervane \nMark=/tmp/m.gif\nName=Arial\nCharSet=0\nColor=$808080\nSize=20\nStyle=3\nFColor=0xFFFFFF\nBColor=8421504\nTransp=30\nBorder_Width=5\nResize=800\n[Other]\nA="q"\n' >"$work/seeds/settings.dat"
   fi
