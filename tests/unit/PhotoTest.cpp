@@ -429,6 +429,29 @@ TEST(Photo, DamagedMetadataIsDroppedAndThePictureOpens)
     }
 }
 
+TEST(Photo, DamagedPngMetadataIsDropped)
+{
+    const QByteArray plain = encoded(GradientBitmap(9, 4), QStringLiteral(".png"));
+    struct Case {
+        const char* what;
+        QByteArray file;
+    };
+    const Case cases[] = {
+        {"an XMP packet of 60 MB", withPngChunk(plain, "iTXt", QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) +
+                                                                   QByteArray(60 << 20, ' '))},
+        {"a profile that does not inflate", withPngChunk(plain, "iCCP", QByteArray("icc\0\0", 5) + QByteArray(500, '\x42'))},
+        {"EXIF of noise", withPngChunk(plain, "eXIf", QByteArray("MM\0*\xFF\xFF\xFF\xF0", 8) + QByteArray(100, '\x07'))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto p = decoded(c.file, QStringLiteral(".png"));
+        EXPECT_EQ(p->Width(), 9);
+        const PhotoInfo photo = ReadPngPhoto(view(c.file));
+        EXPECT_TRUE(photo.icc.isEmpty());
+        EXPECT_TRUE(photo.xmp.isEmpty());
+    }
+}
+
 TEST(Photo, MislabelledFilesOpenByTheirContent)
 {
     const TBitmap b = GradientBitmap(7, 5);
