@@ -8,26 +8,37 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/codecs/WriteOptions.h"
+
 class TBitmap;
 
 // Every extension a writer takes, lower case with the dot, in the writer
 // table's order: ".bmp", ".jpg", ".jpeg", ".jpe", ".jfif", ".png", ".gif",
-// ".emf".
+// ".emf", ".webp", ".avif".
 QStringList WritableExtensions();
 
 // The usual extension of each writable type, the first of its extensions
-// in the table: ".bmp", ".jpg", ".png", ".gif", ".emf".
+// in the table: ".bmp", ".jpg", ".png", ".gif", ".emf", ".webp", ".avif".
 QStringList MainWritableExtensions();
 
+// The usual extensions of the types the quick save keeps a source in:
+// ".bmp", ".jpg", ".png", ".gif", ".emf". A WebP or AVIF source is quick
+// saved as JPEG: a slow lossy re-encode is not what a quick save is for.
+QStringList QuickSaveExtensions();
+
 // Writes by the lower-cased extension: ".bmp"; ".jpg", ".jpeg", ".jpe",
-// ".jfif"; ".png"; ".gif"; ".emf"; no extension writes JPEG under the name
-// as given. Any other extension throws UnwritableTypeMessage and writes
-// nothing; a write that fails throws its own error. An existing file of
-// that name is replaced.
-void WritePictureFile(const TBitmap& bitmap, const QString& fileName);
+// ".jfif"; ".png"; ".gif"; ".emf"; ".webp"; ".avif"; no extension writes
+// JPEG under the name as given. Any other extension throws
+// UnwritableTypeMessage and writes nothing; a write that fails throws its
+// own error. An existing file of that name is replaced. The options reach
+// the writers that take them (WriterTakesQuality).
+void WritePictureFile(const TBitmap& bitmap, const QString& fileName, const WriteOptions& options = {});
 
 // Whether WritePictureFile has a writer for the name's extension.
 bool CanWritePicture(const QString& fileName);
+
+// Whether the writer for the name's extension takes a quality (WriteOptions).
+bool WriterTakesQuality(const QString& fileName);
 
 // The error for a name no writer takes: it names the file and every type,
 // with its extensions, that can be written.
@@ -40,5 +51,9 @@ QString UnwritableTypeMessage(const QString& fileName);
 // name taken by anything (a folder too) is passed over. Throws
 // UnwritableTypeMessage, writing nothing, when the numbered name's
 // extension has no writer (a source such as "a.jp" keeps its partial
-// extension).
-QString WritePictureFileUnique(const TBitmap& bitmap, const QString& sourceName);
+// extension). With AnyWritableType the numbered names keep any writable
+// extension of the source (mervane-convert's numbered outputs), not only
+// the quick save's.
+enum class NumberedNames { QuickSave, AnyWritableType };
+QString WritePictureFileUnique(const TBitmap& bitmap, const QString& sourceName, const WriteOptions& options = {},
+                               NumberedNames names = NumberedNames::QuickSave);

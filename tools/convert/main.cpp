@@ -42,7 +42,10 @@ void printUsage(FILE* to)
                  "       mervane-convert --help | --version\n\n"
                  "Reads each INPUT (any picture the program opens), applies the operations in the\n"
                  "order given and writes the result by its extension (.bmp; .jpg .jpeg .jpe .jfif;\n"
-                 ".png; .gif; .emf; none: JPEG).\n\n"
+                 ".png; .gif; .emf; .webp; .avif; none: JPEG).\n\n"
+                 "output:\n"
+                 "  --quality N           1-100, for WebP and AVIF output (default 80; WebP\n"
+                 "                        palette pictures are always lossless)\n\n"
                  "many pictures:\n"
                  "  -o OUTDIR             write OUTDIR/name.ext; an existing file is an error\n"
                  "  --overwrite           with -o: replace existing files\n"
@@ -71,7 +74,15 @@ struct Batch {
     bool overwrite = false;
     QString format; // without the dot, or empty
     int jobs = 0;
+    WriteOptions options;
 };
+
+// A quality given for an output whose writer has none is a mistake to report.
+void checkQualityApplies(const WriteOptions& options, const QString& output)
+{
+    if (options.quality > 0 && !WriterTakesQuality(output))
+        throw Exception(QStringLiteral("--quality does not apply to %1 output").arg(ExtractFileExt(output).mid(1)));
+}
 
 // The extension a result takes: the chosen format, or the input's own
 // when it is one of the writable ones, else JPEG.
@@ -88,18 +99,20 @@ QString outputExtension(const Batch& b, const QString& input)
 // Converts one input; returns the name written, throws on failure.
 QString convertOne(const Batch& b, const QString& input)
 {
+    const QString ext = outputExtension(b, input);
+    checkQualityApplies(b.options, ext);
     TPicture picture;
     loadPicture(picture, input);
     for (const Operation& op : b.operations)
         op(picture);
-    const QString ext = outputExtension(b, input);
     if (b.inPlace) {
-        return WritePictureFileUnique(picture.Bitmap(), ChangeFileExt(input, ext));
+        return WritePictureFileUnique(picture.Bitmap(), ChangeFileExt(input, ext), b.options,
+                                      NumberedNames::AnyWritableType);
     }
     const QString target = IncludeTrailingPathDelimiter(b.outDir) + ExtractFileBase(input) + ext;
     if (!b.overwrite && QFileInfo::exists(target))
         throw Exception(QStringLiteral("%1 exists already (use --overwrite to replace it)").arg(target));
-    WritePictureFile(picture.Bitmap(), target);
+    WritePictureFile(picture.Bitmap(), target, b.options);
     return target;
 }
 
@@ -198,6 +211,11 @@ int main(int argc, char** argv)
                 batch.format = value().toLower();
                 if (!MainWritableExtensions().contains(QLatin1Char('.') + batch.format))
                     throw Exception(QStringLiteral("--format needs one of %1").arg(formatNames().join(QStringLiteral(", "))));
+            } else if (a == QLatin1String("--quality")) {
+                bool ok = false;
+                batch.options.quality = value().toInt(&ok);
+                if (!ok || batch.options.quality < 1 || batch.options.quality > 100)
+                    throw Exception("--quality needs a number from 1 to 100");
             } else if (a == QLatin1String("-j")) {
                 bool ok = false;
                 batch.jobs = value().toInt(&ok);
@@ -222,11 +240,12 @@ int main(int argc, char** argv)
         // Refused before any work is done.
         if (!CanWritePicture(files[1]))
             throw Exception(UnwritableTypeMessage(files[1]));
+        checkQualityApplies(batch.options, files[1]);
         TPicture picture;
         loadPicture(picture, files[0]);
         for (const Operation& op : batch.operations)
             op(picture);
-        WritePictureFile(picture.Bitmap(), files[1]);
+        WritePictureFile(picture.Bitmap(), files[1], batch.options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mervane-convert: %s\n", e.what());
         return 1;
