@@ -33,8 +33,7 @@ void check(const heif_error& error)
 {
     if (error.code == heif_error_Ok)
         return;
-    if (error.code == heif_error_Memory_allocation_error)
-        throw std::bad_alloc();
+    // Memory errors include the library's size limit: a clear error as well.
     throw Exception(QStringLiteral("HEIF error: %1").arg(QString::fromUtf8(error.message)));
 }
 
