@@ -39,17 +39,6 @@ void check(avifResult result)
     throw Exception(QStringLiteral("AVIF error: %1").arg(QString::fromUtf8(avifResultToString(result))));
 }
 
-// Tiles let the encoder's threads work on separate parts: about one per
-// four megapixels, in columns first (at most 2^6 each way).
-int tileLog2(int side, int otherSide)
-{
-    const int64_t pixels = int64_t(side) * otherSide;
-    int log2 = 0;
-    while (log2 < 3 && (pixels >> (2 * log2 + 22)) > 0)
-        ++log2;
-    return log2;
-}
-
 void encode(const TBitmap& bitmap, const WriteOptions& options, OutputFile& out)
 {
     const bool alpha = bitmap.PixelFormat() == TPixelFormat::pf32bit;
@@ -85,14 +74,24 @@ void encode(const TBitmap& bitmap, const WriteOptions& options, OutputFile& out)
     // Alpha is kept exactly, as most encoders do by default.
     encoder->minQuantizerAlpha = AVIF_QUANTIZER_LOSSLESS;
     encoder->maxQuantizerAlpha = AVIF_QUANTIZER_LOSSLESS;
-    encoder->tileColsLog2 = tileLog2(bitmap.Width(), bitmap.Height());
-    encoder->tileRowsLog2 = std::max(0, encoder->tileColsLog2 - 1);
+    const AvifTiling tiles = AvifTilesFor(bitmap.Width(), bitmap.Height());
+    encoder->tileColsLog2 = tiles.columnsLog2;
+    encoder->tileRowsLog2 = tiles.rowsLog2;
     Output output;
     check(avifEncoderWrite(encoder.get(), image.get(), &output.data));
     out.Write(output.data.data, output.data.size);
 }
 
 } // namespace
+
+AvifTiling AvifTilesFor(int width, int height)
+{
+    const int64_t pixels = int64_t(width) * height;
+    int log2 = 0;
+    while (log2 < 3 && (pixels >> (2 * log2 + 22)) > 0)
+        ++log2;
+    return {log2, std::max(0, log2 - 1)};
+}
 
 int AvifQuantizer(int quality)
 {

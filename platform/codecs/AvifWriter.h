@@ -16,3 +16,10 @@ int AvifQuantizer(int quality);
 
 // The encoder speed (0 slowest .. 10 fastest) the writer uses.
 constexpr int kAvifSpeed = 8;
+
+// The tiles a picture is split into, so that the encoder's threads work on
+// separate parts: about one per four megapixels, columns first.
+struct AvifTiling {
+    int columnsLog2, rowsLog2;
+};
+AvifTiling AvifTilesFor(int width, int height);
