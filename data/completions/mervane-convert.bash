@@ -17,7 +17,7 @@ _mervane_convert()
 
     case $prev in
         --format)
-            COMPREPLY=($(_mervane_convert_words "gif jpg png bmp emf" "$cur"))
+            COMPREPLY=($(_mervane_convert_words "gif jpg png bmp emf webp avif" "$cur"))
             return ;;
         --rotate)
             COMPREPLY=($(_mervane_convert_words "left right" "$cur"))
@@ -55,7 +55,7 @@ _mervane_convert()
             compopt -o filenames 2>/dev/null
             COMPREPLY=($(compgen -f -- "$cur"))
             return ;;
-        -j | --resize | --frame-width | --band | --frame-colour | --border-colour | \
+        -j | --quality | --resize | --frame-width | --band | --frame-colour | --border-colour | \
         --size | --colour | --color | --at | --percent | --crop | --text | --text-watermark)
             # A number, a colour, a place or a text: nothing to offer.
             COMPREPLY=()
@@ -63,7 +63,7 @@ _mervane_convert()
     esac
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(_mervane_convert_words "--help --version -o --overwrite --in-place-numbered --format -j
+        COMPREPLY=($(_mervane_convert_words "--help --version -o --overwrite --in-place-numbered --format --quality -j
             --resize --rotate --sharpen --contrast --crop
             --frame --frame-width --band --frame-colour --border-colour
             --text --text-watermark --watermark --font --size --colour --style --look --text-frame
