@@ -14,7 +14,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 scripts/setup.sh xvfb xauth x11-utils imagemagick xclip xdotool openbox \
-  desktop-file-utils appstream shared-mime-info groff-base dpkg-dev file libimage-exiftool-perl
+  desktop-file-utils appstream shared-mime-info groff-base dpkg-dev file libimage-exiftool-perl \
+  webp libavif-bin libheif-examples libjxl-tools
 cmake -S . -B build -G Ninja -DMERVANE_TESTS=ON >/dev/null
 cmake --build build
 log=$(mktemp)

@@ -36,8 +36,9 @@ QToolButton* speedButton(QWidget* parent, const char* name, int x, Glyph glyph, 
 } // namespace
 
 const QString TForm1::SPDFilter = QStringLiteral(
-    "All (*.gif,*.jpg,*.png,*.bmp,*.emf)|*.gif;*.jpg;*.png;*.bmp;*.emf|GIF Image (*.gif)|*.gif|JPEG Image "
-    "(*.jpg)|*.jpg|PNG Image (*.png)|*.png|Windows Bitmap (*.bmp)|*.bmp|Enhanced Metafile (*.emf)|*.emf");
+    "All (*.gif,*.jpg,*.png,*.bmp,*.emf,*.webp,*.avif)|*.gif;*.jpg;*.png;*.bmp;*.emf;*.webp;*.avif|GIF Image "
+    "(*.gif)|*.gif|JPEG Image (*.jpg)|*.jpg|PNG Image (*.png)|*.png|Windows Bitmap (*.bmp)|*.bmp|Enhanced Metafile "
+    "(*.emf)|*.emf|WebP Image (*.webp)|*.webp|AVIF Image (*.avif)|*.avif");
 
 TForm1::TForm1(const QStringList& arguments, QWidget* parent) : TScrollingForm(parent)
 {

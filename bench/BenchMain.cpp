@@ -63,6 +63,8 @@ void printRatios(const std::map<std::string, Times>& times)
         {"openToPaint", "BM_OpenToPaint/real_time", "BM_LibjpegDecode/real_time", "libjpeg decode"},
         {"savePng", "BM_WritePng/threads:%d/real_time", "BM_LibpngWrite/real_time", "libpng"},
         {"saveGif", "BM_WriteGif/threads:%d/real_time", "BM_MagickGif/real_time", "imagemagick"},
+        {"saveWebp", "BM_WriteWebp/real_time", "BM_LibwebpEncode/real_time", "libwebp"},
+        {"saveAvif", "BM_WriteAvif/real_time", "BM_LibavifEncode/real_time", "libavif"},
     };
     bool header = false;
     for (const Pair& p : pairs) {

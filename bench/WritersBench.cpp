@@ -14,11 +14,14 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include <avif/avif.h>
 #include <png.h>
+#include <webp/encode.h>
 
 #include "BenchPictures.h"
 #include "platform/Bitmap.h"
 #include "platform/Parallel.h"
+#include "platform/codecs/AvifWriter.h"
 #include "platform/codecs/OctreeQuantizer.h"
 #include "platform/codecs/WriterFormats.h"
 #include "platform/codecs/Writers.h"
@@ -159,3 +162,94 @@ BENCHMARK(BM_GifPalette)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GifNearestColourMap)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteEmf)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// WebP and AVIF at the writers' default settings, each beside its library
+// called directly with the same settings in this process (libwebp's
+// encoder at quality 80, method 4; libavif with libaom at the same speed,
+// quantizer, tiles and threads), the peer's file written and flushed too.
+namespace {
+
+void writeAndSync(const QByteArray& name, const uint8_t* data, std::size_t size)
+{
+    FILE* file = std::fopen(name.constData(), "wb");
+    if (!file)
+        return;
+    std::fwrite(data, 1, size, file);
+    std::fflush(file);
+    fsync(fileno(file));
+    std::fclose(file);
+}
+
+void BM_WriteWebp(benchmark::State& state) { writeFile(state, ".webp"); }
+
+void BM_LibwebpEncode(benchmark::State& state)
+{
+    const TBitmap& b = BenchPhoto();
+    const QByteArray name = (QDir::tempPath() + QStringLiteral("/mervane-bench-libwebp.webp")).toLocal8Bit();
+    for (auto _ : state) {
+        WebPConfig config;
+        WebPConfigInit(&config);
+        config.quality = float(kDefaultQuality);
+        config.method = 4;
+        config.thread_level = 1;
+        WebPPicture pic;
+        WebPPictureInit(&pic);
+        pic.width = b.Width();
+        pic.height = b.Height();
+        WebPPictureImportBGR(&pic, b.ConstScanLine(0), int(b.ByteStride()));
+        WebPMemoryWriter memory;
+        WebPMemoryWriterInit(&memory);
+        pic.writer = WebPMemoryWrite;
+        pic.custom_ptr = &memory;
+        if (!WebPEncode(&config, &pic))
+            state.SkipWithError("libwebp failed");
+        WebPPictureFree(&pic);
+        writeAndSync(name, memory.mem, memory.size);
+        WebPMemoryWriterClear(&memory);
+    }
+    std::remove(name.constData());
+}
+
+void BM_WriteAvif(benchmark::State& state) { writeFile(state, ".avif"); }
+
+void BM_LibavifEncode(benchmark::State& state)
+{
+    const TBitmap& b = BenchPhoto();
+    const QByteArray name = (QDir::tempPath() + QStringLiteral("/mervane-bench-libavif.avif")).toLocal8Bit();
+    const AvifTiling tiles = AvifTilesFor(b.Width(), b.Height());
+    for (auto _ : state) {
+        avifImage* image = avifImageCreate(uint32_t(b.Width()), uint32_t(b.Height()), 8, AVIF_PIXEL_FORMAT_YUV420);
+        image->colorPrimaries = AVIF_COLOR_PRIMARIES_BT709;
+        image->transferCharacteristics = AVIF_TRANSFER_CHARACTERISTICS_SRGB;
+        image->matrixCoefficients = AVIF_MATRIX_COEFFICIENTS_BT601;
+        image->yuvRange = AVIF_RANGE_FULL;
+        avifRGBImage rgb;
+        avifRGBImageSetDefaults(&rgb, image);
+        rgb.format = AVIF_RGB_FORMAT_BGR;
+        rgb.pixels = const_cast<uint8_t*>(b.ConstScanLine(0));
+        rgb.rowBytes = uint32_t(b.ByteStride());
+        avifImageRGBToYUV(image, &rgb);
+        avifEncoder* encoder = avifEncoderCreate();
+        encoder->maxThreads = 2;
+        encoder->speed = kAvifSpeed;
+        encoder->minQuantizer = encoder->maxQuantizer = AvifQuantizer(kDefaultQuality);
+        encoder->minQuantizerAlpha = encoder->maxQuantizerAlpha = AVIF_QUANTIZER_LOSSLESS;
+        encoder->tileColsLog2 = tiles.columnsLog2;
+        encoder->tileRowsLog2 = tiles.rowsLog2;
+        avifRWData output = AVIF_DATA_EMPTY;
+        if (avifEncoderWrite(encoder, image, &output) != AVIF_RESULT_OK)
+            state.SkipWithError("libavif failed");
+        writeAndSync(name, output.data, output.size);
+        avifRWDataFree(&output);
+        avifEncoderDestroy(encoder);
+        avifImageDestroy(image);
+    }
+    std::remove(name.constData());
+}
+
+} // namespace
+
+BENCHMARK(BM_WriteWebp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibwebpEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteAvif)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibavifEncode)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -13,13 +13,14 @@ root=$(pwd)
 seconds=${1:?usage: fuzz/run.sh SECONDS [ext...]}
 shift
 exts=("$@")
-[ ${#exts[@]} -eq 0 ] && exts=(bmp jpg png gif ico tga tif pcx sgi psd ppm cel pcd cut psp rla eps wmf emf ini meta)
+[ ${#exts[@]} -eq 0 ] && exts=(bmp jpg png gif ico tga tif pcx sgi psd ppm cel pcd cut psp rla eps wmf emf heic avif webp jxl ini meta)
 corpus=${MERVANE_CORPUS:-$root/../shared/corpus}
 build=$root/build-fuzz
 
 declare -A related=(
   [bmp]="bmp dib rle" [jpg]="jpg jpeg jpe jfif" [tif]="tif tiff fax" [tga]="tga win vst vda icb"
   [pcx]="pcx pcc" [sgi]="sgi rgb rgba bw" [psd]="psd pdd" [ppm]="ppm pgm pbm" [cel]="cel pic" [rla]="rla rpf"
+  [heic]="heic heif"
 )
 
 # clang and its sanitizer runtime are needed for these targets only.
@@ -53,6 +54,8 @@ for e in "${exts[@]}"; do
   if [ "$e" = ini ]; then
     printf '; notes\n[X]\nText=Mervane \nMark=/tmp/m.gif\nName=Arial\nCharSet=0\nColor=$808080\nSize=20\nStyle=3\nFColor=0xFFFFFF\nBColor=8421504\nTransp=30\nBorder_Width=5\nResize=800\n[Other]\nA="q"\n' >"$work/seeds/settings.dat"
   fi
+  # The photo formats have no corpus files: a few tiny ones made by their encoders.
+  if [ -d "$root/fuzz/seeds/$e" ]; then cp "$root/fuzz/seeds/$e"/* "$work/seeds/"; fi
   find "$root/tests/fixtures/fuzz" -type f -name "*.$e" -exec cp {} "$work/seeds/" \; 2>/dev/null || true
   log="$build/artifacts/$e/last-run.log"
   find "$build/artifacts/$e" -type f | sort >"$work/before"

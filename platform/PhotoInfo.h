@@ -22,10 +22,13 @@ enum class MetadataPolicy {
     Strip,       // no EXIF, XMP, IPTC or comment
 };
 
+// The quality every lossy writer uses when none is given.
+constexpr int kDefaultQuality = 80;
+
 // How a picture is saved: the photo it came from (none for a pasted
-// picture), what of its metadata is kept, and the JPEG quality.
+// picture), what of its metadata is kept, and the quality of the lossy types.
 struct SaveOptions {
     PhotoInfo photo;
     MetadataPolicy metadata = MetadataPolicy::Keep;
-    int quality = 80; // 1 to 100
+    int quality = kDefaultQuality; // 1 to 100, for JPEG, WebP and AVIF
 };

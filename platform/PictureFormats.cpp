@@ -24,6 +24,11 @@
 #include "platform/codecs/SgiReader.h"
 #include "platform/codecs/TgaReader.h"
 #include "platform/codecs/TiffReader.h"
+// The photo formats of phones, the web and archives.
+#include "platform/codecs/AvifReader.h"
+#include "platform/codecs/HeifReader.h"
+#include "platform/codecs/JxlReader.h"
+#include "platform/codecs/WebpReader.h"
 
 namespace {
 
@@ -79,6 +84,12 @@ const std::vector<PictureFormat> kFormats = {
     {"cut", "Dr. Halo images", LoadDrHalo},
     {"psp", "Paintshop Pro images", LoadPaintShopPro},
     {"png", "Portable network graphic images", LoadPng},
+    // The photo formats, through their own libraries.
+    {"heic", "HEIF images", LoadHeif},
+    {"heif", "HEIF images", LoadHeif},
+    {"avif", "AVIF images", LoadAvif},
+    {"webp", "WebP images", LoadWebp},
+    {"jxl", "JPEG XL images", LoadJxl},
 };
 
 } // namespace

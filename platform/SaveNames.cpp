@@ -7,15 +7,16 @@
 
 namespace {
 
-// The usual writable extensions run together (".bmp.jpg.png.gif.emf"): an
+// The quick save's extensions run together (".bmp.jpg.png.gif.emf"), or every usual writable one: an
 // extension is kept when it occurs in this text, so ".jpeg" becomes ".jpg"
 // while a partial one such as ".jp" is kept (and then refused by the
 // writer). An extension has one dot, so the order of the list does not
 // change what occurs in it.
-const QString& writableExtensionText()
+const QString& writableExtensionText(bool anyWritableType)
 {
-    static const QString text = MainWritableExtensions().join(QString());
-    return text;
+    static const QString quick = QuickSaveExtensions().join(QString());
+    static const QString any = MainWritableExtensions().join(QString());
+    return anyWritableType ? any : quick;
 }
 
 } // namespace
@@ -27,10 +28,10 @@ QString ExtractFileBase(const QString& name)
     return ExtractFileName(stem);
 }
 
-QString NumberedFileName(const QString& source, int n)
+QString NumberedFileName(const QString& source, int n, bool anyWritableType)
 {
     QString ext = ExtractFileExt(source).toLower();
-    if (ext.isEmpty() || !writableExtensionText().contains(ext))
+    if (ext.isEmpty() || !writableExtensionText(anyWritableType).contains(ext))
         ext = QStringLiteral(".jpg");
     QString dir = ExtractFilePath(source);
     if (dir.isEmpty())

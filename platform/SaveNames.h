@@ -12,11 +12,11 @@ QString ExtractFileBase(const QString& name);
 
 // Candidate n of the quick save for a source file: dir + base + ext for
 // n = 0, dir + base + "[n]" + ext after that. ext is the source's extension
-// in lower case when it occurs in the usual writable extensions run
-// together (MainWritableExtensions: ".bmp.jpg.png.gif.emf"), else ".jpg"
-// (also when there is none). A source without a folder part lies in the current
+// in lower case when it occurs in the quick save's extensions run together
+// (QuickSaveExtensions: ".bmp.jpg.png.gif.emf"; with anyWritableType all of
+// MainWritableExtensions), else ".jpg" (also when there is none). A source without a folder part lies in the current
 // folder, so its candidates start with the current folder's path.
-QString NumberedFileName(const QString& source, int n);
+QString NumberedFileName(const QString& source, int n, bool anyWritableType = false);
 
 // The first candidate that is not an existing file (a folder of that name
 // does not count). Nothing is reserved: the quick save itself creates its

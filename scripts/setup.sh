@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev librsvg2-bin libjpeg62-turbo-dev libpng-dev zlib1g-dev libdeflate-dev
-  libgif-dev libtiff-dev liblcms2-dev libexiv2-dev fonts-liberation fonts-dejavu-core libgtest-dev "$@")
+  libgif-dev libtiff-dev liblcms2-dev libexiv2-dev libheif-dev libavif-dev libwebp-dev libjxl-dev fonts-liberation
+  fonts-dejavu-core libgtest-dev "$@")
 
 missing=()
 for p in "${packages[@]}"; do

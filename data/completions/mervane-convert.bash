@@ -17,7 +17,7 @@ _mervane_convert()
 
     case $prev in
         --format)
-            COMPREPLY=($(_mervane_convert_words "gif jpg png bmp emf" "$cur"))
+            COMPREPLY=($(_mervane_convert_words "gif jpg png bmp emf webp avif" "$cur"))
             return ;;
         --rotate)
             COMPREPLY=($(_mervane_convert_words "left right" "$cur"))

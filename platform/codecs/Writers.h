@@ -14,24 +14,33 @@ class TBitmap;
 
 // Every extension a writer takes, lower case with the dot, in the writer
 // table's order: ".bmp", ".jpg", ".jpeg", ".jpe", ".jfif", ".png", ".gif",
-// ".emf".
+// ".emf", ".webp", ".avif".
 QStringList WritableExtensions();
 
 // The usual extension of each writable type, the first of its extensions
-// in the table: ".bmp", ".jpg", ".png", ".gif", ".emf".
+// in the table: ".bmp", ".jpg", ".png", ".gif", ".emf", ".webp", ".avif".
 QStringList MainWritableExtensions();
 
+// The usual extensions of the types the quick save keeps a source in:
+// ".bmp", ".jpg", ".png", ".gif", ".emf". A WebP or AVIF source is quick
+// saved as JPEG: a slow lossy re-encode is not what a quick save is for.
+QStringList QuickSaveExtensions();
+
 // Writes by the lower-cased extension: ".bmp"; ".jpg", ".jpeg", ".jpe",
-// ".jfif"; ".png"; ".gif"; ".emf"; no extension writes JPEG under the name
-// as given. Any other extension throws UnwritableTypeMessage and writes
-// nothing; a write that fails throws its own error. An existing file of
-// that name is replaced. JPEG and PNG files get the photo's colour profile
-// (JPEG its metadata too, as the options keep it); the others, which
+// ".jfif"; ".png"; ".gif"; ".emf"; ".webp"; ".avif"; no extension writes
+// JPEG under the name as given. Any other extension throws
+// UnwritableTypeMessage and writes nothing; a write that fails throws its
+// own error. An existing file of that name is replaced. JPEG, PNG, WebP
+// and AVIF files get the photo's colour profile (JPEG its metadata too, as
+// the options keep it; JPEG, WebP and AVIF the quality); the others, which
 // cannot hold a profile, get the pixels brought into sRGB.
 void WritePictureFile(const TBitmap& bitmap, const QString& fileName, const SaveOptions& options = {});
 
 // Whether WritePictureFile has a writer for the name's extension.
 bool CanWritePicture(const QString& fileName);
+
+// Whether the writer for the name's extension takes a quality (SaveOptions::quality).
+bool WriterTakesQuality(const QString& fileName);
 
 // The error for a name no writer takes: it names the file and every type,
 // with its extensions, that can be written.
@@ -44,5 +53,9 @@ QString UnwritableTypeMessage(const QString& fileName);
 // name taken by anything (a folder too) is passed over. Throws
 // UnwritableTypeMessage, writing nothing, when the numbered name's
 // extension has no writer (a source such as "a.jp" keeps its partial
-// extension).
-QString WritePictureFileUnique(const TBitmap& bitmap, const QString& sourceName, const SaveOptions& options = {});
+// extension). With AnyWritableType the numbered names keep any writable
+// extension of the source (mervane-convert's numbered outputs), not only
+// the quick save's.
+enum class NumberedNames { QuickSave, AnyWritableType };
+QString WritePictureFileUnique(const TBitmap& bitmap, const QString& sourceName, const SaveOptions& options = {},
+                               NumberedNames names = NumberedNames::QuickSave);

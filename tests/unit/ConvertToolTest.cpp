@@ -267,6 +267,40 @@ TEST(ConvertTool, HelpListsEveryOption)
     for (const char* option : {"--resize", "--rotate", "--sharpen", "--contrast", "--frame", "--frame-width", "--band",
                                "--frame-colour", "--border-colour", "--text", "--font", "--size", "--colour", "--style",
                                "--look", "--text-frame", "--at", "--watermark", "--text-watermark", "--percent",
-                               "--crop", "-o", "--overwrite", "--in-place-numbered", "--format", "-j"})
+                               "--crop", "-o", "--overwrite", "--in-place-numbered", "--format", "-j", "--quality"})
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
+}
+
+// --quality reaches the WebP and AVIF writers, in single and batch mode;
+// an output that has no quality, or a value out of range, is an error.
+TEST(ConvertTool, QualityForWebpAndAvif)
+{
+    QTemporaryDir dir;
+    for (const char* ext : {"webp", "avif"}) {
+        SCOPED_TRACE(ext);
+        const QString low = dir.filePath(QStringLiteral("low.") + QLatin1String(ext));
+        const QString high = dir.filePath(QStringLiteral("high.") + QLatin1String(ext));
+        EXPECT_EQ(runTool({QStringLiteral("--quality"), QStringLiteral("20"), sampleFile(), low}).exitCode, 0);
+        EXPECT_EQ(runTool({QStringLiteral("--quality"), QStringLiteral("95"), sampleFile(), high}).exitCode, 0);
+        EXPECT_LT(QFileInfo(low).size(), QFileInfo(high).size());
+        TPicture picture;
+        picture.LoadFromFile(low);
+        EXPECT_GT(picture.Width(), 0);
+
+        const QString out = dir.filePath(QStringLiteral("batch-") + QLatin1String(ext));
+        EXPECT_EQ(runTool({QStringLiteral("--quality"), QStringLiteral("20"), QStringLiteral("--format"),
+                           QLatin1String(ext), QStringLiteral("-o"), out, sampleFile()})
+                      .exitCode,
+                  0);
+        EXPECT_EQ(FileBytes(out + QStringLiteral("/sample.") + QLatin1String(ext)), FileBytes(low));
+    }
+    const ToolRun png = runTool({QStringLiteral("--quality"), QStringLiteral("50"), sampleFile(), dir.filePath(QStringLiteral("a.png"))});
+    EXPECT_EQ(png.exitCode, 1);
+    EXPECT_TRUE(png.errors.contains(QStringLiteral("--quality does not apply to png output"))) << png.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("a.png"))));
+    for (const char* bad : {"0", "101", "x"}) {
+        const ToolRun r = runTool({QStringLiteral("--quality"), QLatin1String(bad), sampleFile(), dir.filePath(QStringLiteral("a.webp"))});
+        EXPECT_EQ(r.exitCode, 1) << bad;
+        EXPECT_TRUE(r.errors.contains(QStringLiteral("--quality needs a number from 1 to 100"))) << bad;
+    }
 }

@@ -14,9 +14,13 @@
 TEST(FormatRegistry, FilterListsEveryRegistrationMostRecentFirst)
 {
     const QString filter = GraphicFilter();
-    EXPECT_TRUE(filter.startsWith(QStringLiteral("All (*.png;*.psp;*.cut;*.gif;*.pcd;*.pic;*.cel;*.pbm;")));
+    // The photo formats came last, so they lead; the older order follows unchanged.
+    EXPECT_TRUE(filter.startsWith(
+        QStringLiteral("All (*.jxl;*.webp;*.avif;*.heif;*.heic;*.png;*.psp;*.cut;*.gif;*.pcd;*.pic;*.cel;*.pbm;")));
     EXPECT_TRUE(filter.contains(QStringLiteral(
-        "|Portable network graphic images (*.png)|*.png|Paintshop Pro images (*.psp)|*.psp|")));
+        "|JPEG XL images (*.jxl)|*.jxl|WebP images (*.webp)|*.webp|AVIF images (*.avif)|*.avif|HEIF images "
+        "(*.heif)|*.heif|HEIF images (*.heic)|*.heic|Portable network graphic images (*.png)|*.png|Paintshop Pro "
+        "images (*.psp)|*.psp|")));
     EXPECT_TRUE(filter.endsWith(QStringLiteral("|Icons (*.ico)|*.ico|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf")));
     const int bar = int(filter.indexOf(QLatin1Char('|')));
     const QString allPatterns = filter.mid(5, bar - 6);
@@ -38,7 +42,9 @@ TEST(FormatRegistry, IsImageFileIsASubstringTest)
     for (const Case& c : {Case{"/pics/photo.jpg", true}, Case{"/pics/photo.JPG", true}, Case{"/pics/photo.jp", true},
                           Case{"/pics/photo.t", true}, Case{"/pics/photo.", true}, Case{"/pics/photo", false},
                           Case{"/pics.d/photo", false}, Case{"/pics/readme.txt", false}, Case{"/pics/a.psd", true},
-                          Case{"/pics/a.tiff", true}, Case{"/pics/a.xcf", false}})
+                          Case{"/pics/a.tiff", true}, Case{"/pics/a.xcf", false}, Case{"/pics/IMG_0001.HEIC", true},
+                          Case{"/pics/a.heif", true}, Case{"/pics/a.avif", true}, Case{"/pics/a.webp", true},
+                          Case{"/pics/a.jxl", true}})
         EXPECT_EQ(IsImageFile(QString::fromUtf8(c.name)), c.expected) << c.name;
 }
 

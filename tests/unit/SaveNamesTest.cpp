@@ -47,6 +47,9 @@ TEST(SaveNames, UniqueFileName)
         {"x.bmp", {"x.bmp"}, {}, "x[1].bmp"},
         {"x.EMF", {"x.EMF", "x.emf"}, {}, "x[1].emf"},
         {"x.pn", {"x.pn"}, {}, "x[1].pn"}, // a piece of a writable extension stays
+        {"phone.webp", {"phone.webp"}, {}, "phone.jpg"}, // the quick save writes JPEG for the photo formats
+        {"phone.AVIF", {"phone.AVIF"}, {}, "phone.jpg"},
+        {"phone.heic", {"phone.heic"}, {}, "phone.jpg"},
         {"d.png", {"d.png"}, {"d[1].png"}, "d[1].png"}, // folders are not files
         {"sub.d/p.jpg", {"sub.d/p.jpg"}, {"sub.d"}, "sub.d/p[1].jpg"},
     };
@@ -75,4 +78,14 @@ TEST(SaveNames, BareNameUsesTheCurrentFolder)
     EXPECT_EQ(NumberedFileName(QStringLiteral("bare.tif"), 0), here + QStringLiteral("bare.jpg"));
     EXPECT_EQ(NumberedFileName(QStringLiteral("/p/bare.tif"), 12), QStringLiteral("/p/bare[12].jpg"));
     QDir::setCurrent(old);
+}
+
+// Numbered outputs of the command line keep every writable type, the
+// quick save only its own.
+TEST(SaveNames, NumberedNamesForAnyWritableType)
+{
+    EXPECT_EQ(NumberedFileName(QStringLiteral("/p/a.webp"), 2, true), QStringLiteral("/p/a[2].webp"));
+    EXPECT_EQ(NumberedFileName(QStringLiteral("/p/a.avif"), 0, true), QStringLiteral("/p/a.avif"));
+    EXPECT_EQ(NumberedFileName(QStringLiteral("/p/a.heic"), 0, true), QStringLiteral("/p/a.jpg"));
+    EXPECT_EQ(NumberedFileName(QStringLiteral("/p/a.webp"), 2), QStringLiteral("/p/a[2].jpg"));
 }

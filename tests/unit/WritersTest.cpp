@@ -695,5 +695,6 @@ TEST(Writers, UnwritableTypeMessageNamesTheTypes)
 {
     EXPECT_EQ(UnwritableTypeMessage(QStringLiteral("/a/holiday.tif")),
               QStringLiteral("Cannot save a picture as \"holiday.tif\". The types that can be written are BMP (.bmp), "
-                             "JPEG (.jpg, .jpeg, .jpe, .jfif), PNG (.png), GIF (.gif) and EMF (.emf)."));
+                             "JPEG (.jpg, .jpeg, .jpe, .jfif), PNG (.png), GIF (.gif), EMF (.emf), WebP (.webp) and "
+                             "AVIF (.avif)."));
 }

@@ -247,3 +247,28 @@ TEST_F(Saving, APastedPictureOpensTheDialog)
     EXPECT_EQ(dialogs.saveCalls, 1);
     EXPECT_EQ(dialogs.lastSaveDir, QString());
 }
+
+// The photo formats: "New image" offers them, a WebP opens, the save
+// dialog writes AVIF, and the quick save of a WebP source writes JPEG.
+TEST_F(Saving, PhotoFormatsOpenAndSave)
+{
+    const QString webp = dir.filePath(QStringLiteral("phone.webp"));
+    WritePictureFile(GradientBitmap(30, 20), webp);
+    TForm1& f = open({writeBmp(QStringLiteral("a.bmp"), GradientBitmap(10, 10))});
+    dialogs.openAnswers = {webp};
+    f.Newimage1->trigger();
+    for (const char* pattern : {"*.heic", "*.heif", "*.avif", "*.webp", "*.jxl"})
+        EXPECT_TRUE(dialogs.lastOpenFilter.contains(QLatin1String(pattern))) << pattern;
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_EQ(f.Image1->Picture().Width(), 30);
+
+    dialogs.saveAnswers = {dir.filePath(QStringLiteral("out.avif"))};
+    f.Save1->trigger();
+    for (const char* pattern : {"*.webp", "*.avif"})
+        EXPECT_TRUE(dialogs.lastSaveFilter.contains(QLatin1String(pattern))) << pattern;
+    EXPECT_EQ(FileBytes(dir.filePath(QStringLiteral("out.avif"))).mid(4, 8), QByteArray("ftypavif"));
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+    QApplication::sendEvent(&f, &press);
+    EXPECT_TRUE(FileBytes(dir.filePath(QStringLiteral("phone.jpg"))).startsWith("\xFF\xD8\xFF"));
+}

@@ -42,7 +42,10 @@ void printUsage(FILE* to)
                  "       mervane-convert --help | --version\n\n"
                  "Reads each INPUT (any picture the program opens), applies the operations in the\n"
                  "order given and writes the result by its extension (.bmp; .jpg .jpeg .jpe .jfif;\n"
-                 ".png; .gif; .emf; none: JPEG).\n\n"
+                 ".png; .gif; .emf; .webp; .avif; none: JPEG).\n\n"
+                 "output:\n"
+                 "  --quality N           1-100, for JPEG, WebP and AVIF output (default 80;\n"
+                 "                        WebP palette pictures are always lossless)\n\n"
                  "many pictures:\n"
                  "  -o OUTDIR             write OUTDIR/name.ext; an existing file is an error\n"
                  "  --overwrite           with -o: replace existing files\n"
@@ -53,14 +56,13 @@ void printUsage(FILE* to)
                  "                        else jpg)\n"
                  "  -j N                  pictures converted at once (default: the number of cores)\n\n"
                  "photos:\n"
-                 "  --quality N           JPEG quality, 1 to 100 (default 80)\n"
                  "  --strip               write no EXIF, XMP, IPTC or comment (the colour\n"
                  "                        profile is still kept)\n"
                  "  --keep-gps            keep the location in the EXIF and XMP metadata\n"
                  "                        (removed by default)\n"
                  "  A JPEG output keeps the input's EXIF, XMP and IPTC metadata without the\n"
-                 "  location, and JPEG and PNG outputs keep its colour profile; other outputs\n"
-                 "  get their colours converted to sRGB.\n\n"
+                 "  location, and JPEG, PNG, WebP and AVIF outputs keep its colour profile;\n"
+                 "  other outputs get their colours converted to sRGB.\n\n"
                  "operations:\n%s",
                  qPrintable(formatNames().join(QLatin1Char('|'))), qPrintable(OperationsHelp()));
 }
@@ -84,6 +86,7 @@ struct Batch {
     QString format; // without the dot, or empty
     int jobs = 0;
     SaveOptions save; // the policy and quality; the photo is each input's own
+    bool qualityGiven = false;
 };
 
 SaveOptions saveOptionsFor(const Batch& b, const PhotoInfo& photo)
@@ -91,6 +94,13 @@ SaveOptions saveOptionsFor(const Batch& b, const PhotoInfo& photo)
     SaveOptions options = b.save;
     options.photo = photo;
     return options;
+}
+
+// A quality given for an output whose writer has none is a mistake to report.
+void checkQualityApplies(const Batch& b, const QString& output)
+{
+    if (b.qualityGiven && !WriterTakesQuality(output))
+        throw Exception(QStringLiteral("--quality does not apply to %1 output").arg(ExtractFileExt(output).mid(1)));
 }
 
 // The extension a result takes: the chosen format, or the input's own
@@ -108,13 +118,15 @@ QString outputExtension(const Batch& b, const QString& input)
 // Converts one input; returns the name written, throws on failure.
 QString convertOne(const Batch& b, const QString& input)
 {
+    const QString ext = outputExtension(b, input);
+    checkQualityApplies(b, ext);
     TPicture picture;
     const SaveOptions save = saveOptionsFor(b, loadPicture(picture, input));
     for (const Operation& op : b.operations)
         op(picture);
-    const QString ext = outputExtension(b, input);
     if (b.inPlace) {
-        return WritePictureFileUnique(picture.Bitmap(), ChangeFileExt(input, ext), save);
+        return WritePictureFileUnique(picture.Bitmap(), ChangeFileExt(input, ext), save,
+                                      NumberedNames::AnyWritableType);
     }
     const QString target = IncludeTrailingPathDelimiter(b.outDir) + ExtractFileBase(input) + ext;
     if (!b.overwrite && QFileInfo::exists(target))
@@ -222,6 +234,7 @@ int main(int argc, char** argv)
             } else if (a == QLatin1String("--quality")) {
                 bool ok = false;
                 batch.save.quality = value().toInt(&ok);
+                batch.qualityGiven = true;
                 if (!ok || batch.save.quality < 1 || batch.save.quality > 100)
                     throw Exception("--quality needs a number from 1 to 100");
             } else if (a == QLatin1String("--strip")) {
@@ -257,6 +270,7 @@ int main(int argc, char** argv)
         // Refused before any work is done.
         if (!CanWritePicture(files[1]))
             throw Exception(UnwritableTypeMessage(files[1]));
+        checkQualityApplies(batch, files[1]);
         TPicture picture;
         const SaveOptions save = saveOptionsFor(batch, loadPicture(picture, files[0]));
         for (const Operation& op : batch.operations)

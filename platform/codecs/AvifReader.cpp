@@ -1,0 +1,91 @@
+// AVIF through libavif. Parsing reads the boxes and the size; the size is
+// checked against our limit before the AV1 decoder runs, and libavif's YUV
+// to RGB conversion writes straight into the bitmap rows.
+//
+// Damaged data: what libavif refuses (a truncated or corrupt box, an AV1
+// payload the decoder rejects) is an error with the library's text.
+#include "platform/codecs/AvifReader.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <avif/avif.h>
+
+#include "platform/SizeLimit.h"
+
+namespace {
+
+struct DecoderFree {
+    void operator()(avifDecoder* d) const { avifDecoderDestroy(d); }
+};
+
+[[noreturn]] void fail(const avifDecoder* decoder, avifResult result)
+{
+    if (result == AVIF_RESULT_OUT_OF_MEMORY)
+        throw std::bad_alloc();
+    QString text = QString::fromUtf8(avifResultToString(result));
+    if (decoder && decoder->diag.error[0])
+        text += QStringLiteral(" (%1)").arg(QString::fromUtf8(decoder->diag.error));
+    throw Exception(QStringLiteral("AVIF error: %1").arg(text));
+}
+
+} // namespace
+
+DecodedPhoto DecodeAvif(ByteView data)
+{
+    if (data.empty())
+        Damaged("AVIF", "the file is empty");
+    std::unique_ptr<avifDecoder, DecoderFree> decoder(avifDecoderCreate());
+    if (!decoder)
+        throw std::bad_alloc();
+    decoder->maxThreads = 2;
+    decoder->ignoreExif = AVIF_TRUE;
+    decoder->ignoreXMP = AVIF_TRUE;
+    decoder->imageDimensionLimit = uint32_t(kMaxPictureSide);
+    if (const avifResult r = avifDecoderSetIOMemory(decoder.get(), data.data(), data.size()); r != AVIF_RESULT_OK)
+        fail(decoder.get(), r);
+    if (const avifResult r = avifDecoderParse(decoder.get()); r != AVIF_RESULT_OK)
+        fail(decoder.get(), r);
+
+    const avifImage* header = decoder->image;
+    const bool alpha = decoder->alphaPresent;
+    if (header->width == 0 || header->height == 0)
+        Damaged("AVIF", "the image has no size");
+    CheckPictureSize(header->width, header->height, alpha ? 32 : 24);
+    // dav1d's own limit, in pixels: never more than ours allows.
+    decoder->imageSizeLimit = uint32_t(std::min<uint64_t>(uint64_t(header->width) * header->height,
+                                                          decoder->imageSizeLimit));
+
+    if (const avifResult r = avifDecoderNextImage(decoder.get()); r != AVIF_RESULT_OK)
+        fail(decoder.get(), r);
+    const avifImage* image = decoder->image;
+    if (image->width != header->width || image->height != header->height)
+        Damaged("AVIF", "the first frame does not match the header");
+
+    DecodedPhoto photo;
+    if (image->icc.size > 0)
+        photo.icc = QByteArray(reinterpret_cast<const char*>(image->icc.data), qsizetype(image->icc.size));
+    else {
+        photo.hasCodedColour = true;
+        photo.codedColour = {uint16_t(image->colorPrimaries), uint16_t(image->transferCharacteristics),
+                             uint16_t(image->matrixCoefficients), image->yuvRange == AVIF_RANGE_FULL};
+    }
+
+    TBitmap& bitmap = photo.bitmap;
+    bitmap.Allocate(int(image->width), int(image->height), alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, image);
+    rgb.format = alpha ? AVIF_RGB_FORMAT_BGRA : AVIF_RGB_FORMAT_BGR;
+    rgb.depth = 8;
+    rgb.alphaPremultiplied = AVIF_FALSE;
+    rgb.pixels = bitmap.ScanLine(0);
+    rgb.rowBytes = uint32_t(bitmap.ByteStride());
+    if (const avifResult r = avifImageYUVToRGB(image, &rgb); r != AVIF_RESULT_OK)
+        fail(decoder.get(), r);
+    return photo;
+}
+
+std::unique_ptr<TGraphic> LoadAvif(ByteView data, const QString&)
+{
+    return AsGraphic(DecodeAvif(data));
+}
