@@ -2,16 +2,20 @@
 
 #include <cstring>
 
+#include "platform/codecs/AvifReader.h"
 #include "platform/codecs/BmpReader.h"
 #include "platform/codecs/GifReader.h"
 #include "platform/codecs/IcoReader.h"
+#include "platform/codecs/HeifReader.h"
 #include "platform/codecs/JpegReader.h"
+#include "platform/codecs/JxlReader.h"
 #include "platform/codecs/PaintShopProReader.h"
 #include "platform/codecs/PhotoshopReader.h"
 #include "platform/codecs/PngReader.h"
 #include "platform/codecs/PnmReader.h"
 #include "platform/codecs/SgiReader.h"
 #include "platform/codecs/TiffReader.h"
+#include "platform/codecs/WebpReader.h"
 
 namespace {
 
@@ -58,6 +62,21 @@ GraphicLoader LoaderBySignature(ByteView data)
     // Icons: reserved 0, type 1, a count of at least one.
     if (startsWith(data, "\0\0\1\0", 4) && data.size() >= 6 && (data[4] | data[5]))
         return LoadIcon;
+    // WebP: a RIFF file of form "WEBP" (downloads named .jpg are often these).
+    if (startsWith(data, "RIFF", 4) && data.size() >= 12 && std::memcmp(data.data() + 8, "WEBP", 4) == 0)
+        return LoadWebp;
+    // HEIF and AVIF: an ISO box file whose first box is "ftyp" with a major
+    // brand of the family.
+    if (data.size() >= 12 && std::memcmp(data.data() + 4, "ftyp", 4) == 0) {
+        const auto brand = [&](const char* b) { return std::memcmp(data.data() + 8, b, 4) == 0; };
+        if (brand("avif") || brand("avis"))
+            return LoadAvif;
+        if (brand("heic") || brand("heix") || brand("mif1") || brand("msf1") || brand("hevc"))
+            return LoadHeif;
+    }
+    // JPEG XL: the bare codestream or the container's signature box.
+    if (startsWith(data, "\xFF\x0A", 2) || startsWith(data, "\0\0\0\x0CJXL \r\n\x87\n", 12))
+        return LoadJxl;
     // Netpbm: P1 to P6 and white space.
     if (data.size() >= 3 && data[0] == 'P' && data[1] >= '1' && data[1] <= '6' &&
         (data[2] == ' ' || data[2] == '\n' || data[2] == '\r' || data[2] == '\t'))

@@ -459,7 +459,9 @@ TEST(Photo, MislabelledFilesOpenByTheirContent)
         const char* written;
         const char* named;
     };
-    const Case cases[] = {{".png", ".jpg"}, {".jpg", ".png"}, {".gif", ".bmp"}, {".bmp", ".tif"}, {".png", ".gif"}};
+    const Case cases[] = {{".png", ".jpg"},  {".jpg", ".png"}, {".gif", ".bmp"},
+                           {".bmp", ".tif"},  {".png", ".gif"}, {".webp", ".jpg"},
+                           {".avif", ".heic"}, {".jpg", ".webp"}};
     QTemporaryDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.written) + " named " + c.named);
