@@ -80,6 +80,6 @@ void TForm1::SaveSettings()
     ini.WriteInteger(kSection, QStringLiteral("Transp"), SpinEdit1->Value());
     ini.WriteInteger(kSection, QStringLiteral("Border_Width"), SpinEdit2->Value());
     ini.WriteInteger(kSection, QStringLiteral("Resize"), SpinEdit3->Value());
-    ini.WriteString(kSection, QStringLiteral("Metadata"),
-                    FMetadata == MetadataPolicy::Strip ? QStringLiteral("strip") : QStringLiteral("keep"));
+    // Metadata has no control in the window: the user's line is left as it
+    // is, and a file without one keeps the default.
 }

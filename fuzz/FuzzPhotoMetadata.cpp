@@ -1,7 +1,7 @@
 // The photo metadata path: a JPEG whose APP1/APP2/APP13 segments are the
-// fuzzer's, loaded and saved again as JPEG (metadata edited through exiv2)
-// and as GIF (pixels through the colour profile), then the saved JPEG read
-// back. The input is a list of segments: a selector byte, a 16-bit length
+// fuzzer's, loaded, its metadata edited for saving (exiv2) and its pixels
+// taken through its colour profile (LittleCMS); one input in sixteen is
+// also saved as JPEG and read back. The input is a list of segments: a selector byte, a 16-bit length
 // and the body, the selector choosing APP1 Exif, APP1 XMP, APP2 ICC chunk
 // or APP13. Anything but a clean Exception is a finding.
 #include <cstddef>
@@ -13,8 +13,12 @@
 #include <QGuiApplication>
 
 #include "platform/Bitmap.h"
+#include "platform/ColourProfile.h"
 #include "platform/PictureFormats.h"
 #include "platform/SizeLimit.h"
+#include "platform/codecs/ExifEdit.h"
+#include "platform/codecs/JpegReader.h"
+#include "platform/codecs/PhotoReading.h"
 #include "platform/codecs/Writers.h"
 
 namespace {
@@ -75,25 +79,28 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    const QString in = scratch + QStringLiteral("/in.jpg");
-    {
-        QFile f(in);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        f.write(buildFile(data, size));
-    }
+    // In memory: a file per input would time the disk, not the code.
+    const QByteArray file = buildFile(data, size);
     try {
-        const auto graphic = LoadGraphicFromFile(in);
+        const auto graphic = LoadJpeg(ByteView(reinterpret_cast<const uint8_t*>(file.constData()), std::size_t(file.size())),
+                                      QStringLiteral("fuzz.jpg"));
+        const PhotoInfo& photo = graphic->Photo();
+        for (const MetadataPolicy policy : {MetadataPolicy::Keep, MetadataPolicy::KeepLocation}) {
+            const JpegMetadata m = MetadataForJpeg(photo, graphic->Width(), graphic->Height(), policy);
+            // What was written must read back: the orientation is 1 now.
+            if (!m.exif.isEmpty() && ExifOrientation(m.exif) != 1)
+                __builtin_trap();
+        }
         TBitmap bitmap;
         bitmap.Assign(*graphic);
-        for (const MetadataPolicy policy : {MetadataPolicy::Keep, MetadataPolicy::KeepLocation}) {
-            const SaveOptions options{graphic->Photo(), policy};
-            WritePictureFile(bitmap, scratch + QStringLiteral("/out.jpg"), options);
+        ConvertToSrgb(bitmap, photo.icc);
+        // Once in a while the whole way through the writers and back.
+        if (size % 16 == 0) {
+            WritePictureFile(bitmap, scratch + QStringLiteral("/out.jpg"), SaveOptions{photo});
             const auto again = LoadGraphicFromFile(scratch + QStringLiteral("/out.jpg"));
             if (again->Width() != bitmap.Width() || again->Height() != bitmap.Height())
                 __builtin_trap();
         }
-        WritePictureFile(bitmap, scratch + QStringLiteral("/out.gif"), SaveOptions{graphic->Photo()});
     } catch (const Exception&) {
     }
     return 0;

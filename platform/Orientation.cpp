@@ -59,6 +59,40 @@ void orientRows(const TBitmap& source, TBitmap& target, const Walk& w, int rowBe
     }
 }
 
+// Orientations 2 to 4 keep every row a row: a row copied whole, or walked
+// backwards pixel by pixel.
+template <int Bytes>
+void mirrorRows(const TBitmap& source, TBitmap& target, const Walk& w, int rowBegin, int rowEnd)
+{
+    const uint8_t* src = source.ConstScanLine(0);
+    uint8_t* dst0 = target.ScanLine(0);
+    const std::ptrdiff_t dstStride = target.RowStride();
+    const int width = target.Width();
+    const std::size_t used = std::size_t(width) * Bytes;
+    for (int r = rowBegin; r < rowEnd; ++r) {
+        uint8_t* d = dst0 + dstStride * r;
+        const uint8_t* s = src + w.origin + w.rowStep * r;
+        if (w.colStep > 0) {
+            std::memcpy(d, s, used);
+        } else {
+            for (int c = 0; c < width; ++c, d += Bytes, s -= Bytes)
+                for (int b = 0; b < Bytes; ++b)
+                    d[b] = s[b];
+            d = dst0 + dstStride * r;
+        }
+        std::memset(d + used, 0, target.ByteStride() - used);
+    }
+}
+
+template <int Bytes>
+void orientBand(const TBitmap& source, TBitmap& target, const Walk& w, bool swap, int rowBegin, int rowEnd)
+{
+    if (swap)
+        orientRows<Bytes>(source, target, w, rowBegin, rowEnd);
+    else
+        mirrorRows<Bytes>(source, target, w, rowBegin, rowEnd);
+}
+
 } // namespace
 
 TBitmap Oriented(const TBitmap& stored, int orientation)
@@ -78,10 +112,10 @@ TBitmap Oriented(const TBitmap& stored, int orientation)
     const Walk w = walkFor(source, orientation, bytes);
     ParallelRows(out.Height(), out.ByteStride(), [&](int begin, int end) {
         switch (bytes) {
-        case 1: orientRows<1>(source, out, w, begin, end); break;
-        case 2: orientRows<2>(source, out, w, begin, end); break;
-        case 3: orientRows<3>(source, out, w, begin, end); break;
-        default: orientRows<4>(source, out, w, begin, end); break;
+        case 1: orientBand<1>(source, out, w, swap, begin, end); break;
+        case 2: orientBand<2>(source, out, w, swap, begin, end); break;
+        case 3: orientBand<3>(source, out, w, swap, begin, end); break;
+        default: orientBand<4>(source, out, w, swap, begin, end); break;
         }
     });
     return out;

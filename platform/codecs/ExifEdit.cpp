@@ -79,7 +79,7 @@ QByteArray editedXmp(const QByteArray& packet, int width, int height, bool keepL
     if (xmp.empty())
         return {};
     std::string out;
-    if (Exiv2::XmpParser::encode(out, xmp, Exiv2::XmpParser::useCompactFormat | Exiv2::XmpParser::omitPacketWrapper) != 0)
+    if (Exiv2::XmpParser::encode(out, xmp, Exiv2::XmpParser::useCompactFormat) != 0)
         return {};
     return QByteArray::fromStdString(out);
 }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTransform>
 
 #include "CorpusSupport.h"
 #include "TestSupport.h"
@@ -20,6 +21,7 @@
 #include "platform/JpegImage.h"
 #include "platform/Picture.h"
 #include "platform/PictureFormats.h"
+#include "platform/codecs/PhotoReading.h"
 
 namespace {
 
@@ -117,6 +119,27 @@ TBitmap Shown(const TGraphic& graphic)
     return bitmap;
 }
 
+// The references keep the rows as stored; the readers turn a photo by its
+// EXIF orientation (JPEG APP1, PNG eXIf), so the reference is turned the same
+// way here, with Qt's own mirrors and turns.
+QImage Upright(const QImage& stored, const QString& path)
+{
+    const QByteArray bytes = FileBytes(path);
+    const ByteView data(reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
+    const PhotoInfo photo = bytes.startsWith("\x89PNG") ? ReadPngPhoto(data) : ReadJpegPhoto(data);
+    const QImage clockwise = stored.transformed(QTransform().rotate(90));
+    switch (ExifOrientation(photo.exif)) {
+    case 2: return stored.mirrored(true, false);
+    case 3: return stored.mirrored(true, true);
+    case 4: return stored.mirrored(false, true);
+    case 5: return clockwise.mirrored(true, false);
+    case 6: return clockwise;
+    case 7: return clockwise.mirrored(false, true);
+    case 8: return stored.transformed(QTransform().rotate(270));
+    default: return stored;
+    }
+}
+
 class CorpusReaders : public ::testing::TestWithParam<Family> {};
 
 TEST_P(CorpusReaders, MatchReferencesAndSurviveBrokenFiles)
@@ -156,6 +179,7 @@ TEST_P(CorpusReaders, MatchReferencesAndSurviveBrokenFiles)
         QImage reference(deviation.sameAs ? CorpusDir() + QStringLiteral("/ref/") + QLatin1String(deviation.sameAs) + QStringLiteral(".png")
                                           : e.refPng);
         ASSERT_FALSE(reference.isNull()) << e.refPng.toStdString();
+        reference = Upright(reference, e.path);
         TBitmap shown = Shown(*graphic);
         if (deviation.opaque) {
             reference = Opaque(reference);

@@ -95,8 +95,8 @@ const Special kSpecials[] = {
      .reason = "a fourth sample without an ExtraSamples tag is not alpha"},
     {.name = "libtiff__testfax3_bug54_1dnoEOL.tif", .expect = Expect::Refuse,
      .reason = "libtiff cannot decode this 1-D fax without EOL codes; the reference is a blank page"},
-    {.name = "pillow__courB08.pbm", .expect = Expect::Refuse,
-     .reason = "a PNG file under a .pbm name; the reference was decoded as PNG"},
+    {.name = "pillow__courB08.pbm",
+     .reason = "a PNG file under a .pbm name: opened by its signature, as the reference was"},
 };
 
 const Special* findSpecial(const QString& path)

@@ -164,6 +164,28 @@ TEST(Photo, EightOrientationsOpenUpright)
     }
 }
 
+TEST(Photo, CameraFilesOpenUprightAgainstTheirReference)
+{
+    REQUIRE_CORPUS();
+    // The references show the stored rows; turned by the tag they must match.
+    for (const int o : {3, 5, 6, 8}) {
+        SCOPED_TRACE(o);
+        const QString name = QStringLiteral("/real/jpg/pillow__hopper_orientation_%1.jpg").arg(o);
+        const auto up = decoded(readAll(CorpusDir() + name), QStringLiteral(".jpg"));
+        const auto stored = decoded(readAll(CorpusDir() + QStringLiteral("/ref/jpg") + name.mid(9) + QStringLiteral(".png")),
+                                    QStringLiteral(".png"));
+        ASSERT_EQ(up->Width(), stored->Width()); // square: the pixels tell
+        int worst = 0;
+        for (int Y = 0; Y < up->Height(); ++Y)
+            for (int X = 0; X < up->Width(); ++X) {
+                int x, y;
+                storedPixel(o, stored->Width(), stored->Height(), X, Y, x, y);
+                worst = std::max(worst, channelDistance(*up, X, Y, *stored, x, y));
+            }
+        EXPECT_LE(worst, 2);
+    }
+}
+
 TEST(Photo, OrientationKernelMatchesTheDefinitionForEveryPixelFormat)
 {
     // Sizes past one 64-pixel tile, odd widths for the row padding.
