@@ -2,6 +2,10 @@
 // checked against our limit before the AV1 decoder runs, and libavif's YUV
 // to RGB conversion writes straight into the bitmap rows.
 //
+// Like HEIF, an AVIF file may say that its picture is to be shown turned
+// (irot) and mirrored (imir); libavif reports both and we apply them, in
+// that order, after the conversion.
+//
 // Damaged data: what libavif refuses (a truncated or corrupt box, an AV1
 // payload the decoder rejects) is an error with the library's text.
 #include "platform/codecs/AvifReader.h"
@@ -18,6 +22,45 @@ namespace {
 struct DecoderFree {
     void operator()(avifDecoder* d) const { avifDecoderDestroy(d); }
 };
+
+// The picture turned anticlockwise by quarter turns, then mirrored (mode 0:
+// top to bottom, 1: left to right; -1: not mirrored). Each target row is
+// filled from the source with a fixed step, one pass over the picture.
+TBitmap transformed(const TBitmap& source, int quarterTurns, int mirror)
+{
+    const int w = source.Width(), h = source.Height();
+    const bool sideways = quarterTurns % 2 == 1;
+    const int tw = sideways ? h : w, th = sideways ? w : h;
+    const int bytes = source.PixelFormat() == TPixelFormat::pf32bit ? 4 : 3;
+    TBitmap target;
+    target.Allocate(tw, th, source.PixelFormat());
+    const uint8_t* from = source.ConstScanLine(0);
+    const std::ptrdiff_t fromStep = source.RowStride();
+    uint8_t* to = target.ScanLine(0);
+    const std::ptrdiff_t toStep = target.RowStride();
+    for (int ty = 0; ty < th; ++ty) {
+        // The place in the turned picture that this target row shows.
+        const int ry = mirror == 0 ? th - 1 - ty : ty;
+        const int rx0 = mirror == 1 ? tw - 1 : 0;
+        const int rxStep = mirror == 1 ? -1 : 1;
+        // Source position of turned (rx, ry) and its change per step in rx.
+        int sx = 0, sy = 0;
+        std::ptrdiff_t dsx = 0, dsy = 0;
+        switch (quarterTurns) {
+        case 0: sx = rx0, sy = ry, dsx = rxStep; break;
+        case 1: sx = w - 1 - ry, sy = rx0, dsy = rxStep; break;
+        case 2: sx = w - 1 - rx0, sy = h - 1 - ry, dsx = -rxStep; break;
+        default: sx = ry, sy = h - 1 - rx0, dsy = -rxStep; break;
+        }
+        const std::ptrdiff_t stride = dsx * bytes + dsy * fromStep;
+        const uint8_t* in = from + sy * fromStep + std::ptrdiff_t(sx) * bytes;
+        uint8_t* out = to + ty * toStep;
+        for (int tx = 0; tx < tw; ++tx, in += stride, out += bytes)
+            for (int c = 0; c < bytes; ++c)
+                out[c] = in[c];
+    }
+    return target;
+}
 
 [[noreturn]] void fail(const avifDecoder* decoder, avifResult result)
 {
@@ -82,6 +125,11 @@ DecodedPhoto DecodeAvif(ByteView data)
     rgb.rowBytes = uint32_t(bitmap.ByteStride());
     if (const avifResult r = avifImageYUVToRGB(image, &rgb); r != AVIF_RESULT_OK)
         fail(decoder.get(), r);
+
+    const int turns = (image->transformFlags & AVIF_TRANSFORM_IROT) ? image->irot.angle & 3 : 0;
+    const int mirror = (image->transformFlags & AVIF_TRANSFORM_IMIR) ? image->imir.mode & 1 : -1;
+    if (turns != 0 || mirror >= 0)
+        bitmap = transformed(bitmap, turns, mirror);
     return photo;
 }
 

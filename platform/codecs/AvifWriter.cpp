@@ -4,9 +4,8 @@
 // split into tiles, and the file is written in one piece.
 //
 // Settings: 8-bit 4:2:0 with full-range BT.601 coefficients and sRGB
-// primaries and transfer, as a JPEG photo has; speed 8, which encodes a
-// 24-megapixel photo in a few seconds on two cores, where libaom's default
-// (6) takes several times as long for a file a few percent smaller.
+// primaries and transfer, as a JPEG photo has; speed 8, where libaom's
+// default (6) takes twice as long for a file about 4% smaller.
 #include "platform/codecs/AvifWriter.h"
 
 #include <algorithm>

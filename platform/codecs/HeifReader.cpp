@@ -79,6 +79,10 @@ DecodedPhoto DecodeHeif(ByteView data)
     if (width <= 0 || height <= 0)
         Damaged("HEIF", "the primary image has no size");
     CheckPictureSize(width, height, alpha ? 32 : 24);
+    // A coded image without a bit depth has no valid decoder setup: the
+    // HEVC decoder can hang on such a stream instead of failing.
+    if (heif_image_handle_get_luma_bits_per_pixel(handle.get()) <= 0)
+        Damaged("HEIF", "the image has no bit depth");
 
     DecodedPhoto photo;
     readColour(handle.get(), photo);

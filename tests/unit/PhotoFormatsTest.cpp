@@ -211,6 +211,36 @@ TEST(PhotoFormats, RotatedHeicOpensUpright)
     EXPECT_LE(MeanDifference(*ours, upright), 4.0);
 }
 
+// An AVIF file's rotation (irot, quarter turns anticlockwise) and mirroring
+// (imir: 0 exchanges top and bottom, 1 left and right) are applied, turn
+// first. The reference decoder shows the stored picture; Qt turns it.
+TEST(PhotoFormats, AvifTurnsAndMirrorsAsTheFileSays)
+{
+    REQUIRE_INPUT(HaveTool("avifenc") && HaveTool("avifdec"), "avifenc and avifdec");
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("s.png"));
+    ASSERT_TRUE(TestPicture(40, 24).save(source));
+    const struct {
+        int turns, mirror; // mirror -1: none
+    } cases[] = {{1, -1}, {2, -1}, {3, -1}, {0, 0}, {0, 1}, {1, 1}, {3, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "irot " << c.turns << " imir " << c.mirror);
+        const QString file = dir.filePath(QStringLiteral("t.avif"));
+        const QString stored = dir.filePath(QStringLiteral("stored.png"));
+        QStringList args = {QStringLiteral("-s"), QStringLiteral("9"), QStringLiteral("--irot"), QString::number(c.turns)};
+        if (c.mirror >= 0)
+            args << QStringLiteral("--imir") << QString::number(c.mirror);
+        ASSERT_TRUE(RunTool(QStringLiteral("avifenc"), args << source << file));
+        ASSERT_TRUE(RunTool(QStringLiteral("avifdec"), {file, stored}));
+        QImage expected = QImage(stored).transformed(QTransform().rotate(-90 * c.turns));
+        if (c.mirror >= 0)
+            expected = expected.mirrored(c.mirror == 1, c.mirror == 0);
+        const auto ours = Load(file);
+        ASSERT_TRUE(ours);
+        EXPECT_LE(MeanDifference(*ours, expected), 1.0);
+    }
+}
+
 // Transparent pixels of a WebP file lie on white when shown, as those of
 // a PNG file do.
 TEST(PhotoFormats, AlphaWebpLiesOnWhite)
