@@ -17,10 +17,13 @@
 
 #include <unistd.h>
 
+#include "LosslessTurn.h"
 #include "Operations.h"
 #include "complib/bitmapstuff.h"
 #include "platform/FileNames.h"
+#include "platform/Parallel.h"
 #include "platform/SaveNames.h"
+#include "platform/codecs/OutputFile.h"
 #include "platform/codecs/Writers.h"
 
 namespace {
@@ -71,7 +74,37 @@ struct Batch {
     bool overwrite = false;
     QString format; // without the dot, or empty
     int jobs = 0;
+    // The operations are quarter turns only, adding up to this many
+    // clockwise: a JPEG written as JPEG is turned without decoding.
+    bool onlyTurns = false;
+    int quarterTurns = 0;
 };
+
+// Writes `input` turned losslessly to target (replacing it) or, with
+// numbered, beside it under the first free numbered name of target. Returns
+// the name written, or an empty name, having written nothing, when the
+// picture has to be decoded instead.
+QString turnLosslessly(const Batch& b, const QString& input, const QString& target, bool numbered)
+{
+    if (!b.onlyTurns || !WritesJpeg(target))
+        return {};
+    QString written;
+    TurnJpegLosslessly(input, b.quarterTurns, [&](const unsigned char* data, std::size_t size) {
+        if (!numbered) {
+            OutputFile out(target);
+            out.Write(data, size);
+            out.Commit();
+            written = target;
+            return;
+        }
+        OutputFile out(NumberedFileName(target, 0), OutputFile::Mode::CreateNew);
+        out.Write(data, size);
+        for (int n = 0; written.isEmpty(); ++n)
+            if (out.CommitNew(NumberedFileName(target, n)))
+                written = NumberedFileName(target, n);
+    });
+    return written;
+}
 
 // The extension a result takes: the chosen format, or the input's own
 // when it is one of the writable ones, else JPEG.
@@ -89,16 +122,25 @@ QString outputExtension(const Batch& b, const QString& input)
 QString convertOne(const Batch& b, const QString& input)
 {
     TPicture picture;
-    loadPicture(picture, input);
-    for (const Operation& op : b.operations)
-        op(picture);
     const QString ext = outputExtension(b, input);
     if (b.inPlace) {
-        return WritePictureFileUnique(picture.Bitmap(), ChangeFileExt(input, ext));
+        const QString source = ChangeFileExt(input, ext);
+        const QString turned = turnLosslessly(b, input, source, true);
+        if (!turned.isEmpty())
+            return turned;
+        loadPicture(picture, input);
+        for (const Operation& op : b.operations)
+            op(picture);
+        return WritePictureFileUnique(picture.Bitmap(), source);
     }
     const QString target = IncludeTrailingPathDelimiter(b.outDir) + ExtractFileBase(input) + ext;
     if (!b.overwrite && QFileInfo::exists(target))
         throw Exception(QStringLiteral("%1 exists already (use --overwrite to replace it)").arg(target));
+    if (!turnLosslessly(b, input, target, false).isEmpty())
+        return target;
+    loadPicture(picture, input);
+    for (const Operation& op : b.operations)
+        op(picture);
     WritePictureFile(picture.Bitmap(), target);
     return target;
 }
@@ -113,7 +155,13 @@ int runBatch(const Batch& b, const QStringList& inputs)
     std::atomic<int> failures{0};
     std::mutex output;
     int done = 0;
+    const int jobs = std::max(1, std::min<int>(b.jobs > 0 ? b.jobs : int(std::thread::hardware_concurrency()),
+                                               int(inputs.size())));
+    // Every picture's operations split their rows among the cores its job
+    // has: jobs times bands stays at the number of cores.
+    CoreShare cores(jobs);
     auto worker = [&] {
+        const CoreShare::Member member(cores);
         for (int i = next++; i < inputs.size(); i = next++) {
             QString error;
             try {
@@ -138,8 +186,6 @@ int runBatch(const Batch& b, const QStringList& inputs)
             }
         }
     };
-    const int jobs = std::max(1, std::min<int>(b.jobs > 0 ? b.jobs : int(std::thread::hardware_concurrency()),
-                                               int(inputs.size())));
     std::vector<std::thread> threads;
     for (int t = 1; t < jobs; ++t)
         threads.emplace_back(worker);
@@ -207,6 +253,8 @@ int main(int argc, char** argv)
                 files << a;
             }
         }
+        batch.onlyTurns = operations.OnlyQuarterTurns();
+        batch.quarterTurns = operations.QuarterTurns();
         batch.operations = operations.Finish();
         if (batchMode) {
             if (files.isEmpty() || (batch.inPlace && !batch.outDir.isEmpty())) {
@@ -222,6 +270,8 @@ int main(int argc, char** argv)
         // Refused before any work is done.
         if (!CanWritePicture(files[1]))
             throw Exception(UnwritableTypeMessage(files[1]));
+        if (!turnLosslessly(batch, files[0], files[1], false).isEmpty())
+            return 0;
         TPicture picture;
         loadPicture(picture, files[0]);
         for (const Operation& op : batch.operations)
