@@ -2,7 +2,9 @@
 # Whole processes on one 6000 x 4000 JPEG, side by side with libvips in one
 # hyperfine run: a quarter turn, JPEG to JPEG (libvips decodes and encodes
 # again at quality 80, as our decoding route would), and a resize to 800
-# with Lanczos3 into a PNG. Median wall times, then our time over libvips'.
+# with Lanczos3 into a PNG. Our median wall time over libvips', and in
+# brackets the same for CPU time (user + system, mean), the steadier figure
+# on a busy machine.
 # Usage: bench/convert-process.sh [build-folder] (default build-bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,8 +22,10 @@ hyperfine -N --warmup 1 --runs "${RUNS:-7}" --export-json "$work/times.json" \
   -n "vips reduce" "vips reduce $work/big.jpg $work/vsmall.png 7.5 7.5 --kernel lanczos3"
 python3 - "$work/times.json" <<'PY'
 import json, sys
-t = {r["command"]: r["median"] for r in json.load(open(sys.argv[1]))["results"]}
-print("\nWhole-process median wall time ratios, this run:")
-print("turn (lossless): mervane/vips rot = %.2f" % (t["turn"] / t["vips rot"]))
-print("resize800: mervane/vips reduce = %.2f" % (t["resize"] / t["vips reduce"]))
+runs = json.load(open(sys.argv[1]))["results"]
+t = {r["command"]: r["median"] for r in runs}
+c = {r["command"]: r["user"] + r["system"] for r in runs}
+print("\nWhole-process wall time ratios, this run:")
+for label, ours, peer in (("turn (lossless)", "turn", "vips rot"), ("resize800", "resize", "vips reduce")):
+    print("%s: mervane/%s = %.2f [cpu %.2f]" % (label, peer, t[ours] / t[peer], c[ours] / c[peer]))
 PY

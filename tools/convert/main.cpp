@@ -9,12 +9,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <mutex>
 #include <thread>
 
 #include <QDir>
 #include <QGuiApplication>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "LosslessTurn.h"
@@ -199,6 +203,40 @@ int runBatch(const Batch& b, const QStringList& inputs)
 
 } // namespace
 
+// A picture of 24 megapixels takes some 18000 pages of memory, the
+// lossless turn several times that, and on a machine where the kernel
+// gives huge pages only when asked, each page costs a fault: a fifth of
+// the time of a whole conversion. glibc's allocator asks for huge pages
+// when told so at start-up, so the program starts itself once more with
+// that setting, which costs some 40 ms: only when an argument is a file of
+// several megabytes. When it cannot, it carries on as it is.
+void askForHugePages(int argc, char** argv)
+{
+    constexpr off_t kLargeFile = off_t(2) << 20;
+    bool large = false;
+    for (int i = 1; i < argc && !large; ++i) {
+        struct stat s;
+        large = stat(argv[i], &s) == 0 && S_ISREG(s.st_mode) && s.st_size >= kLargeFile;
+    }
+    if (!large)
+        return;
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (tunables && std::strstr(tunables, "glibc.malloc.hugetlb"))
+        return; // set already, by us or by the user
+    std::FILE* mode = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+    if (!mode)
+        return;
+    char line[128] = {};
+    const bool onRequest = std::fgets(line, sizeof line, mode) && std::strstr(line, "[madvise]");
+    std::fclose(mode);
+    if (!onRequest)
+        return;
+    std::string value = tunables && *tunables ? std::string(tunables) + ":" : std::string();
+    value += "glibc.malloc.hugetlb=1";
+    if (setenv("GLIBC_TUNABLES", value.c_str(), 1) == 0)
+        execv("/proc/self/exe", argv);
+}
+
 // Qt's own notes about the session (runtime folders and the like) are not
 // the user's business on the command line; real failures are reported by us.
 void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message)
@@ -209,6 +247,7 @@ void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message)
 
 int main(int argc, char** argv)
 {
+    askForHugePages(argc, argv);
     qInstallMessageHandler(quietQt);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
