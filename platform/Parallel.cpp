@@ -1,8 +1,11 @@
 #include "platform/Parallel.h"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -11,6 +14,139 @@ namespace {
 std::atomic<int> chosenThreads{0};
 std::atomic<std::size_t> minimumWork{std::size_t(1) << 18};
 
+// The share the calling thread belongs to, if any.
+thread_local CoreShare* currentShare = nullptr;
+
+// Enough for any machine this runs on; a larger choice still gives its
+// bands, fewer of them at once.
+constexpr int kMaxPoolThreads = 63;
+
+int cores()
+{
+    static const int n = std::max(1, int(std::thread::hardware_concurrency()));
+    return n;
+}
+
+// One ParallelRows call. Bands are claimed one at a time by whoever comes:
+// the caller and the pool threads alike.
+struct Job {
+    const std::function<void(int, int)>* fn;
+    int rows;
+    int bands;
+    std::atomic<int> next{0};
+    int finished = 0; // under the pool's lock
+    std::vector<std::exception_ptr> errors;
+    std::condition_variable allDone;
+
+    int bandStart(int i) const { return int(int64_t(rows) * i / bands); }
+};
+
+class Pool {
+public:
+    ~Pool()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_)
+            t.join();
+    }
+
+    // Runs every band of the job, on the pool and on this thread, and
+    // returns when all are done.
+    void Run(Job& job)
+    {
+        const int helpers = job.bands - 1;
+        bool everyone;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            grow(helpers);
+            queue_.push_back(&job);
+            everyone = helpers >= int(threads_.size());
+        }
+        if (everyone)
+            wake_.notify_all();
+        else
+            for (int i = 0; i < helpers; ++i)
+                wake_.notify_one();
+        work(job, job.next.fetch_add(1));
+        std::unique_lock<std::mutex> lock(mutex_);
+        job.allDone.wait(lock, [&] { return job.finished == job.bands; });
+        // Usually gone already: taken off by whoever claimed past its end.
+        std::erase(queue_, &job);
+    }
+
+private:
+    // Starts threads until there are `wanted`, within the cap. A thread
+    // that cannot be started leaves its bands to the others.
+    void grow(int wanted)
+    {
+        wanted = std::min(wanted, kMaxPoolThreads);
+        while (int(threads_.size()) < wanted) {
+            try {
+                threads_.emplace_back([this] { serve(); });
+            } catch (...) {
+                return;
+            }
+        }
+    }
+
+    // Runs band i of the job, if there is one, then claims and runs the
+    // next until none is left. A job lives until its last band is counted
+    // under the lock, so it is touched only with a band of it claimed and
+    // not yet counted, or under the lock.
+    void work(Job& job, int i)
+    {
+        while (i < job.bands) {
+            try {
+                (*job.fn)(job.bandStart(i), job.bandStart(i + 1));
+            } catch (...) {
+                job.errors[std::size_t(i)] = std::current_exception();
+            }
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (++job.finished == job.bands) {
+                job.allDone.notify_all();
+                return;
+            }
+            i = job.next.fetch_add(1);
+        }
+    }
+
+    void serve()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (stopping_)
+                return;
+            Job* job = queue_.front();
+            const int band = job->next.fetch_add(1);
+            if (band >= job->bands) {
+                // Every band is taken: the job's caller waits for the rest.
+                queue_.pop_front();
+                continue;
+            }
+            lock.unlock();
+            work(*job, band);
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job*> queue_;
+    std::vector<std::thread> threads_;
+    bool stopping_ = false;
+};
+
+Pool& pool()
+{
+    static Pool p;
+    return p;
+}
+
 } // namespace
 
 void SetWorkerThreads(int threads) { chosenThreads.store(std::max(threads, 0), std::memory_order_relaxed); }
@@ -18,10 +154,10 @@ void SetWorkerThreads(int threads) { chosenThreads.store(std::max(threads, 0), s
 int WorkerThreads()
 {
     const int chosen = chosenThreads.load(std::memory_order_relaxed);
-    if (chosen > 0)
-        return chosen;
-    static const int cores = std::max(1, int(std::thread::hardware_concurrency()));
-    return cores;
+    const int all = chosen > 0 ? chosen : cores();
+    if (const CoreShare* share = currentShare)
+        return std::max(1, all / std::max(1, share->Members()));
+    return all;
 }
 
 void SetParallelMinimumWork(std::size_t bytes) { minimumWork.store(bytes, std::memory_order_relaxed); }
@@ -37,30 +173,24 @@ void ParallelRows(int rows, std::size_t bytesPerRow, const std::function<void(in
         fn(0, rows);
         return;
     }
-
-    const auto bandStart = [&](int i) { return int(int64_t(rows) * i / bands); };
-    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(bands));
-    const auto run = [&](int i) {
-        try {
-            fn(bandStart(i), bandStart(i + 1));
-        } catch (...) {
-            errors[std::size_t(i)] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> workers;
-    workers.reserve(std::size_t(bands - 1));
-    try {
-        for (int i = 1; i < bands; ++i)
-            workers.emplace_back(run, i);
-    } catch (...) {
-        // No thread to be had: the bands not started run here.
-        for (int i = int(workers.size()) + 1; i < bands; ++i)
-            run(i);
-    }
-    run(0);
-    for (std::thread& t : workers)
-        t.join();
-    for (const std::exception_ptr& e : errors)
+    Job job;
+    job.fn = &fn;
+    job.rows = rows;
+    job.bands = bands;
+    job.errors.resize(std::size_t(bands));
+    pool().Run(job);
+    for (const std::exception_ptr& e : job.errors)
         if (e)
             std::rethrow_exception(e);
+}
+
+CoreShare::Member::Member(CoreShare& share) : share_(share), outer_(currentShare)
+{
+    currentShare = &share_;
+}
+
+CoreShare::Member::~Member()
+{
+    share_.members_.fetch_sub(1, std::memory_order_relaxed);
+    currentShare = outer_;
 }

@@ -20,34 +20,22 @@ constexpr int kQuality = 80;
 // What goes into the file besides the pixels.
 struct Extras {
     int quality = kQuality;
-    const QByteArray* icc = nullptr;
-    const JpegMetadata* metadata = nullptr;
+    std::vector<JpegSegment> segments;
 };
-
-void writeSegment(jpeg_compress_struct& cinfo, int marker, const char* header, std::size_t headerSize,
-                  const QByteArray& body)
-{
-    if (body.isEmpty())
-        return;
-    jpeg_write_m_header(&cinfo, marker, unsigned(headerSize + std::size_t(body.size())));
-    for (std::size_t i = 0; i < headerSize; ++i)
-        jpeg_write_m_byte(&cinfo, uint8_t(header[i]));
-    for (const char c : body)
-        jpeg_write_m_byte(&cinfo, uint8_t(c));
-}
 
 // Between jpeg_start_compress and the first row, as libjpeg asks.
 void writeExtras(jpeg_compress_struct& cinfo, const Extras& extras)
 {
-    if (const JpegMetadata* m = extras.metadata) {
-        writeSegment(cinfo, JPEG_APP0 + 1, "Exif\0\0", 6, m->exif);
-        writeSegment(cinfo, JPEG_APP0 + 1, "http://ns.adobe.com/xap/1.0/", 29, m->xmp);
-        writeSegment(cinfo, JPEG_APP0 + 13, "Photoshop 3.0", 14, m->iptc);
-    }
-    // Split into numbered APP2 chunks by the library.
-    if (extras.icc && !extras.icc->isEmpty())
-        jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(extras.icc->constData()),
-                               unsigned(extras.icc->size()));
+    for (const JpegSegment& segment : extras.segments)
+        jpeg_write_marker(&cinfo, segment.marker, reinterpret_cast<const JOCTET*>(segment.body.constData()),
+                          unsigned(segment.body.size()));
+}
+
+void addSegment(std::vector<JpegSegment>& segments, int marker, const char* header, std::size_t headerSize,
+                const QByteArray& body)
+{
+    if (!body.isEmpty())
+        segments.push_back({marker, QByteArray(header, qsizetype(headerSize)) + body});
 }
 
 // libjpeg reports errors by calling error_exit, which must not return.
@@ -166,15 +154,36 @@ void writeJpeg(const TBitmap& bitmap, OutputFile& out, const Extras& extras)
 
 void WriteJpeg(const TBitmap& bitmap, OutputFile& out) { writeJpeg(bitmap, out, Extras{}); }
 
+std::vector<JpegSegment> JpegPhotoSegments(const PhotoInfo& photo, int width, int height, MetadataPolicy policy)
+{
+    std::vector<JpegSegment> segments;
+    const JpegMetadata metadata = MetadataForJpeg(photo, width, height, policy);
+    addSegment(segments, JPEG_APP0 + 1, "Exif\0\0", 6, metadata.exif);
+    addSegment(segments, JPEG_APP0 + 1, "http://ns.adobe.com/xap/1.0/", 29, metadata.xmp);
+    addSegment(segments, JPEG_APP0 + 13, "Photoshop 3.0", 14, metadata.iptc);
+    // The profile in numbered APP2 chunks: "ICC_PROFILE\0", the chunk's
+    // number from 1, the count, and at most 65519 bytes of the profile.
+    constexpr qsizetype kChunk = 65519;
+    const QByteArray& icc = photo.icc;
+    const qsizetype count = (icc.size() + kChunk - 1) / kChunk;
+    if (count > 255)
+        return segments; // more than a JPEG can number: left out
+    for (qsizetype i = 0; i < count; ++i) {
+        QByteArray body("ICC_PROFILE", 12);
+        body += char(i + 1);
+        body += char(count);
+        body += icc.mid(i * kChunk, kChunk);
+        segments.push_back({JPEG_APP0 + 2, body});
+    }
+    return segments;
+}
+
 void WriteJpegPhoto(const TBitmap& bitmap, OutputFile& out, const SaveOptions& options)
 {
     if (options.quality < 1 || options.quality > 100)
         throw Exception(QStringLiteral("JPEG quality must be 1 to 100, not %1").arg(options.quality));
-    const JpegMetadata metadata =
-        MetadataForJpeg(options.photo, bitmap.Width(), bitmap.Height(), options.metadata);
     Extras extras;
     extras.quality = options.quality;
-    extras.icc = &options.photo.icc;
-    extras.metadata = &metadata;
+    extras.segments = JpegPhotoSegments(options.photo, bitmap.Width(), bitmap.Height(), options.metadata);
     writeJpeg(bitmap, out, extras);
 }

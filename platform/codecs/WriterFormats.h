@@ -20,6 +20,16 @@ void WriteJpeg(const TBitmap& bitmap, OutputFile& out);
 // The same with the options' quality, the photo's profile (APP2) and its
 // metadata as the policy keeps it (ExifEdit.h).
 void WriteJpegPhoto(const TBitmap& bitmap, OutputFile& out, const SaveOptions& options);
+// One marker segment: its marker (0xE1 for APP1, ...) and its body after
+// the length field.
+struct JpegSegment {
+    int marker;
+    QByteArray body;
+};
+// The segments a JPEG of the photo, now width x height and upright, carries
+// after its JFIF header: EXIF, XMP and IPTC as the policy keeps them
+// (ExifEdit.h), then the colour profile in numbered APP2 chunks.
+std::vector<JpegSegment> JpegPhotoSegments(const PhotoInfo& photo, int width, int height, MetadataPolicy policy);
 // Palette PNG of the same depth for 1, 4 and 8 bits per pixel, 8-bit RGB
 // otherwise; a tRNS entry for the transparent colour of a transparent bitmap.
 void WritePng(const TBitmap& bitmap, OutputFile& out);

@@ -2,7 +2,10 @@
 // operation that splits its rows, down to pictures smaller than the thread
 // count.
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -82,4 +85,47 @@ TEST_F(Threads, EveryRowOnceAndErrorsPassedOn)
                                       throw Exception("band failed");
                               }),
                  Exception);
+}
+
+// Calls from several threads at once, and calls made inside a band, all
+// finish with every row done once: the caller always works on its own
+// bands, so none waits for a pool thread that is busy elsewhere.
+TEST_F(Threads, NestedAndConcurrentCallsFinish)
+{
+    SetWorkerThreads(3);
+    constexpr int kRows = 40;
+    std::vector<std::atomic<int>> seen(4 * kRows * kRows);
+    std::vector<std::thread> callers;
+    for (int c = 0; c < 4; ++c)
+        callers.emplace_back([&, c] {
+            ParallelRows(kRows, 1, [&](int begin, int end) {
+                for (int y = begin; y < end; ++y)
+                    ParallelRows(kRows, 1, [&](int b, int e) {
+                        for (int x = b; x < e; ++x)
+                            ++seen[std::size_t((c * kRows + y) * kRows + x)];
+                    });
+            });
+        });
+    for (std::thread& t : callers)
+        t.join();
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const std::atomic<int>& n) { return n == 1; }),
+              std::ptrdiff_t(seen.size()));
+}
+
+// Job threads of a batch share the cores; as they leave, the ones still
+// working get theirs.
+TEST_F(Threads, CoreShareDividesTheBands)
+{
+    SetWorkerThreads(4);
+    CoreShare share(3);
+    {
+        const CoreShare::Member member(share);
+        EXPECT_EQ(WorkerThreads(), 1);
+        std::thread([&] { const CoreShare::Member other(share); }).join();
+        EXPECT_EQ(WorkerThreads(), 2);
+        std::thread([&] { const CoreShare::Member other(share); }).join();
+        EXPECT_EQ(WorkerThreads(), 4);
+    }
+    EXPECT_EQ(share.Members(), 0);
+    EXPECT_EQ(WorkerThreads(), 4); // outside the share
 }

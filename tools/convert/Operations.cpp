@@ -169,7 +169,10 @@ bool OperationParser::Parse(const QStringList& args, int& i)
         if (way != QLatin1String("left") && way != QLatin1String("right"))
             throw Exception(QStringLiteral("--rotate needs left or right, not \"%1\"").arg(way));
         const bool right = way == QLatin1String("right");
+        const bool onlyTurns = onlyTurns_;
         add([right](TPicture& p) { TurnPicture(p, right); }, 0);
+        onlyTurns_ = onlyTurns;
+        quarterTurns_ = (quarterTurns_ + (right ? 1 : 3)) % 4;
     } else if (option == QLatin1String("--sharpen")) {
         add(SharpenPicture, 0);
     } else if (option == QLatin1String("--contrast")) {
@@ -281,6 +284,7 @@ void OperationParser::given(const QString& option, unsigned uses)
 
 void OperationParser::add(Operation operation, unsigned uses)
 {
+    onlyTurns_ = false; // a turn puts it back as it was
     operations_.push_back(std::move(operation));
     std::erase_if(pending_, [&](const Pending& p) { return (p.uses & uses) != 0; });
 }
@@ -299,7 +303,8 @@ QString OperationsHelp()
         "  operation uses is an error.\n"
         "  --resize N            bring the longer side down to N (N >= 1; a picture whose\n"
         "                        shorter side is below N keeps its size), Lanczos3\n"
-        "  --rotate left|right   a quarter turn\n"
+        "  --rotate left|right   a quarter turn; a JPEG saved as JPEG with turns only is\n"
+        "                        turned without loss when its sides are whole blocks\n"
         "  --sharpen             sharpen (strength 2)\n"
         "  --contrast +|-        contrast up (15%) or down (10%)\n"
         "  --frame plain|top|bottom\n"

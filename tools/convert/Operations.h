@@ -52,6 +52,12 @@ public:
     // last operation that uses it").
     std::vector<Operation> Finish();
 
+    // Whether the operations are quarter turns only (at least one), and
+    // what they add up to in quarter turns clockwise, 0 to 3. Asked before
+    // Finish().
+    bool OnlyQuarterTurns() const { return !operations_.empty() && onlyTurns_; }
+    int QuarterTurns() const { return quarterTurns_; }
+
 private:
     // The operations a setting is for.
     enum Use : unsigned {
@@ -73,6 +79,8 @@ private:
     Placement place_;
     std::vector<Operation> operations_;
     std::vector<Pending> pending_; // settings no operation has used yet
+    bool onlyTurns_ = true;
+    int quarterTurns_ = 0;
 };
 
 // One line per option, for --help.

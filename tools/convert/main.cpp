@@ -9,18 +9,25 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <QDir>
 #include <QGuiApplication>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "LosslessTurn.h"
 #include "Operations.h"
 #include "complib/bitmapstuff.h"
 #include "platform/FileNames.h"
+#include "platform/Parallel.h"
 #include "platform/SaveNames.h"
+#include "platform/codecs/OutputFile.h"
 #include "platform/codecs/Writers.h"
 
 namespace {
@@ -87,6 +94,10 @@ struct Batch {
     int jobs = 0;
     SaveOptions save; // the policy and quality; the photo is each input's own
     bool qualityGiven = false;
+    // The operations are quarter turns only, adding up to this many
+    // clockwise: a JPEG written as JPEG is turned without decoding.
+    bool onlyTurns = false;
+    int quarterTurns = 0;
 };
 
 SaveOptions saveOptionsFor(const Batch& b, const PhotoInfo& photo)
@@ -101,6 +112,32 @@ void checkQualityApplies(const Batch& b, const QString& output)
 {
     if (b.qualityGiven && !WriterTakesQuality(output))
         throw Exception(QStringLiteral("--quality does not apply to %1 output").arg(ExtractFileExt(output).mid(1)));
+}
+
+// Writes `input` turned losslessly to target (replacing it) or, with
+// numbered, beside it under the first free numbered name of target. Returns
+// the name written, or an empty name, having written nothing, when the
+// picture has to be decoded instead.
+QString turnLosslessly(const Batch& b, const QString& input, const QString& target, bool numbered)
+{
+    if (!b.onlyTurns || b.qualityGiven || !WritesJpeg(target))
+        return {};
+    QString written;
+    TurnJpegLosslessly(input, b.quarterTurns, b.save.metadata, [&](const unsigned char* data, std::size_t size) {
+        if (!numbered) {
+            OutputFile out(target);
+            out.Write(data, size);
+            out.Commit();
+            written = target;
+            return;
+        }
+        OutputFile out(NumberedFileName(target, 0), OutputFile::Mode::CreateNew);
+        out.Write(data, size);
+        for (int n = 0; written.isEmpty(); ++n)
+            if (out.CommitNew(NumberedFileName(target, n)))
+                written = NumberedFileName(target, n);
+    });
+    return written;
 }
 
 // The extension a result takes: the chosen format, or the input's own
@@ -121,16 +158,24 @@ QString convertOne(const Batch& b, const QString& input)
     const QString ext = outputExtension(b, input);
     checkQualityApplies(b, ext);
     TPicture picture;
-    const SaveOptions save = saveOptionsFor(b, loadPicture(picture, input));
-    for (const Operation& op : b.operations)
-        op(picture);
     if (b.inPlace) {
-        return WritePictureFileUnique(picture.Bitmap(), ChangeFileExt(input, ext), save,
-                                      NumberedNames::AnyWritableType);
+        const QString source = ChangeFileExt(input, ext);
+        const QString turned = turnLosslessly(b, input, source, true);
+        if (!turned.isEmpty())
+            return turned;
+        const SaveOptions save = saveOptionsFor(b, loadPicture(picture, input));
+        for (const Operation& op : b.operations)
+            op(picture);
+        return WritePictureFileUnique(picture.Bitmap(), source, save, NumberedNames::AnyWritableType);
     }
     const QString target = IncludeTrailingPathDelimiter(b.outDir) + ExtractFileBase(input) + ext;
     if (!b.overwrite && QFileInfo::exists(target))
         throw Exception(QStringLiteral("%1 exists already (use --overwrite to replace it)").arg(target));
+    if (!turnLosslessly(b, input, target, false).isEmpty())
+        return target;
+    const SaveOptions save = saveOptionsFor(b, loadPicture(picture, input));
+    for (const Operation& op : b.operations)
+        op(picture);
     WritePictureFile(picture.Bitmap(), target, save);
     return target;
 }
@@ -145,7 +190,13 @@ int runBatch(const Batch& b, const QStringList& inputs)
     std::atomic<int> failures{0};
     std::mutex output;
     int done = 0;
+    const int jobs = std::max(1, std::min<int>(b.jobs > 0 ? b.jobs : int(std::thread::hardware_concurrency()),
+                                               int(inputs.size())));
+    // Every picture's operations split their rows among the cores its job
+    // has: jobs times bands stays at the number of cores.
+    CoreShare cores(jobs);
     auto worker = [&] {
+        const CoreShare::Member member(cores);
         for (int i = next++; i < inputs.size(); i = next++) {
             QString error;
             try {
@@ -170,8 +221,6 @@ int runBatch(const Batch& b, const QStringList& inputs)
             }
         }
     };
-    const int jobs = std::max(1, std::min<int>(b.jobs > 0 ? b.jobs : int(std::thread::hardware_concurrency()),
-                                               int(inputs.size())));
     std::vector<std::thread> threads;
     for (int t = 1; t < jobs; ++t)
         threads.emplace_back(worker);
@@ -185,6 +234,40 @@ int runBatch(const Batch& b, const QStringList& inputs)
 
 } // namespace
 
+// A picture of 24 megapixels takes some 18000 pages of memory, the
+// lossless turn several times that, and on a machine where the kernel
+// gives huge pages only when asked, each page costs a fault: a fifth of
+// the time of a whole conversion. glibc's allocator asks for huge pages
+// when told so at start-up, so the program starts itself once more with
+// that setting, which costs some 40 ms: only when an argument is a file of
+// several megabytes. When it cannot, it carries on as it is.
+void askForHugePages(int argc, char** argv)
+{
+    constexpr off_t kLargeFile = off_t(2) << 20;
+    bool large = false;
+    for (int i = 1; i < argc && !large; ++i) {
+        struct stat s;
+        large = stat(argv[i], &s) == 0 && S_ISREG(s.st_mode) && s.st_size >= kLargeFile;
+    }
+    if (!large)
+        return;
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (tunables && std::strstr(tunables, "glibc.malloc.hugetlb"))
+        return; // set already, by us or by the user
+    std::FILE* mode = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+    if (!mode)
+        return;
+    char line[128] = {};
+    const bool onRequest = std::fgets(line, sizeof line, mode) && std::strstr(line, "[madvise]");
+    std::fclose(mode);
+    if (!onRequest)
+        return;
+    std::string value = tunables && *tunables ? std::string(tunables) + ":" : std::string();
+    value += "glibc.malloc.hugetlb=1";
+    if (setenv("GLIBC_TUNABLES", value.c_str(), 1) == 0)
+        execv("/proc/self/exe", argv);
+}
+
 // Qt's own notes about the session (runtime folders and the like) are not
 // the user's business on the command line; real failures are reported by us.
 void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message)
@@ -195,6 +278,7 @@ void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message)
 
 int main(int argc, char** argv)
 {
+    askForHugePages(argc, argv);
     qInstallMessageHandler(quietQt);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -250,6 +334,8 @@ int main(int argc, char** argv)
                 files << a;
             }
         }
+        batch.onlyTurns = operations.OnlyQuarterTurns();
+        batch.quarterTurns = operations.QuarterTurns();
         batch.operations = operations.Finish();
         if (stripSeen && keepGpsSeen)
             throw Exception("--strip and --keep-gps contradict each other");
@@ -271,6 +357,8 @@ int main(int argc, char** argv)
         if (!CanWritePicture(files[1]))
             throw Exception(UnwritableTypeMessage(files[1]));
         checkQualityApplies(batch, files[1]);
+        if (!turnLosslessly(batch, files[0], files[1], false).isEmpty())
+            return 0;
         TPicture picture;
         const SaveOptions save = saveOptionsFor(batch, loadPicture(picture, files[0]));
         for (const Operation& op : batch.operations)
