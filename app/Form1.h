@@ -12,6 +12,7 @@
 //   Form1View.cpp       the fitted view and scrolling
 //   Form1Crop.cpp       selection and crop
 //   Form1Settings.cpp   the settings file (SettingsFiles.h says where)
+// BusyFeedback.h gives the busy cursor and status line of long work.
 #pragma once
 
 #include <QAction>
@@ -46,8 +47,9 @@ class FocusOverlay;
 TRect ViewToImageRect(const TRect& rect, const TImageRect& view, int horzPosition, int vertPosition);
 
 // Writes the view's picture in the format of the name's extension; shows
-// any error itself and never raises.
-void SaveImageFile(TImageRect* view, const QString& fileName);
+// any error itself and never raises. With a status line, a large picture is
+// written aside while the window repaints and the status line says so.
+void SaveImageFile(TImageRect* view, const QString& fileName, TLabel* status = nullptr);
 
 class TForm1 : public TScrollingForm {
 public:
@@ -213,6 +215,9 @@ private:
     // Snapshot, command on the working picture, repaint; nothing without
     // a picture to work on.
     void runCommand(const std::function<void(TPicture&)>& command);
+    // Whether work on the working picture is large enough to be felt
+    // (it then shows the busy feedback).
+    bool largePicture() const;
     // The frame and title settings as the controls show them.
     FrameSettings frameSettings() const;
     TitleSettings titleSettings() const;
