@@ -216,10 +216,12 @@ void repaintPart(benchmark::State& state, bool transparent)
     view.resize(4000, 3000);
     view.Picture().SetBitmap(picture);
     view.SetTransparent(transparent);
-    view.show();
-    view.repaint();
+    // Painted for certain, exposed or not: the control renders the part
+    // into an image as it would onto the screen.
+    QImage screen(50, 30, QImage::Format_RGB32);
+    view.render(&screen, QPoint(), QRegion(0, 0, 50, 30));
     for (auto _ : state)
-        view.repaint(700, 500, 50, 30);
+        view.render(&screen, QPoint(), QRegion(700, 500, 50, 30));
 }
 
 void BM_RepaintTransparent(benchmark::State& state) { repaintPart(state, true); }
