@@ -12,6 +12,7 @@
 //   Form1View.cpp       the fitted view and scrolling
 //   Form1Crop.cpp       selection and crop
 //   Form1Settings.cpp   the settings file (SettingsFiles.h says where)
+// BusyFeedback.h gives the busy cursor and status line of long work.
 #pragma once
 
 #include <QAction>
@@ -48,7 +49,10 @@ TRect ViewToImageRect(const TRect& rect, const TImageRect& view, int horzPositio
 
 // Writes the view's picture in the format of the name's extension; shows
 // any error itself and never raises. The options carry the source photo.
-void SaveImageFile(TImageRect* view, const QString& fileName, const SaveOptions& options = {});
+// With a status line, a large picture is written aside while the window
+// repaints and the status line says so.
+void SaveImageFile(TImageRect* view, const QString& fileName, const SaveOptions& options = {},
+                   TLabel* status = nullptr);
 
 class TForm1 : public TScrollingForm {
 public:
@@ -216,6 +220,9 @@ private:
     // Snapshot, command on the working picture, repaint; nothing without
     // a picture to work on.
     void runCommand(const std::function<void(TPicture&)>& command);
+    // Whether work on the working picture is large enough to be felt
+    // (it then shows the busy feedback).
+    bool largePicture() const;
     // The frame and title settings as the controls show them.
     FrameSettings frameSettings() const;
     TitleSettings titleSettings() const;

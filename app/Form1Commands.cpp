@@ -3,12 +3,23 @@
 // command on the working picture and repaints the view.
 #include "Form1.h"
 
+#include "BusyFeedback.h"
 #include "complib/Commands.h"
+
+namespace {
+const QString kWorking = QStringLiteral("Working");
+}
+
+bool TForm1::largePicture() const
+{
+    return (long long)Image1->Picture().Width() * Image1->Picture().Height() >= kBusyPixels;
+}
 
 void TForm1::turn(bool right)
 {
     if (!dynamic_cast<TBitmap*>(Image1->Picture().Graphic()))
         return;
+    const BusyFeedback busy(Label3, kWorking, largePicture());
     TurnPicture(Image1->Picture(), right);
     Image1->Invalidate();
     PictureChanged(this);
@@ -22,6 +33,7 @@ void TForm1::runCommand(const std::function<void(TPicture&)>& command)
 {
     if (!WorkingBitmap(Image1->Picture()))
         return;
+    const BusyFeedback busy(Label3, kWorking, largePicture());
     SaveUndo();
     command(Image1->Picture());
     Image1->Invalidate();

@@ -3,10 +3,12 @@
 #include "Form1.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
 
+#include "BusyFeedback.h"
 #include "complib/bitmapstuff.h"
 #include "platform/FileNames.h"
 #include "platform/PictureFormats.h"
@@ -15,6 +17,8 @@
 
 namespace {
 const QString kClipboardImage = QStringLiteral("Clipboard image");
+// Files from this size take long enough to read to be felt.
+constexpr qint64 kBusyFileBytes = 2'000'000;
 }
 
 void TForm1::LoadImage(const QString& fileName)
@@ -23,6 +27,8 @@ void TForm1::LoadImage(const QString& fileName)
         return;
     FImageFile = fileName;
     setCaption(FImageFile);
+    const BusyFeedback busy(Label3, QStringLiteral("Opening %1").arg(ExtractFileName(FImageFile)),
+                            QFileInfo(FImageFile).size() >= kBusyFileBytes);
     SaveUndo();
     TPicture& picture = Image1->Picture();
     picture.LoadFromFile(FImageFile);
@@ -99,6 +105,7 @@ void TForm1::RestoreUndo()
     const auto* bitmap = dynamic_cast<const TBitmap*>(Undo->Picture().Graphic());
     if (!bitmap || bitmap->Empty())
         return;
+    const BusyFeedback busy(Label3, QStringLiteral("Working"), largePicture());
     Image1->Picture().Assign(Undo->Picture());
     FPhoto = FUndoPhoto;
     Image1->Invalidate();
@@ -122,6 +129,7 @@ void TForm1::Copy1Click()
     if (!graphic || graphic->Empty())
         return;
     const TBitmap& bitmap = Image1->Picture().Bitmap();
+    const BusyFeedback busy(Label3, QStringLiteral("Copying"), largePicture());
     // An indexed picture travels with its colour table.
     const QImage view = bitmap.PixelFormat() == TPixelFormat::pf8bit || bitmap.PixelFormat() == TPixelFormat::pf1bit
                             ? bitmap.ImageView().copy()
@@ -181,12 +189,18 @@ void TForm1::CheckBox2Click() { ClipNote1->SetActive(CheckBox2->isChecked()); }
 
 // ---- saving
 
-void SaveImageFile(TImageRect* view, const QString& fileName, const SaveOptions& options)
+void SaveImageFile(TImageRect* view, const QString& fileName, const SaveOptions& options, TLabel* status)
 {
     if (!view->Picture().Graphic())
         return;
     try {
-        WritePictureFile(view->Picture().Bitmap(), fileName, options);
+        // The worker writes its own copy (sharing the pixels).
+        const TBitmap picture = view->Picture().Bitmap();
+        BusyFeedback busy(status, QStringLiteral("Saving %1").arg(ExtractFileName(fileName)), status != nullptr);
+        if (status)
+            busy.RunAside([&] { WritePictureFile(picture, fileName, options); });
+        else
+            WritePictureFile(picture, fileName, options);
     } catch (const std::exception& e) {
         Dialogs().ShowMessage(view, QString::fromUtf8(e.what()));
     }
@@ -206,7 +220,14 @@ void TForm1::savePicture(bool quick)
     if (quick && !FImageFile.isEmpty() && FImageFile != kClipboardImage) {
         // Claiming the numbered name and writing the file are one step.
         try {
-            const QString written = WritePictureFileUnique(Image1->Picture().Bitmap(), FImageFile, PictureSaveOptions());
+            const TBitmap picture = Image1->Picture().Bitmap();
+            const QString source = FImageFile;
+            const SaveOptions options = PictureSaveOptions();
+            QString written;
+            {
+                BusyFeedback busy(Label3, QStringLiteral("Saving"));
+                busy.RunAside([&] { written = WritePictureFileUnique(picture, source, options); });
+            }
             ShowStatus(QStringLiteral("Saved %1").arg(ExtractFileName(written)));
         } catch (const std::exception& e) {
             Dialogs().ShowMessage(this, QString::fromUtf8(e.what()));
@@ -215,5 +236,5 @@ void TForm1::savePicture(bool quick)
     }
     QString name;
     if (Dialogs().SavePicture(this, SPDFilter, QStringLiteral("jpg"), ExtractFilePath(FImageFile), name))
-        SaveImageFile(Image1, name, PictureSaveOptions());
+        SaveImageFile(Image1, name, PictureSaveOptions(), Label3);
 }

@@ -24,13 +24,16 @@ class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
-                Times& t = times[run.benchmark_name()];
+        for (const Run& run : runs) {
+            // With repetitions the median stands for the benchmark.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median)) {
+                Times& t = times[median ? run.run_name.str() : run.benchmark_name()];
                 t.real = run.GetAdjustedRealTime();
                 const auto cpu = run.counters.find("process_cpu_ms");
                 t.processCpu = cpu == run.counters.end() ? 0 : double(cpu->second);
             }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, Times> times;
@@ -68,6 +71,8 @@ void printRatios(const std::map<std::string, Times>& times)
         {"saveGif", "BM_WriteGif/threads:%d/real_time", "BM_MagickGif/real_time", "imagemagick"},
         {"saveWebp", "BM_WriteWebp/real_time", "BM_LibwebpEncode/real_time", "libwebp"},
         {"saveAvif", "BM_WriteAvif/real_time", "BM_LibavifEncode/real_time", "libavif"},
+        {"titleOnPalette", "BM_TitlePalette/real_time", "BM_Title24/real_time", "24-bit"},
+        {"transparentRepaint", "BM_RepaintTransparent/real_time", "BM_RepaintOpaque/real_time", "opaque"},
     };
     bool header = false;
     for (const Pair& p : pairs) {
@@ -103,6 +108,30 @@ void printRatios(const std::map<std::string, Times>& times)
     }
 }
 
+// The window's commands: the time from the handler's call to the repainted
+// view over the routine's own time, and what the window adds in
+// milliseconds (the aim: at most 1.3 x the routine + 40 ms).
+void printWindowRatios(const std::map<std::string, Times>& times)
+{
+    const std::string window = "BM_WindowCommand/", routine = "BM_CommandRoutine/";
+    bool header = false;
+    for (const auto& [name, t] : times) {
+        if (name.rfind(window, 0) != 0)
+            continue;
+        const std::string rest = name.substr(window.size()); // "command/iterations:.../real_time"
+        const std::string command = rest.substr(0, rest.find('/'));
+        const auto peer = times.find(routine + rest);
+        if (peer == times.end() || peer->second.real <= 0)
+            continue;
+        if (!header)
+            std::printf("\nWindow commands, handler to repainted view over the routine:\n");
+        header = true;
+        const double extra = t.real - peer->second.real; // both in milliseconds
+        std::printf("%s: window/routine = %.2f (%+.0f ms; aim %s)\n", command.c_str(), t.real / peer->second.real,
+                    extra, t.real <= 1.3 * peer->second.real + 40 ? "met" : "missed");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -116,6 +145,7 @@ int main(int argc, char** argv)
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printRatios(reporter.times);
+    printWindowRatios(reporter.times);
     benchmark::Shutdown();
     return 0;
 }

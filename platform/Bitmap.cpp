@@ -1,6 +1,7 @@
 #include "platform/Bitmap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include <QPainter>
@@ -157,6 +158,12 @@ void packRow(TPixelFormat f, const uint8_t* in, int width, const std::vector<QRg
 
 } // namespace
 
+uint64_t NewChangeStamp()
+{
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 TBitmap::TBitmap() = default;
 
 TBitmap::TBitmap(const TBitmap& other)
@@ -195,6 +202,7 @@ void TBitmap::resetStore(int width, int height, TPixelFormat format, bool white)
     format_ = format;
     stride_ = stride;
     store_ = std::move(store);
+    stamp_ = NewChangeStamp();
     if (store_ && white) {
         if (isPaletteFormat(format)) {
             if (palette_.empty())
@@ -298,6 +306,10 @@ uint8_t* TBitmap::ScanLine(int row)
     if (row < 0 || row >= height_ || !store_)
         throw Exception("Scan line index out of range");
     detach();
+    // Row access for writing: whoever keeps looks of the old pixels must
+    // know that they may be gone. Kernels ask for rows from several
+    // threads at once, hence the atomic store.
+    std::atomic_ref<uint64_t>(stamp_).store(NewChangeStamp(), std::memory_order_relaxed);
     return store_->data() + stride_ * std::size_t(row);
 }
 

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "platform/Bitmap.h"
+#include "platform/Palette.h"
 
 namespace {
 
@@ -19,55 +20,100 @@ bool paintsDirectly(TPixelFormat f)
 
 } // namespace
 
-// Runs one drawing operation. True-colour bitmaps are painted in place; a
-// palette bitmap is painted on a 32-bit copy, and only the pixels that the
-// drawing changed are mapped back to their nearest palette entry.
-template <typename Fn> void TCanvas::paint(Fn&& fn)
+TCanvas::TCanvas(TBitmap& owner) : owner_(owner) {}
+
+TCanvas::~TCanvas() = default;
+
+// True-colour bitmaps are painted in place.
+template <typename Fn> void TCanvas::paint(const QRect& bounds, Fn&& fn)
 {
     if (owner_.Empty())
         return;
-    if (paintsDirectly(owner_.PixelFormat())) {
-        owner_.detach();
-        QImage view = owner_.ImageView();
-        {
-            QPainter p(&view);
-            fn(p);
-        }
+    if (!paintsDirectly(owner_.PixelFormat())) {
+        paintIndexed(bounds, std::forward<Fn>(fn));
+        return;
+    }
+    owner_.detach();
+    QImage view = owner_.ImageView();
+    {
+        QPainter p(&view);
+        fn(p);
+    }
+    owner_.NotifyChanged();
+}
+
+NearestColourMap& TCanvas::colourMap(const std::vector<QRgb>& palette)
+{
+    if (!map_ || mapPalette_ != palette) {
+        map_ = std::make_unique<NearestColourMap>(palette);
+        mapPalette_ = palette;
+    }
+    return *map_;
+}
+
+// A palette bitmap: the part the drawing can touch is painted on a 32-bit
+// copy, and only the pixels that the drawing changed take their nearest
+// entry, so untouched indices stay exactly as they were.
+template <typename Fn> void TCanvas::paintIndexed(const QRect& bounds, Fn&& fn)
+{
+    const QRect area = bounds.normalized().intersected(QRect(0, 0, owner_.Width(), owner_.Height()));
+    if (area.isEmpty()) {
         owner_.NotifyChanged();
         return;
     }
-    const QImage before = owner_.ToImage();
+    const int bits = BitsPerPixel(owner_.PixelFormat());
+    const std::vector<QRgb>& own = owner_.Palette();
+    auto indexAt = [bits](const uint8_t* row, int x) -> int {
+        if (bits == 8)
+            return row[x];
+        if (bits == 4)
+            return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+        return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    };
+    QImage before(area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < area.height(); ++y) {
+        const uint8_t* src = owner_.ConstScanLine(area.y() + y);
+        auto* line = reinterpret_cast<QRgb*>(before.scanLine(y));
+        for (int x = 0; x < area.width(); ++x) {
+            const int i = indexAt(src, area.x() + x);
+            line[x] = 0xFF000000u | (i < int(own.size()) ? own[std::size_t(i)] : 0u);
+        }
+    }
     QImage after = before.copy();
     {
         QPainter p(&after);
+        p.translate(-area.x(), -area.y());
         fn(p);
     }
-    TBitmap changed;
-    changed.Allocate(owner_.Width(), owner_.Height(), TPixelFormat::pf32bit);
-    for (int y = 0; y < after.height(); ++y)
-        std::memcpy(changed.ScanLine(y), after.constScanLine(y), std::size_t(after.width()) * 4);
-    changed.SetPalette(owner_.Palette());
-    changed.SetPixelFormat(owner_.PixelFormat());
-    // Copy back only pixels that changed, so untouched indices stay exactly as they were.
-    const int bits = BitsPerPixel(owner_.PixelFormat());
-    for (int y = 0; y < after.height(); ++y) {
+    // The table indices refer to; a bitmap without a fitting one of its own
+    // maps to the table its format gets by default.
+    const std::size_t colours = std::size_t(1) << bits;
+    const std::vector<QRgb>* target = &own;
+    TBitmap fallback;
+    if (own.empty() || own.size() > colours) {
+        fallback.Allocate(1, 1, owner_.PixelFormat());
+        target = &fallback.Palette();
+    }
+    NearestColourMap& map = colourMap(*target);
+    for (int y = 0; y < area.height(); ++y) {
         const auto* b = reinterpret_cast<const QRgb*>(before.constScanLine(y));
         const auto* a = reinterpret_cast<const QRgb*>(after.constScanLine(y));
         uint8_t* dst = nullptr;
-        const uint8_t* src = changed.ConstScanLine(y);
-        for (int x = 0; x < after.width(); ++x) {
+        for (int x = 0; x < area.width(); ++x) {
             if (a[x] == b[x])
                 continue;
             if (!dst)
-                dst = owner_.ScanLine(y);
+                dst = owner_.ScanLine(area.y() + y);
+            const int i = map.Index(qRed(a[x]), qGreen(a[x]), qBlue(a[x]));
+            const int at = area.x() + x;
             if (bits == 8) {
-                dst[x] = src[x];
+                dst[at] = uint8_t(i);
             } else if (bits == 4) {
-                const uint8_t mask = (x & 1) ? 0x0F : 0xF0;
-                dst[x >> 1] = uint8_t((dst[x >> 1] & ~mask) | (src[x >> 1] & mask));
+                const uint8_t mask = (at & 1) ? 0x0F : 0xF0;
+                dst[at >> 1] = uint8_t((dst[at >> 1] & ~mask) | (((at & 1) ? i : i << 4) & mask));
             } else {
-                const uint8_t mask = uint8_t(0x80 >> (x & 7));
-                dst[x >> 3] = uint8_t((dst[x >> 3] & ~mask) | (src[x >> 3] & mask));
+                const uint8_t mask = uint8_t(0x80 >> (at & 7));
+                dst[at >> 3] = uint8_t((dst[at >> 3] & ~mask) | (i ? mask : 0));
             }
         }
     }
@@ -89,7 +135,7 @@ TColor TCanvas::Pixel(int x, int y) const { return owner_.PixelColor(x, y); }
 
 void TCanvas::SetPixel(int x, int y, TColor color)
 {
-    paint([&](QPainter& p) {
+    paint(QRect(x, y, 1, 1), [&](QPainter& p) {
         p.setPen(ColorToQColor(color));
         p.drawPoint(x, y);
     });
@@ -118,16 +164,18 @@ void TCanvas::Draw(int x, int y, const TGraphic& graphic)
         owner_.NotifyChanged();
         return;
     }
-    paint([&](QPainter& p) { graphic.Draw(p, QRect(x, y, graphic.Width(), graphic.Height())); });
+    const QRect dest(x, y, graphic.Width(), graphic.Height());
+    paint(dest, [&](QPainter& p) { graphic.Draw(p, dest); });
 }
 
 void TCanvas::StretchDraw(const TRect& r, const TGraphic& graphic)
 {
     if (graphic.Empty())
         return;
-    paint([&](QPainter& p) {
+    const QRect dest(r.Left, r.Top, r.Width(), r.Height());
+    paint(dest.normalized().adjusted(-1, -1, 1, 1), [&](QPainter& p) {
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        graphic.Draw(p, QRect(r.Left, r.Top, r.Width(), r.Height()));
+        graphic.Draw(p, dest);
     });
 }
 
@@ -171,7 +219,7 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sr
         opaque.SetPixelFormat(TPixelFormat::pf24bit);
         piece = opaque.ImageView();
     }
-    paint([&](QPainter& p) {
+    paint(target.toAlignedRect().adjusted(-1, -1, 1, 1), [&](QPainter& p) {
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         p.drawImage(target, piece);
@@ -183,14 +231,16 @@ void TCanvas::FillRect(const TRect& r)
     if (IsRectEmpty(r))
         return;
     const QColor c = ColorToQColor(Brush.Color);
-    paint([&](QPainter& p) { p.fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), c); });
+    const QRect area(r.Left, r.Top, r.Width(), r.Height());
+    paint(area, [&](QPainter& p) { p.fillRect(area, c); });
 }
 
 void TCanvas::Rectangle(const TRect& r)
 {
     if (IsRectEmpty(r))
         return;
-    paint([&](QPainter& p) {
+    const int pad = std::max(Pen.Width, 1) + 1;
+    paint(QRect(r.Left, r.Top, r.Width(), r.Height()).normalized().adjusted(-pad, -pad, pad, pad), [&](QPainter& p) {
         if (Brush.Style != TBrushStyle::bsClear)
             p.fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), ColorToQColor(Brush.Color));
         applyPen(p);
@@ -203,7 +253,8 @@ void TCanvas::Rectangle(const TRect& r)
 
 void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int w, int h)
 {
-    paint([&](QPainter& p) {
+    const int pad = std::max(Pen.Width, 1) + 1;
+    paint(QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized().adjusted(-pad, -pad, pad, pad), [&](QPainter& p) {
         applyPen(p);
         if (Brush.Style == TBrushStyle::bsClear)
             p.setBrush(Qt::NoBrush);
@@ -217,7 +268,15 @@ void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int w, int h)
 void TCanvas::TextOut(int x, int y, const QString& text)
 {
     const QFont font = Font.ToQFont();
-    paint([&](QPainter& p) {
+    // Where the text can reach: its cell and its ink, with a margin for
+    // overhanging glyphs. Measured on an image, as it is drawn.
+    const QImage probe(1, 1, QImage::Format_RGB32);
+    const QFontMetrics metrics(font, &probe);
+    const int margin = metrics.height();
+    const QRect reach = QRect(x, y, metrics.horizontalAdvance(text), metrics.height())
+                            .united(metrics.boundingRect(text).translated(x, y + metrics.ascent()))
+                            .adjusted(-margin, -margin, margin, margin);
+    paint(reach, [&](QPainter& p) {
         p.setFont(font);
         const QFontMetrics fm(font, p.device());
         if (Brush.Style != TBrushStyle::bsClear)

@@ -1,9 +1,15 @@
 // TCanvas: drawing on a bitmap with the classic device-context rules
 // (no anti-aliasing for shapes, grey anti-aliased text, TextOut placing the
 // top of the character cell at y). On a palette bitmap the drawing is done
-// in true colour and every changed pixel takes the nearest palette entry.
+// in true colour on the part of the picture it can touch, and every changed
+// pixel takes the nearest palette entry.
 #pragma once
 
+#include <memory>
+#include <vector>
+
+#include <QRect>
+#include <QRgb>
 #include <QString>
 
 #include "platform/Font.h"
@@ -11,6 +17,7 @@
 class TBitmap;
 class TGraphic;
 class QPainter;
+class NearestColourMap;
 
 enum class TBrushStyle { bsSolid, bsClear };
 
@@ -26,7 +33,8 @@ struct TPen {
 
 class TCanvas {
 public:
-    explicit TCanvas(TBitmap& owner) : owner_(owner) {}
+    explicit TCanvas(TBitmap& owner);
+    ~TCanvas();
 
     TBrush Brush;
     TPen Pen;
@@ -51,7 +59,14 @@ public:
     int TextHeight(const QString& text) const;
 
 private:
-    template <typename Fn> void paint(Fn&& fn);
+    // Runs one drawing operation that touches nothing outside bounds
+    // (picture pixels).
+    template <typename Fn> void paint(const QRect& bounds, Fn&& fn);
+    template <typename Fn> void paintIndexed(const QRect& bounds, Fn&& fn);
+    // The nearest-colour map of a palette, kept while the palette stays.
+    NearestColourMap& colourMap(const std::vector<QRgb>& palette);
     void applyPen(QPainter& p) const;
     TBitmap& owner_;
+    std::vector<QRgb> mapPalette_;
+    std::unique_ptr<NearestColourMap> map_;
 };

@@ -3,6 +3,7 @@
 // draw itself, and tells its owner when it changes.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -17,15 +18,19 @@ class QPainter;
 class QRect;
 class TBitmap;
 
+// A stamp never handed out before (see TGraphic::ChangeStamp).
+uint64_t NewChangeStamp();
+
 class TGraphic {
 public:
     TGraphic() = default;
     // The change handler belongs to the owner, never to a copy.
-    TGraphic(const TGraphic& other) : palette_(other.palette_), transparent_(other.transparent_) {}
+    TGraphic(const TGraphic& other) : palette_(other.palette_), transparent_(other.transparent_), stamp_(other.stamp_) {}
     TGraphic& operator=(const TGraphic& other)
     {
         palette_ = other.palette_;
         transparent_ = other.transparent_;
+        stamp_ = other.stamp_;
         return *this;
     }
     virtual ~TGraphic() = default;
@@ -67,9 +72,16 @@ public:
 
     std::function<void()> OnChange;
 
+    // Changes with every change of the graphic (pixels, size, format,
+    // palette, transparency); two graphics share a stamp only when one is
+    // an unchanged copy of the other. What caches of a graphic's looks key
+    // on, never its address.
+    uint64_t ChangeStamp() const { return stamp_; }
+
 protected:
     void Changed()
     {
+        stamp_ = NewChangeStamp();
         if (OnChange)
             OnChange();
     }
@@ -77,4 +89,5 @@ protected:
     bool transparent_ = false;
     bool damaged_ = false;
     PhotoInfo photo_;
+    uint64_t stamp_ = NewChangeStamp();
 };

@@ -1,6 +1,8 @@
 // The memory block behind a bitmap's pixels. Large blocks are 2 MiB aligned
 // and backed by transparent huge pages: first touch of a fresh 72 MB block
-// otherwise costs far more in page faults than the work done on it.
+// otherwise costs far more in page faults than the work done on it. The
+// last large block let go is kept for the next store of its size, which is
+// what a command on a photograph asks for next.
 #pragma once
 
 #include <cstddef>

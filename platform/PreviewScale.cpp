@@ -25,34 +25,34 @@ QImage ScaleForPreview(const TBitmap& source, int width, int height)
     uchar* const out0 = out.bits();
     const qsizetype outStride = out.bytesPerLine();
     const std::size_t rowsPerLine = std::size_t(sh / height + 1);
-    ParallelRows(height, rowsPerLine * std::size_t(sw) * 3, [&](int begin, int end) {
-        std::vector<uint32_t> acc(std::size_t(width) * 3);
+    const std::size_t rowBytes = std::size_t(sw) * 3;
+    ParallelRows(height, rowsPerLine * rowBytes, [&](int begin, int end) {
+        // The rows of a band are summed byte by byte into column sums (one
+        // straight pass the compiler widens), then each shown pixel sums
+        // its columns: the same totals as adding pixel by pixel.
+        std::vector<uint32_t> columns(rowBytes);
+        uint32_t* const col = columns.data();
         for (int dy = begin; dy < end; ++dy) {
             const int syBegin = int(int64_t(dy) * sh / height);
             const int syEnd = int(int64_t(dy + 1) * sh / height);
-            std::fill(acc.begin(), acc.end(), 0u);
+            std::fill(columns.begin(), columns.end(), 0u);
             for (int sy = syBegin; sy < syEnd; ++sy) {
                 const uint8_t* const row = src->ConstScanLine(sy);
-                const uint8_t* p = row;
-                uint32_t* a = acc.data();
-                for (int dx = 0; dx < width; ++dx, a += 3) {
-                    uint32_t b = 0, g = 0, r = 0;
-                    for (const uint8_t* q = row + 3 * start[std::size_t(dx + 1)]; p < q; p += 3) {
-                        b += p[0];
-                        g += p[1];
-                        r += p[2];
-                    }
-                    a[0] += b;
-                    a[1] += g;
-                    a[2] += r;
-                }
+                for (std::size_t i = 0; i < rowBytes; ++i)
+                    col[i] += row[i];
             }
             const uint32_t rows = uint32_t(syEnd - syBegin);
             auto* line = reinterpret_cast<QRgb*>(out0 + outStride * dy);
+            const uint32_t* c = col;
             for (int dx = 0; dx < width; ++dx) {
+                uint32_t b = 0, g = 0, r = 0;
+                for (const uint32_t* q = col + 3 * std::size_t(start[std::size_t(dx + 1)]); c < q; c += 3) {
+                    b += c[0];
+                    g += c[1];
+                    r += c[2];
+                }
                 const uint32_t n = uint32_t(start[std::size_t(dx + 1)] - start[std::size_t(dx)]) * rows;
-                const uint32_t* a = &acc[std::size_t(dx) * 3];
-                line[dx] = qRgb(int((a[2] + n / 2) / n), int((a[1] + n / 2) / n), int((a[0] + n / 2) / n));
+                line[dx] = qRgb(int((r + n / 2) / n), int((g + n / 2) / n), int((b + n / 2) / n));
             }
         }
     });

@@ -89,8 +89,6 @@ TRect TImage::DestRect() const
 
 void TImage::Invalidate()
 {
-    preview_ = QImage();
-    previewSource_ = nullptr;
     update();
 }
 
@@ -119,26 +117,44 @@ void TImage::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setClipRect(event->rect());
     const auto* bitmap = dynamic_cast<const TBitmap*>(graphic);
-    if (!bitmap || bitmap->Transparent()) {
+    if (!bitmap) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         graphic->Draw(painter, dest);
         return;
     }
-    if (dest.width() == bitmap->Width() && dest.height() == bitmap->Height()) {
+    const QRect part = event->rect().intersected(dest);
+    if (!bitmap->Transparent() && dest.width() == bitmap->Width() && dest.height() == bitmap->Height()) {
         const QImage view = bitmap->ImageView();
         if (!view.isNull()) {
             // Only the exposed part is converted for the screen.
-            const QRect part = event->rect().intersected(dest);
             painter.drawImage(part.topLeft(), view, part.translated(-dest.topLeft()));
             return;
         }
     }
-    if (preview_.isNull() || previewSource_ != graphic || preview_.size() != dest.size()) {
-        if (dest.width() <= bitmap->Width() && dest.height() <= bitmap->Height())
-            preview_ = ScaleForPreview(*bitmap, dest.width(), dest.height());
-        else
-            preview_ = bitmap->ToImage().scaled(dest.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        previewSource_ = graphic;
+    painter.drawImage(part.topLeft(), preview(*bitmap, dest.size()), part.translated(-dest.topLeft()));
+}
+
+const QImage& TImage::preview(const TBitmap& bitmap, QSize size)
+{
+    const uint64_t stamp = bitmap.ChangeStamp();
+    if (previews_[1].stamp == stamp && previews_[1].image.size() == size)
+        std::swap(previews_[0], previews_[1]);
+    if (previews_[0].stamp == stamp && previews_[0].image.size() == size)
+        return previews_[0].image;
+    std::swap(previews_[0], previews_[1]);
+    QImage& image = previews_[0].image;
+    if (bitmap.Transparent()) {
+        // The see-through look, drawn once into a layer of the shown size.
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter layer(&image);
+        layer.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        bitmap.Draw(layer, QRect(QPoint(0, 0), size));
+    } else if (size.width() <= bitmap.Width() && size.height() <= bitmap.Height()) {
+        image = ScaleForPreview(bitmap, size.width(), size.height());
+    } else {
+        image = bitmap.ToImage().scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
-    painter.drawImage(dest.topLeft(), preview_);
+    previews_[0].stamp = stamp;
+    return image;
 }

@@ -1,13 +1,16 @@
 // TImage: a control that shows a picture. It draws the picture into the
-// rectangle its fit rule gives (Stretch, Proportional, Center); a shrunken
-// view of a large bitmap is made once per picture or size change and kept,
-// never rescaled at every paint.
+// rectangle its fit rule gives (Stretch, Proportional, Center); what is
+// shown of a bitmap (a shrunken view of a large one, the see-through look
+// of a transparent one) is made once per change of the bitmap or of the
+// shown size and kept, never remade at every paint.
 #pragma once
 
 #include <QImage>
 #include <QWidget>
 
 #include "platform/Picture.h"
+
+class TBitmap;
 
 class TImage : public QWidget {
 public:
@@ -35,7 +38,8 @@ public:
     // Where the picture is drawn, in control coordinates.
     TRect DestRect() const;
 
-    // Repaints and forgets the kept view (the pixels may have changed).
+    // Repaints (the pixels may have changed; what is kept of their looks
+    // is keyed on the bitmap's change stamp).
     void Invalidate();
     void Refresh();
 
@@ -53,6 +57,14 @@ private:
     bool center_ = false;
     bool autoSize_ = false;
     bool transparent_ = false;
-    mutable QImage preview_;
-    mutable const TGraphic* previewSource_ = nullptr;
+    // What was shown of the bitmap, for its last two looks (the newest
+    // first), each with the change stamp it was made from: taking back a
+    // change brings back the look before it without making it again.
+    struct Preview {
+        QImage image;
+        uint64_t stamp = 0;
+    };
+    Preview previews_[2];
+    // The kept look of the bitmap at the shown size, made when missing.
+    const QImage& preview(const TBitmap& bitmap, QSize size);
 };

@@ -1,0 +1,252 @@
+// The picture commands as the user feels them: the real window (offscreen)
+// holds the 6000 x 4000 photograph, and each command is timed from its
+// handler's call until the view has repainted. Beside each, the command's
+// own routine on the same picture, so the ratio says what the window adds
+// (snapshot, repaint, caption) on top of the work itself.
+//
+// The turns, resize, sharpen, contrast, frames, crop and undo run in the
+// fitted view, where the shown picture is a shrunken preview; the title and
+// the watermark need the picture shown at full size, so they run with
+// "View" unticked.
+//
+// Also: a title on a palette picture beside one on a 24-bit picture, and a
+// small repaint of a transparent picture beside that of an opaque one.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+#include "BenchPictures.h"
+#include "app/Form1.h"
+#include "complib/Commands.h"
+#include "platform/Picture.h"
+#include "platform/ui/ScriptedDialogs.h"
+
+namespace {
+
+struct Command {
+    const char* name;
+    bool fitted; // run in the fitted view (else at full size)
+    // The handler, as the window's button or menu item calls it.
+    std::function<void(TForm1&)> inWindow;
+    // The same work done by the routine on a bare picture; the form only
+    // lends its settings.
+    std::function<void(TForm1&, TPicture&)> routine;
+};
+
+FrameSettings frameOf(TForm1& f)
+{
+    return {f.SpinEdit2->Value(), f.Movinglabel1->ClientHeight(), f.Shape1->BrushColor(), f.Shape2->BrushColor()};
+}
+
+TitleSettings titleOf(TForm1& f)
+{
+    TitleSettings title;
+    title.font = f.Movinglabel1->Font();
+    title.look = TitleLook::Raised;
+    title.frame = true;
+    return title;
+}
+
+constexpr int kResizeTo = 3000;
+
+// The crop: a rectangle dragged in the fitted view with Shift held.
+const TRect kCropDrag = Rect(100, 60, 500, 360);
+
+const std::vector<Command>& commands()
+{
+    static const std::vector<Command> list = {
+        {"turnRight", true, [](TForm1& f) { f.RBtnClick(); }, [](TForm1&, TPicture& p) { TurnPicture(p, true); }},
+        {"turnLeft", true, [](TForm1& f) { f.LBtnClick(); }, [](TForm1&, TPicture& p) { TurnPicture(p, false); }},
+        {"resize", true, [](TForm1& f) { f.Button2Click(); },
+         [](TForm1&, TPicture& p) { ResizePicture(p, kResizeTo); }},
+        {"sharpen", true, [](TForm1& f) { f.Sharpenimage1Click(); }, [](TForm1&, TPicture& p) { SharpenPicture(p); }},
+        {"contrastUp", true, [](TForm1& f) { f.Contrast1Click(); },
+         [](TForm1&, TPicture& p) { ChangeContrast(p, true); }},
+        {"contrastDown", true, [](TForm1& f) { f.Contrast2Click(); },
+         [](TForm1&, TPicture& p) { ChangeContrast(p, false); }},
+        {"framePlain", true, [](TForm1& f) { f.SpeedButton4Click(); },
+         [](TForm1& f, TPicture& p) { FramePicture(p, FrameKind::Plain, frameOf(f)); }},
+        {"frameBottom", true, [](TForm1& f) { f.SpeedButton5Click(); },
+         [](TForm1& f, TPicture& p) { FramePicture(p, FrameKind::BandAtBottom, frameOf(f)); }},
+        {"frameTop", true, [](TForm1& f) { f.SpeedButton6Click(); },
+         [](TForm1& f, TPicture& p) { FramePicture(p, FrameKind::BandAtTop, frameOf(f)); }},
+        {"title", false, [](TForm1& f) { f.Settext1Click(); },
+         [](TForm1& f, TPicture& p) {
+             DrawTitleOn(p, f.Movinglabel1->Caption(), titleOf(f), TPoint{f.Movinglabel1->x(), f.Movinglabel1->y()},
+                         f.Movinglabel1->size());
+         }},
+        {"watermark", false, [](TForm1& f) { f.Setwatermark1Click(); },
+         [](TForm1& f, TPicture& p) {
+             BlendWatermarkOn(p, *f.movingimage1->Picture().Graphic(),
+                              TPoint{f.movingimage1->x(), f.movingimage1->y()}, f.Transp());
+         }},
+        {"crop", true,
+         [](TForm1& f) {
+             f.Image1MouseDown(Qt::LeftButton, Qt::ShiftModifier, kCropDrag.Left, kCropDrag.Top);
+             f.Image1MouseMove(Qt::ShiftModifier, kCropDrag.Right, kCropDrag.Bottom);
+             f.Image1MouseUp(Qt::LeftButton, Qt::ShiftModifier, kCropDrag.Right, kCropDrag.Bottom);
+         },
+         [](TForm1& f, TPicture& p) { CropPicture(p, ViewToImageRect(kCropDrag, *f.Image1, 0, 0)); }},
+        // Taken back after a contrast change.
+        {"undo", true, [](TForm1& f) { f.UNDO1Click(); }, [](TForm1& f, TPicture& p) { p.Assign(f.Undo->Picture()); }},
+    };
+    return list;
+}
+
+// A window with the photograph in it, as the user has it before a command:
+// the view painted, the settings of the bench in place.
+class Window {
+public:
+    explicit Window(bool fitted)
+    {
+        TForm1::SettingsOverride = {settings_.filePath(QStringLiteral("mervane.dat")),
+                                    settings_.filePath(QStringLiteral("mervane.dat"))};
+        SetDialogService(&dialogs_);
+        form_ = std::make_unique<TForm1>();
+        form_->show();
+        form_->SpinEdit3->SetValue(kResizeTo);
+        form_->Raisefont1->setChecked(true);
+        form_->Addframe1->setChecked(true);
+        form_->SpinEdit1->SetValue(40);
+        form_->Watermarktext1Click();
+        form_->movingimage1->SetBounds(200, 200, form_->movingimage1->width(), form_->movingimage1->height());
+        form_->Movinglabel1->move(120, 300);
+        if (!fitted) {
+            form_->CheckBox1->setChecked(false);
+            form_->CheckBox1Click();
+        }
+        QApplication::processEvents();
+    }
+    ~Window()
+    {
+        form_.reset();
+        SetDialogService(nullptr);
+        TForm1::SettingsOverride = {};
+    }
+    TForm1& form() { return *form_; }
+    // The photograph in the window and its view painted; for the undo, a
+    // change made to take back.
+    void reset(const Command& command)
+    {
+        form_->Image1->Picture().SetBitmap(BenchPhoto());
+        form_->Undo->Picture().SetBitmap(TBitmap());
+        form_->PictureChanged(form_.get());
+        if (std::string(command.name) == "undo")
+            form_->Contrast1Click();
+        form_->Image1->repaint();
+        QApplication::processEvents();
+    }
+    const QStringList& errors() const { return dialogs_.errors; }
+
+private:
+    QTemporaryDir settings_;
+    ScriptedDialogService dialogs_;
+    std::unique_ptr<TForm1> form_;
+};
+
+void windowCommand(benchmark::State& state, const Command& command)
+{
+    Window window(command.fitted);
+    TForm1& form = window.form();
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.reset(command);
+        state.ResumeTiming();
+        command.inWindow(form);
+        form.Image1->repaint();
+        QApplication::processEvents();
+    }
+    if (!window.errors().isEmpty())
+        state.SkipWithError(window.errors().first().toLocal8Bit().constData());
+}
+
+void routineCommand(benchmark::State& state, const Command& command)
+{
+    Window window(command.fitted);
+    TForm1& form = window.form();
+    TPicture picture;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.reset(command);
+        picture.SetBitmap(BenchPhoto());
+        state.ResumeTiming();
+        command.routine(form, picture);
+    }
+}
+
+// A raised title in a frame drawn on a 4000 x 3000 picture, 24-bit or
+// 8-bit: on a palette picture only the pixels the title changes are mapped
+// back to the palette, so it should cost about what the 24-bit one does.
+void titleOn(benchmark::State& state, TPixelFormat format)
+{
+    TBitmap source = BenchPhoto();
+    source.SetSize(4000, 3000);
+    source.SetPixelFormat(format);
+    TitleSettings title;
+    title.font.SetName(QStringLiteral("Liberation Sans"));
+    title.look = TitleLook::Raised;
+    title.frame = true;
+    TPicture picture;
+    for (auto _ : state) {
+        state.PauseTiming();
+        picture.SetBitmap(source);
+        state.ResumeTiming();
+        DrawTitleOn(picture, QStringLiteral("Summer by the sea"), title, TPoint{1200, 1500}, QSize(300, 32));
+    }
+}
+
+void BM_Title24(benchmark::State& state) { titleOn(state, TPixelFormat::pf24bit); }
+void BM_TitlePalette(benchmark::State& state) { titleOn(state, TPixelFormat::pf8bit); }
+BENCHMARK(BM_Title24)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TitlePalette)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Repainting a 50 x 30 part of the view of a 4000 x 3000 picture with a
+// transparent colour (a title dragged over it), beside the same on an
+// opaque one.
+void repaintPart(benchmark::State& state, bool transparent)
+{
+    TBitmap picture = BenchPhoto();
+    picture.SetSize(4000, 3000);
+    picture.SetPixelFormat(TPixelFormat::pf8bit);
+    TImage view;
+    view.resize(4000, 3000);
+    view.Picture().SetBitmap(picture);
+    view.SetTransparent(transparent);
+    // Painted for certain, exposed or not: the control renders the part
+    // into an image as it would onto the screen.
+    QImage screen(50, 30, QImage::Format_RGB32);
+    view.render(&screen, QPoint(), QRegion(0, 0, 50, 30));
+    for (auto _ : state)
+        view.render(&screen, QPoint(), QRegion(700, 500, 50, 30));
+}
+
+void BM_RepaintTransparent(benchmark::State& state) { repaintPart(state, true); }
+void BM_RepaintOpaque(benchmark::State& state) { repaintPart(state, false); }
+BENCHMARK(BM_RepaintTransparent)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RepaintOpaque)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+const bool registered = [] {
+    for (const Command& c : commands()) {
+        benchmark::RegisterBenchmark((std::string("BM_WindowCommand/") + c.name).c_str(),
+                                     [&c](benchmark::State& s) { windowCommand(s, c); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(4)
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(false);
+        benchmark::RegisterBenchmark((std::string("BM_CommandRoutine/") + c.name).c_str(),
+                                     [&c](benchmark::State& s) { routineCommand(s, c); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(4)
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(false);
+    }
+    return true;
+}();
+
+} // namespace
