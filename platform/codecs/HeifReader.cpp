@@ -7,6 +7,7 @@
 // image) is an error with the library's text; no partial picture is kept.
 #include "platform/codecs/HeifReader.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <libheif/heif.h>
@@ -83,6 +84,12 @@ DecodedPhoto DecodeHeif(ByteView data)
     // HEVC decoder can hang on such a stream instead of failing.
     if (heif_image_handle_get_luma_bits_per_pixel(handle.get()) <= 0)
         Damaged("HEIF", "the image has no bit depth");
+    // The coded stream may claim a far larger picture than the file's
+    // header: the HEVC decoder would spend minutes on it. Nothing coded is
+    // larger than the stored size plus the coding alignment.
+    const int stored = std::max({width, height, heif_image_handle_get_ispe_width(handle.get()),
+                                 heif_image_handle_get_ispe_height(handle.get())});
+    heif_context_set_maximum_image_size_limit(context.get(), std::min(kMaxPictureSide, stored + 128));
 
     DecodedPhoto photo;
     readColour(handle.get(), photo);
