@@ -131,18 +131,20 @@ TEST(LosslessTurn, WholeBlocksTurnWithoutLoss)
     QTemporaryDir dir;
     const QString source = jpegWithComment(dir, QStringLiteral("photo.jpg"), 64, 48);
     const TBitmap original = decoded(source);
+    const QByteArray icc = photoOf(source).icc;
+    ASSERT_FALSE(icc.isEmpty());
 
     // Both ways, alone and in batches (numbered names beside the source).
     const QString right = dir.filePath(QStringLiteral("right.jpg"));
     ASSERT_EQ(runTool({"--rotate", "right", source, right}), 0);
     EXPECT_TRUE(SamePixels(decoded(right), turnedPixels(source, true), kJpegTolerance));
     // The profile is kept; a comment is not, as in any saved photo.
-    EXPECT_EQ(photoOf(right).icc, wideProfile());
+    EXPECT_EQ(photoOf(right).icc, icc);
     EXPECT_FALSE(FileBytes(right).contains("a comment"));
     ASSERT_EQ(runTool({"--rotate", "left", "--in-place-numbered", source}), 0);
     const QString left = dir.filePath(QStringLiteral("photo[1].jpg"));
     EXPECT_TRUE(SamePixels(decoded(left), turnedPixels(source, false), kJpegTolerance));
-    EXPECT_EQ(photoOf(left).icc, wideProfile());
+    EXPECT_EQ(photoOf(left).icc, icc);
 
     // Three more turns in every way of giving them bring back the very
     // pixels: nothing was decoded and encoded again.
