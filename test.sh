@@ -16,7 +16,11 @@ root=$(pwd)
 scripts/setup.sh xvfb xauth x11-utils imagemagick xclip xdotool openbox \
   desktop-file-utils appstream shared-mime-info groff-base dpkg-dev file libimage-exiftool-perl \
   webp libavif-bin libheif-examples libjxl-tools
-cmake -S . -B build -G Ninja -DMERVANE_TESTS=ON >/dev/null
+# A compiler cache, where the machine has one, makes rebuilds of other
+# checkouts quick; the build is the same without it.
+cache=()
+command -v ccache >/dev/null && cache=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build -G Ninja -DMERVANE_TESTS=ON "${cache[@]}" >/dev/null
 cmake --build build
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
@@ -27,7 +31,7 @@ trap 'rm -f "$log"' EXIT
 ) | tee "$log"
 skipped=$(grep -c '\*\*\*Skipped' "$log" || true)
 
-cmake -S . -B build-asan -G Ninja -DMERVANE_TESTS=ON -DMERVANE_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -G Ninja -DMERVANE_TESTS=ON -DMERVANE_SANITIZE=ON "${cache[@]}" >/dev/null
 cmake --build build-asan --target unit_tests widget_tests leak_check
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 #include "BitmapCheck.h"
+#include "ProfileSupport.h"
 #include "TestSupport.h"
 #include "complib/Commands.h"
 #include "complib/bitmapstuff.h"
@@ -58,23 +58,6 @@ TBitmap turnedPixels(const QString& file, bool right)
     return b;
 }
 
-// A colour profile other than sRGB (Rec. 2020 primaries, gamma 2.2).
-QByteArray wideProfile()
-{
-    const cmsCIExyY white{0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries{{0.708, 0.292, 1.0}, {0.170, 0.797, 1.0}, {0.131, 0.046, 1.0}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE wide = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(wide, nullptr, &size);
-    QByteArray icc(qsizetype(size), '\0');
-    cmsSaveProfileToMem(wide, icc.data(), &size);
-    cmsCloseProfile(wide);
-    cmsFreeToneCurve(gamma);
-    return icc;
-}
-
 PhotoInfo photoOf(const QString& file)
 {
     const QByteArray bytes = FileBytes(file);
@@ -87,7 +70,7 @@ QString jpegWithComment(const QTemporaryDir& dir, const QString& name, int width
 {
     const QString file = dir.filePath(name);
     SaveOptions options;
-    options.photo.icc = wideProfile();
+    options.photo.icc = WideGamutProfile();
     WritePictureFile(NoiseBitmap(width, height, uint32_t(width)), file, options);
     QFile f(file);
     f.open(QIODevice::ReadOnly);

@@ -14,6 +14,7 @@
 #include <lcms2.h>
 #include <zlib.h>
 
+#include "ProfileSupport.h"
 #include "TestSupport.h"
 #include "platform/Bitmap.h"
 #include "platform/Orientation.h"
@@ -228,16 +229,8 @@ TEST(Photo, ProfileComesBackByteIdenticalInJpegAndPng)
 
 TEST(Photo, WideGamutSavedAsGifMatchesLittleCms)
 {
-    // A wide-gamut (Rec. 2020 primaries, gamma 2.2) profile.
-    const cmsCIExyY white{0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries{{0.708, 0.292, 1.0}, {0.170, 0.797, 1.0}, {0.131, 0.046, 1.0}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE wide = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(wide, nullptr, &size);
-    QByteArray icc(qsizetype(size), '\0');
-    cmsSaveProfileToMem(wide, icc.data(), &size);
+    const QByteArray icc = WideGamutProfile();
+    cmsHPROFILE wide = cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size()));
 
     // Few colours, so the GIF palette holds them all.
     TBitmap source;
@@ -270,7 +263,6 @@ TEST(Photo, WideGamutSavedAsGifMatchesLittleCms)
     cmsDeleteTransform(t);
     cmsCloseProfile(srgb);
     cmsCloseProfile(wide);
-    cmsFreeToneCurve(gamma);
 }
 
 namespace {
