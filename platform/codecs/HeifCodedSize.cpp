@@ -357,9 +357,8 @@ ByteView ItemData(ByteView file, const Layout& layout, const Item& item, std::ve
     return item.extents.size() == 1 ? whole : ByteView(joined.data(), joined.size());
 }
 
-// The largest picture any SPS of an HEVC item claims, in its hvcC or in its
-// own data, each checked against the program's limit; nothing for an item
-// without one.
+// The largest width and height any SPS of an HEVC item claims, in its hvcC
+// or in its own data; nothing for an item without one.
 CodedSize ItemCodedSize(ByteView file, const Layout& layout, const Item& item)
 {
     int lengthSize = 4;
@@ -375,7 +374,6 @@ CodedSize ItemCodedSize(ByteView file, const Layout& layout, const Item& item)
     ReadSpsUnits(ItemData(file, layout, item, joined), lengthSize, sizes);
     CodedSize largest;
     for (const CodedSize& s : sizes) {
-        CheckPictureSize(s.width, s.height, 24);
         largest.width = std::max(largest.width, s.width);
         largest.height = std::max(largest.height, s.height);
     }
@@ -415,6 +413,7 @@ CodedSize CheckCoded(ByteView file, const Layout& layout, uint32_t id, int64_t w
     const CodedSize coded = ItemCodedSize(file, layout, item->second);
     if (!Fits(coded, width + kCodingAlignment, height + kCodingAlignment))
         Damaged("HEIF", "a coded picture is larger than the image");
+    CheckPictureSize(coded.width, coded.height, 24);
     return coded;
 }
 
@@ -430,9 +429,9 @@ void CheckImage(ByteView file, const Layout& layout, uint32_t id, int64_t width,
     }
     if (item->second.type == Tag("grid") || item->second.type == Tag("iovl")) {
         const CodedSize canvas = CanvasSize(file, layout, item->second);
-        CheckPictureSize(canvas.width, canvas.height, 24);
         if (!Fits(canvas, width, height))
             Damaged("HEIF", "the grid is larger than the image");
+        CheckPictureSize(canvas.width, canvas.height, 24);
         // Its inputs are laid out on the canvas.
         width = canvas.width;
         height = canvas.height;
