@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/SizeLimit.h"
@@ -152,6 +153,8 @@ struct Item {
     uint64_t baseOffset = 0;
     std::vector<std::pair<uint64_t, uint64_t>> extents; // offset, length
     std::vector<uint16_t> properties;                   // 1-based indices into ipco
+    // Read once: a grid may name the same item many times.
+    mutable std::optional<CodedSize> coded;
 };
 
 struct HevcConfig {
@@ -410,7 +413,9 @@ CodedSize CheckCoded(ByteView file, const Layout& layout, uint32_t id, int64_t w
     const auto item = layout.items.find(id);
     if (item == layout.items.end() || item->second.type != Tag("hvc1"))
         return {};
-    const CodedSize coded = ItemCodedSize(file, layout, item->second);
+    if (!item->second.coded)
+        item->second.coded = ItemCodedSize(file, layout, item->second);
+    const CodedSize coded = *item->second.coded;
     if (!Fits(coded, width + kCodingAlignment, height + kCodingAlignment))
         Damaged("HEIF", "a coded picture is larger than the image");
     CheckPictureSize(coded.width, coded.height, 24);
