@@ -14,6 +14,7 @@
 
 #include "platform/SizeLimit.h"
 #include "platform/codecs/FileAlpha.h"
+#include "platform/codecs/HeifCodedSize.h"
 
 namespace {
 
@@ -84,11 +85,16 @@ DecodedPhoto DecodeHeif(ByteView data)
     // HEVC decoder can hang on such a stream instead of failing.
     if (heif_image_handle_get_luma_bits_per_pixel(handle.get()) <= 0)
         Damaged("HEIF", "the image has no bit depth");
-    // The coded stream may claim a far larger picture than the file's
-    // header: the HEVC decoder would spend minutes on it. Nothing coded is
-    // larger than the stored size plus the coding alignment.
-    const int stored = std::max({width, height, heif_image_handle_get_ispe_width(handle.get()),
-                                 heif_image_handle_get_ispe_height(handle.get())});
+    // The coded streams may claim a far larger picture than the file's
+    // header: the HEVC decoder would allocate and spend minutes on it.
+    // Nothing coded is larger than the stored size plus the coding alignment.
+    const int ispeWidth = heif_image_handle_get_ispe_width(handle.get());
+    const int ispeHeight = heif_image_handle_get_ispe_height(handle.get());
+    const int stored = std::max({width, height, ispeWidth, ispeHeight});
+    if (ispeWidth > 0 && ispeHeight > 0)
+        CheckHeifCodedSizes(data, ispeWidth, ispeHeight);
+    else
+        CheckHeifCodedSizes(data, stored, stored);
     heif_context_set_maximum_image_size_limit(context.get(), std::min(kMaxPictureSide, stored + 128));
 
     DecodedPhoto photo;

@@ -211,6 +211,33 @@ TEST(PhotoFormats, RotatedHeicOpensUpright)
     EXPECT_LE(MeanDifference(*ours, upright), 4.0);
 }
 
+// A 20 x 40 picture stored as a one-tile grid and turned to 40 x 20 (as
+// libheif writes a turned image), with one size claim changed each: the HEVC
+// decoder allocates what its stream says, so a claim beyond the image plus
+// the coding alignment is refused before decoding. The file as it was opens
+// (RotatedHeicOpensUpright).
+TEST(PhotoFormats, HeicCodedSizesBeyondTheImageAreRefused)
+{
+    const struct {
+        const char* file;
+        const char* error;
+    } cases[] = {
+        {"heic-grid-larger-than-image.heic", "Damaged HEIF file: the grid is larger than the image"},
+        {"heic-tile-wider-than-image.heic", "Damaged HEIF file: a coded picture is larger than the image"},
+        {"heic-tile-data-wider-than-image.heic", "Damaged HEIF file: a coded picture is larger than the image"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = FixtureDir() + QStringLiteral("/readers/") + QLatin1String(c.file);
+        try {
+            Load(file);
+            ADD_FAILURE() << "opened";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message().toStdString(), c.error);
+        }
+    }
+}
+
 // An AVIF file's rotation (irot, quarter turns anticlockwise) and mirroring
 // (imir: 0 exchanges top and bottom, 1 left and right) are applied, turn
 // first. The reference decoder shows the stored picture; Qt turns it.
