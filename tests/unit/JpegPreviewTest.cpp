@@ -1,0 +1,120 @@
+// The reduced decode a large JPEG is first shown from: the smallest DCT
+// scale that still covers the view, upright, the whole picture's size from
+// the header, and the reader's own errors.
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "BitmapCheck.h"
+#include "TestSupport.h"
+#include "platform/Picture.h"
+#include "platform/codecs/JpegReader.h"
+#include "platform/codecs/Writers.h"
+
+namespace {
+
+QByteArray jpegOf(const TBitmap& bitmap, const QByteArray& exif = {})
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.jpg"));
+    WritePictureFile(bitmap, path);
+    QByteArray jpeg = FileBytes(path);
+    if (!exif.isEmpty()) {
+        QByteArray segment("\xFF\xE1", 2);
+        segment.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xFF)).append(exif);
+        jpeg.insert(2, segment);
+    }
+    return jpeg;
+}
+
+ByteView view(const QByteArray& b) { return ByteView(reinterpret_cast<const uint8_t*>(b.constData()), std::size_t(b.size())); }
+
+QByteArray orientation6()
+{
+    QByteArray b("Exif\0\0II*\0\x08\0\0\0\x01\0", 16);
+    b.append("\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 16);
+    return b;
+}
+
+} // namespace
+
+TEST(JpegPreview, SmallestScaleThatCoversTheView)
+{
+    // 1000 x 600 stored: the scales give 125 x 75, 250 x 150 and 500 x 300.
+    const TBitmap stored = GreyBitmap(1000, 600, [](int x, int y) { return (x / 4 + y / 3) % 256; });
+    const QByteArray plain = jpegOf(stored);
+    const QByteArray sideways = jpegOf(stored, orientation6());
+    struct Case {
+        bool turned;
+        int coverW, coverH;
+        long long minPixels;
+        int w, h; // the preview; 0 x 0 when there is none
+    };
+    const Case cases[] = {
+        {false, 100, 75, 0, 125, 75},
+        {false, 126, 10, 0, 250, 150},
+        {false, 400, 300, 0, 500, 300},
+        {false, 501, 100, 0, 0, 0},   // nothing down to 1/2 covers
+        {false, 100, 75, 600'001, 0, 0}, // too small to be worth it
+        {true, 75, 100, 0, 75, 125},  // the view is measured upright
+        {true, 100, 75, 0, 150, 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.turned << " " << c.coverW << "x" << c.coverH);
+        const JpegPreview p = DecodeJpegPreview(view(c.turned ? sideways : plain), c.coverW, c.coverH, c.minPixels);
+        EXPECT_EQ(p.width, c.turned ? 600 : 1000);
+        EXPECT_EQ(p.height, c.turned ? 1000 : 600);
+        EXPECT_EQ(p.bitmap.Width(), c.w);
+        EXPECT_EQ(p.bitmap.Height(), c.h);
+    }
+}
+
+TEST(JpegPreview, LooksLikeTheWholePictureUpright)
+{
+    // Ramps running different ways in each channel: a turn or a mirror the
+    // wrong way shows at once.
+    TBitmap stored;
+    stored.Allocate(800, 480, TPixelFormat::pf24bit);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 800; ++x) {
+            uint8_t* p = stored.ScanLine(y) + 3 * x;
+            p[0] = uint8_t(x * 255 / 800);
+            p[1] = uint8_t(y * 255 / 480);
+            p[2] = uint8_t(255 - (x + y) * 255 / 1280);
+        }
+    const QByteArray sideways = jpegOf(stored, orientation6());
+    TBitmap full;
+    LoadJpeg(view(sideways), QString())->AssignTo(full);
+    const JpegPreview p = DecodeJpegPreview(view(sideways), 100, 200);
+    ASSERT_EQ(p.bitmap.Width(), 120);
+    ASSERT_EQ(p.bitmap.Height(), 200);
+    // Each preview pixel stands for a 4 x 4 block of the whole picture.
+    int worst = 0;
+    for (int Y = 0; Y < p.bitmap.Height(); ++Y)
+        for (int X = 0; X < p.bitmap.Width(); ++X)
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(Channel(p.bitmap, X, Y, c) - Channel(full, 4 * X + 2, 4 * Y + 2, c)));
+    EXPECT_LE(worst, 6);
+}
+
+TEST(JpegPreview, RefusesWhatTheReaderRefusesInItsWords)
+{
+    const QByteArray jpeg = jpegOf(GradientBitmap(64, 64));
+    const QByteArray bad[] = {QByteArray(), jpeg.left(40), QByteArray("not a jpeg at all"),
+                              jpeg.left(2) + QByteArray(300, '\xFF')};
+    for (const QByteArray& data : bad) {
+        QString readerSays, previewSays;
+        try {
+            LoadJpeg(view(data), QString());
+        } catch (const Exception& e) {
+            readerSays = QString::fromUtf8(e.what());
+        }
+        try {
+            DecodeJpegPreview(view(data), 8, 8);
+        } catch (const Exception& e) {
+            previewSays = QString::fromUtf8(e.what());
+        }
+        EXPECT_FALSE(readerSays.isEmpty());
+        EXPECT_EQ(previewSays, readerSays);
+    }
+}
