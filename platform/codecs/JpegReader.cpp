@@ -215,22 +215,32 @@ JDIMENSION scaledSide(JDIMENSION side, unsigned denominator) { return (side + de
 
 } // namespace
 
-JpegPreview DecodeJpegPreview(ByteView data, int coverWidth, int coverHeight, long long minPixels)
+JpegPreview DecodeJpegPreview(ByteView data, int viewWidth, int viewHeight, long long minPixels)
 {
     JpegDecoder s;
     startJpeg(&s, data);
     jpeg_decompress_struct& cinfo = s.cinfo;
     const int orientation = ExifOrientation(ReadJpegPhoto(data).exif);
-    // The view's sides measured along the stored rows.
-    if (swapsSides(orientation))
-        std::swap(coverWidth, coverHeight);
     JpegPreview preview;
     preview.width = int(swapsSides(orientation) ? cinfo.image_height : cinfo.image_width);
     preview.height = int(swapsSides(orientation) ? cinfo.image_width : cinfo.image_height);
+    const long long w = preview.width, h = preview.height;
+    viewWidth = std::max(viewWidth, 1);
+    viewHeight = std::max(viewHeight, 1);
+    if (w <= viewWidth && h <= viewHeight)
+        return preview;
+    // The picture's size fitted into the view, rounded up; then along the
+    // stored rows.
+    long long coverWidth = viewWidth, coverHeight = viewHeight;
+    if (viewWidth * h <= viewHeight * w)
+        coverHeight = (h * viewWidth + w - 1) / w;
+    else
+        coverWidth = (w * viewHeight + h - 1) / h;
+    if (swapsSides(orientation))
+        std::swap(coverWidth, coverHeight);
     unsigned denominator = 1;
     for (unsigned d : {8u, 4u, 2u}) {
-        if (scaledSide(cinfo.image_width, d) >= JDIMENSION(std::max(coverWidth, 1)) &&
-            scaledSide(cinfo.image_height, d) >= JDIMENSION(std::max(coverHeight, 1))) {
+        if (scaledSide(cinfo.image_width, d) >= coverWidth && scaledSide(cinfo.image_height, d) >= coverHeight) {
             denominator = d;
             break;
         }

@@ -1,5 +1,5 @@
 // The reduced decode a large JPEG is first shown from: the smallest DCT
-// scale that still covers the view, upright, the whole picture's size from
+// scale that still covers the picture's size in the view, upright, the whole picture's size from
 // the header, and the reader's own errors.
 #include <QTemporaryDir>
 
@@ -38,7 +38,7 @@ QByteArray orientation6()
 
 } // namespace
 
-TEST(JpegPreview, SmallestScaleThatCoversTheView)
+TEST(JpegPreview, SmallestScaleThatCoversTheShownSize)
 {
     // 1000 x 600 stored: the scales give 125 x 75, 250 x 150 and 500 x 300.
     const TBitmap stored = GreyBitmap(1000, 600, [](int x, int y) { return (x / 4 + y / 3) % 256; });
@@ -46,22 +46,24 @@ TEST(JpegPreview, SmallestScaleThatCoversTheView)
     const QByteArray sideways = jpegOf(stored, orientation6());
     struct Case {
         bool turned;
-        int coverW, coverH;
+        int viewW, viewH;
         long long minPixels;
         int w, h; // the preview; 0 x 0 when there is none
     };
     const Case cases[] = {
-        {false, 100, 75, 0, 125, 75},
-        {false, 126, 10, 0, 250, 150},
+        {false, 125, 75, 0, 125, 75},
+        {false, 125, 300, 0, 125, 75},   // shown 125 x 75 in a tall view
+        {false, 126, 300, 0, 250, 150},  // 1/8 falls a pixel short
         {false, 400, 300, 0, 500, 300},
-        {false, 501, 100, 0, 0, 0},   // nothing down to 1/2 covers
-        {false, 100, 75, 600'001, 0, 0}, // too small to be worth it
-        {true, 75, 100, 0, 75, 125},  // the view is measured upright
-        {true, 100, 75, 0, 150, 250},
+        {false, 600, 1000, 0, 0, 0},     // nothing down to 1/2 covers
+        {false, 1000, 600, 0, 0, 0},     // shown whole
+        {false, 125, 75, 600'001, 0, 0}, // too small to be worth it
+        {true, 75, 125, 0, 75, 125},     // the view is measured upright
+        {true, 100, 500, 0, 150, 250},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.turned << " " << c.coverW << "x" << c.coverH);
-        const JpegPreview p = DecodeJpegPreview(view(c.turned ? sideways : plain), c.coverW, c.coverH, c.minPixels);
+        SCOPED_TRACE(testing::Message() << c.turned << " " << c.viewW << "x" << c.viewH);
+        const JpegPreview p = DecodeJpegPreview(view(c.turned ? sideways : plain), c.viewW, c.viewH, c.minPixels);
         EXPECT_EQ(p.width, c.turned ? 600 : 1000);
         EXPECT_EQ(p.height, c.turned ? 1000 : 600);
         EXPECT_EQ(p.bitmap.Width(), c.w);
