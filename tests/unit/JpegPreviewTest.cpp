@@ -1,6 +1,7 @@
 // The reduced decode a large JPEG is first shown from: the smallest DCT
 // scale that still covers the picture's size in the view, upright, the whole picture's size from
 // the header, and the reader's own errors.
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -118,5 +119,38 @@ TEST(JpegPreview, RefusesWhatTheReaderRefusesInItsWords)
         }
         EXPECT_FALSE(readerSays.isEmpty());
         EXPECT_EQ(previewSays, readerSays);
+    }
+}
+
+TEST(JpegPreview, RealFilesGiveTheWholePicturesSizeOrTheReadersError)
+{
+    REQUIRE_CORPUS();
+    const QDir folder(CorpusDir() + QStringLiteral("/real/jpg"));
+    const QStringList names = folder.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}, QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray data = FileBytes(folder.filePath(name));
+        std::unique_ptr<TGraphic> whole;
+        QString readerSays;
+        try {
+            whole = LoadJpeg(view(data), name);
+        } catch (const Exception& e) {
+            readerSays = QString::fromUtf8(e.what());
+        }
+        try {
+            // A view small enough for every file to get a preview.
+            const JpegPreview p = DecodeJpegPreview(view(data), 4, 4);
+            // Refused only where the reader refuses the header.
+            ASSERT_TRUE(whole) << "the reader says: " << readerSays.toStdString();
+            EXPECT_EQ(p.width, whole->Width());
+            EXPECT_EQ(p.height, whole->Height());
+            if (!p.bitmap.Empty())
+                EXPECT_EQ(p.bitmap.Width() < p.bitmap.Height(), whole->Width() < whole->Height());
+        } catch (const Exception& e) {
+            // Refused by both, in the same words.
+            EXPECT_FALSE(whole) << "the preview refuses a file the reader takes: " << e.what();
+            EXPECT_EQ(QString::fromUtf8(e.what()), readerSays);
+        }
     }
 }
