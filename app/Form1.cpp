@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QWheelEvent>
 
+#include "FullPictureLoad.h"
 #include "Glyphs.h"
 #include "platform/ui/Dialogs.h"
 
@@ -43,10 +44,19 @@ const QString TForm1::SPDFilter = QStringLiteral(
 TForm1::TForm1(const QStringList& arguments, QWidget* parent) : TScrollingForm(parent)
 {
     buildDesign();
+    fullLoad_ = std::make_unique<FullPictureLoad>(this, [this] {
+        // A command waiting for the picture takes it itself.
+        if (!waitingForFull_)
+            Guarded(this, [this] { takeFullPicture(); });
+    });
     Guarded(this, [&] { FormCreate(arguments); });
 }
 
-TForm1::~TForm1() { qApp->removeEventFilter(this); }
+TForm1::~TForm1()
+{
+    qApp->removeEventFilter(this);
+    fullLoad_.reset();
+}
 
 template <typename Sender, typename Signal> void TForm1::on(Sender* sender, Signal signal, void (TForm1::*handler)())
 {

@@ -12,8 +12,11 @@
 //   Form1View.cpp       the fitted view and scrolling
 //   Form1Crop.cpp       selection and crop
 //   Form1Settings.cpp   the settings file (SettingsFiles.h says where)
-// BusyFeedback.h gives the busy cursor and status line of long work.
+// BusyFeedback.h gives the busy cursor and status line of long work;
+// FullPictureLoad.h reads an opened picture aside while its preview shows.
 #pragma once
+
+#include <memory>
 
 #include <QAction>
 #include <QActionGroup>
@@ -41,6 +44,7 @@
 #include "platform/ui/SpinEdit.h"
 
 class FocusOverlay;
+class FullPictureLoad;
 
 // Maps a rectangle of the window's client area to picture pixels, undoing
 // the view's shrinking and adding the scroll positions. A view of zero size
@@ -126,7 +130,17 @@ public:
     // IsShownFullSize, or false after saying why the command cannot run.
     bool CheckShownFullSize();
     bool Picking() const { return FPicking; }
+    // Opens a picture file into the window. A large JPEG in the fitted view
+    // is shown at once from a reduced decode while the whole picture is read
+    // in a worker and swapped in when it is there.
     void LoadImage(const QString& fileName);
+    // Whether the window shows a preview while the whole picture is read.
+    bool FullPicturePending() const;
+    // Waits for the whole picture under the busy cursor and puts it in
+    // place; rethrows the read's error (the picture from before the open
+    // then stays). Every handler that reads or changes the working picture
+    // calls this first.
+    void EnsureFullPicture();
     void SaveUndo();
     void RestoreUndo();
     void PictureChanged(QObject* sender);
@@ -234,6 +248,15 @@ private:
     void buildMenu();
     QAction* addItem(const QString& caption, int tag, void (TForm1::*handler)());
     void setCaption(const QString& caption);
+    // Shows the preview of a large JPEG and starts reading the whole; false
+    // when the file is not one to preview (it is then read as before).
+    bool openPreview(const QString& fileName);
+    // The working picture just read: its photo, the damage note, the view.
+    void showLoaded();
+    // Puts the whole picture read aside in place of its preview.
+    void takeFullPicture();
+    // The picture from before the preview back in place.
+    void dropPreview();
     // Connects a control's signal to a handler run inside the error guard.
     template <typename Sender, typename Signal> void on(Sender* sender, Signal signal, void (TForm1::*handler)());
 
@@ -255,6 +278,12 @@ private:
     TPoint SelectOrigin;
     TRect SelectRect;
     int wheelRemainder_ = 0;
+    // While a preview is shown: the whole picture's read, the picture the
+    // window had before the open, and the whole picture's size.
+    std::unique_ptr<FullPictureLoad> fullLoad_;
+    std::unique_ptr<TGraphic> beforePreview_;
+    QSize fullSize_;
+    bool waitingForFull_ = false;
     const QEvent* lastKey_ = nullptr;
     int lastKeyCode_ = 0;
 };

@@ -1,6 +1,7 @@
-// The picture commands of the tool bar and the picture's menu: each reads
-// its controls, takes the undo snapshot (the turns excepted), runs the
-// command on the working picture and repaints the view.
+// The picture commands of the tool bar and the picture's menu: each waits
+// for the whole picture if only its preview is shown yet, reads its
+// controls, takes the undo snapshot (the turns excepted), runs the command
+// on the working picture and repaints the view.
 #include "Form1.h"
 
 #include "BusyFeedback.h"
@@ -17,6 +18,7 @@ bool TForm1::largePicture() const
 
 void TForm1::turn(bool right)
 {
+    EnsureFullPicture();
     if (!dynamic_cast<TBitmap*>(Image1->Picture().Graphic()))
         return;
     const BusyFeedback busy(Label3, kWorking, largePicture());
@@ -31,6 +33,7 @@ void TForm1::LBtnClick() { turn(false); }
 
 void TForm1::runCommand(const std::function<void(TPicture&)>& command)
 {
+    EnsureFullPicture();
     if (!WorkingBitmap(Image1->Picture()))
         return;
     const BusyFeedback busy(Label3, kWorking, largePicture());

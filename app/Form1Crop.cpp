@@ -39,6 +39,8 @@ void TForm1::Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift
     FDownY = y;
     if (!selectKeyHeld(shift) || button != Qt::LeftButton)
         return;
+    // The selection is measured on the whole picture.
+    EnsureFullPicture();
     SelectOrigin = TPoint{x - HorzScrollBar().Position(), y - VertScrollBar().Position()};
     Selecting = true;
     SelectRect = Rect(SelectOrigin.X, SelectOrigin.Y, SelectOrigin.X, SelectOrigin.Y);

@@ -9,9 +9,11 @@
 #include <QUrl>
 
 #include "BusyFeedback.h"
+#include "FullPictureLoad.h"
 #include "complib/bitmapstuff.h"
 #include "platform/FileNames.h"
 #include "platform/PictureFormats.h"
+#include "platform/codecs/JpegReader.h"
 #include "platform/codecs/Writers.h"
 #include "platform/ui/Dialogs.h"
 
@@ -19,19 +21,30 @@ namespace {
 const QString kClipboardImage = QStringLiteral("Clipboard image");
 // Files from this size take long enough to read to be felt.
 constexpr qint64 kBusyFileBytes = 2'000'000;
+// JPEGs from this size are shown from a reduced decode first.
+constexpr long long kPreviewPixels = 4'000'000;
 }
 
 void TForm1::LoadImage(const QString& fileName)
 {
     if (!IsImageFile(fileName))
         return;
+    // The picture still being read for the previous open is of no use now.
+    dropPreview();
     FImageFile = fileName;
     setCaption(FImageFile);
     const BusyFeedback busy(Label3, QStringLiteral("Opening %1").arg(ExtractFileName(FImageFile)),
                             QFileInfo(FImageFile).size() >= kBusyFileBytes);
     SaveUndo();
+    if (openPreview(FImageFile))
+        return;
+    Image1->Picture().LoadFromFile(FImageFile);
+    showLoaded();
+}
+
+void TForm1::showLoaded()
+{
     TPicture& picture = Image1->Picture();
-    picture.LoadFromFile(FImageFile);
     FPhoto = picture.Graphic() ? picture.Graphic()->Photo() : PhotoInfo();
     const bool damaged = picture.Graphic() && picture.Graphic()->Damaged();
     if (!picture.HasBitmap())
@@ -46,6 +59,84 @@ void TForm1::LoadImage(const QString& fileName)
     UpdateView();
 }
 
+bool TForm1::openPreview(const QString& fileName)
+{
+    // Only the fitted view can stand a smaller picture in for the whole.
+    if (!Image1->Proportional())
+        return false;
+    const PictureFormat* format = FindPictureFormat(ExtractFileExt(fileName).mid(1));
+    if (!format || format->load != LoadJpeg)
+        return false;
+    JpegPreview preview;
+    try {
+        const FileContents contents = ReadWholeFile(fileName);
+        preview = DecodeJpegPreview(contents.View(), Image1->ClientWidth(), Image1->ClientHeight(), kPreviewPixels);
+    } catch (const std::exception&) {
+        // The whole read says what is wrong, in its own words.
+        return false;
+    }
+    if (preview.bitmap.Empty())
+        return false;
+    TPicture& picture = Image1->Picture();
+    beforePreview_ = picture.Graphic() ? picture.Graphic()->Clone() : nullptr;
+    fullSize_ = QSize(preview.width, preview.height);
+    fullLoad_->Start(fileName);
+    picture.SetBitmap(preview.bitmap);
+    Image1->Invalidate();
+    resize(width() + 1, height());
+    resize(width() - 1, height());
+    UpdateView();
+    return true;
+}
+
+bool TForm1::FullPicturePending() const { return fullLoad_->Pending(); }
+
+void TForm1::EnsureFullPicture()
+{
+    if (!fullLoad_->Pending())
+        return;
+    {
+        BusyFeedback busy(Label3, QStringLiteral("Opening %1").arg(ExtractFileName(FImageFile)));
+        waitingForFull_ = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{waitingForFull_};
+        busy.RunAside(fullLoad_->Waiter());
+    }
+    takeFullPicture();
+}
+
+void TForm1::takeFullPicture()
+{
+    if (!fullLoad_->Pending())
+        return;
+    std::unique_ptr<TGraphic> graphic;
+    try {
+        graphic = fullLoad_->Take();
+    } catch (...) {
+        // As when a file cannot be read at once: the picture from before
+        // stays, under the file's name.
+        dropPreview();
+        setCaption(FImageFile);
+        throw;
+    }
+    beforePreview_.reset();
+    fullSize_ = QSize();
+    Image1->Picture().TakeGraphic(std::move(graphic));
+    showLoaded();
+}
+
+void TForm1::dropPreview()
+{
+    if (fullSize_.isEmpty())
+        return;
+    fullLoad_->Discard();
+    fullSize_ = QSize();
+    Image1->Picture().TakeGraphic(std::move(beforePreview_));
+    Image1->Invalidate();
+}
+
 void TForm1::Newimage1Click()
 {
     QString name;
@@ -57,6 +148,7 @@ void TForm1::Newimage1Click()
 
 void TForm1::Reloadimage1Click()
 {
+    EnsureFullPicture();
     if (FImageFile == kClipboardImage)
         Paste2->trigger();
     else
@@ -92,6 +184,9 @@ bool TForm1::CheckShownFullSize()
 
 void TForm1::SaveUndo()
 {
+    // A preview is never a picture to go back to.
+    if (FullPicturePending())
+        return;
     const TGraphic* g = Image1->Picture().Graphic();
     const auto* bitmap = dynamic_cast<const TBitmap*>(g);
     if (!bitmap || bitmap->Empty())
@@ -102,6 +197,7 @@ void TForm1::SaveUndo()
 
 void TForm1::RestoreUndo()
 {
+    EnsureFullPicture();
     const auto* bitmap = dynamic_cast<const TBitmap*>(Undo->Picture().Graphic());
     if (!bitmap || bitmap->Empty())
         return;
@@ -124,6 +220,7 @@ bool clipboardHasBitmap()
 
 void TForm1::Copy1Click()
 {
+    EnsureFullPicture();
     // With nothing to copy the clipboard keeps what the user put there.
     const auto* graphic = Image1->Picture().Graphic();
     if (!graphic || graphic->Empty())
@@ -166,6 +263,7 @@ QString TForm1::ClipboardFilename() const
 
 void TForm1::ClipNote1ClipboardChange(QObject*)
 {
+    EnsureFullPicture();
     const QString name = ClipboardFilename();
     if (!name.isEmpty() && IsImageFile(name))
         LoadImage(name);
@@ -214,6 +312,7 @@ void TForm1::Save1Click()
 
 void TForm1::savePicture(bool quick)
 {
+    EnsureFullPicture();
     const TGraphic* graphic = Image1->Picture().Graphic();
     if (!graphic || graphic->Empty())
         return;

@@ -70,6 +70,7 @@ TitleLook TForm1::look() const
 
 void TForm1::Settext1Click()
 {
+    EnsureFullPicture();
     if (!CheckShownFullSize())
         return;
     SaveUndo();

@@ -21,16 +21,19 @@ void TForm1::UpdateView()
     Label3->move(Label3->x(), Panel1->y() + Panel1->height());
     if (Image1->ViewWidth() == 0)
         return;
+    // A preview stands for the whole picture, whose size is given.
     const TGraphic* g = Image1->Picture().Graphic();
+    const QSize size = !fullSize_.isEmpty() ? fullSize_ : g ? QSize(g->Width(), g->Height()) : QSize(0, 0);
     setCaption(QStringLiteral("Size: %1 x %2 [%3 x %4]")
-                   .arg(g ? g->Width() : 0)
-                   .arg(g ? g->Height() : 0)
+                   .arg(size.width())
+                   .arg(size.height())
                    .arg(Image1->ViewWidth())
                    .arg(Image1->ViewHeight()));
 }
 
 void TForm1::CheckBox1Click()
 {
+    EnsureFullPicture();
     Image1->SetProportional(CheckBox1->isChecked());
     PictureChanged(this);
 }

@@ -36,6 +36,7 @@ void TForm1::Reloadwatermark1Click()
 
 void TForm1::Setwatermark1Click()
 {
+    EnsureFullPicture();
     if (!CheckShownFullSize())
         return;
     SaveUndo();

@@ -1,8 +1,9 @@
 // JPEG in and out on a 24-megapixel photograph-like picture, beside
 // libjpeg-turbo alone on the same file: decoding into one reused buffer, and
 // encoding at quality 80 into a file (fsync included, as our writer does).
-// Also the whole way from a file to the window's painted view, which should
-// cost little more than the decode.
+// Also the way from opening a file to the window's first paint, which for
+// a large JPEG comes from a reduced decode and should cost a fraction of
+// the full decode.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -121,7 +122,23 @@ void BM_LibjpegEncode(benchmark::State& state)
     std::remove(name.constData());
 }
 
-// From the file's name to the fitted view painted in the window.
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// From the open call to the first paint of the fitted view in the window
+// (a large JPEG shows from its reduced decode; the whole picture is read
+// aside and waited for outside the timing).
 void BM_OpenToPaint(benchmark::State& state)
 {
     const QString& path = jpegFile();
@@ -133,10 +150,15 @@ void BM_OpenToPaint(benchmark::State& state)
         TForm1 form;
         form.show();
         QApplication::processEvents();
+        const PaintCounter counter(form.Image1);
+        int unpainted = 0;
         for (auto _ : state) {
+            const int before = counter.paints;
             form.LoadImage(path);
             form.Image1->repaint();
             state.PauseTiming();
+            unpainted += counter.paints == before;
+            form.EnsureFullPicture();
             // Let go of the picture and its snapshot, as a fresh start would have them.
             form.Image1->Picture().SetBitmap(TBitmap());
             form.Undo->Picture().SetBitmap(TBitmap());
@@ -145,6 +167,8 @@ void BM_OpenToPaint(benchmark::State& state)
         }
         if (!dialogs.errors.isEmpty())
             state.SkipWithError(dialogs.errors.first().toLocal8Bit().constData());
+        else if (unpainted)
+            state.SkipWithError("the view was not painted");
     }
     SetDialogService(nullptr);
     TForm1::SettingsOverride = {};

@@ -2,6 +2,7 @@
 // registered reader gets the input. A reader may refuse the input with an
 // Exception; anything else (a crash, a sanitizer report, another exception)
 // is a finding. Every output byte is read so that the sanitizers see it.
+// The JPEG target also runs the reader's reduced decode.
 #include <cstddef>
 #include <cstdint>
 
@@ -11,6 +12,7 @@
 #include "platform/JpegImage.h"
 #include "platform/PictureFormats.h"
 #include "platform/SizeLimit.h"
+#include "platform/codecs/JpegReader.h"
 
 namespace {
 
@@ -72,6 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         if (graphic)
             sink = sumGraphic(*graphic);
     } catch (const Exception&) {
+    }
+    // JPEG: also the reduced decode a large file is first shown from.
+    if (format->load == LoadJpeg) {
+        try {
+            sink = sumBitmap(DecodeJpegPreview(ByteView(data, size), 64, 48).bitmap);
+        } catch (const Exception&) {
+        }
     }
     return 0;
 }

@@ -158,6 +158,15 @@ bool decodeRows(JpegDecoder* s, uint8_t* top, std::ptrdiff_t step, uint8_t* cmyk
     return true;
 }
 
+// The output size for the scale set in cinfo. False on a libjpeg error.
+bool calcOutputSize(JpegDecoder* s)
+{
+    if (setjmp(s->err.jump))
+        return false;
+    jpeg_calc_output_dimensions(&s->cinfo);
+    return true;
+}
+
 QString jpegError(const JpegDecoder& s)
 {
     // Past the library's own size limit: the text every reader gives.
@@ -166,28 +175,92 @@ QString jpegError(const JpegDecoder& s)
     return QStringLiteral("JPEG error: %1").arg(QString::fromLocal8Bit(s.err.message));
 }
 
-} // namespace
-
-std::unique_ptr<TGraphic> LoadJpeg(ByteView data, const QString&)
+// Reads the header and sets up the output (colour space, memory bound),
+// refusing what LoadJpeg refuses.
+void startJpeg(JpegDecoder* s, ByteView data)
 {
-    JpegDecoder s;
-    if (data.empty() || !readHeader(&s, data.data(), data.size()))
-        throw Exception(data.empty() ? QStringLiteral("JPEG error: empty file") : jpegError(s));
-
-    jpeg_decompress_struct& cinfo = s.cinfo;
+    if (data.empty() || !readHeader(s, data.data(), data.size()))
+        throw Exception(data.empty() ? QStringLiteral("JPEG error: empty file") : jpegError(*s));
+    jpeg_decompress_struct& cinfo = s->cinfo;
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     CheckPictureSize(cinfo.image_width, cinfo.image_height, 24);
     // libjpeg keeps whole-picture coefficient buffers for progressive files;
     // give it room for those, never more than a picture may take.
     cinfo.mem->max_memory_to_use = long(std::min<std::size_t>(MaxPictureBytes() * 3, std::size_t(LONG_MAX)));
+}
 
+// Decodes at the scale set in cinfo (the full size unless changed).
+TBitmap decodePicture(JpegDecoder* s)
+{
+    jpeg_decompress_struct& cinfo = s->cinfo;
+    if (!calcOutputSize(s))
+        throw Exception(jpegError(*s));
+    const bool cmyk = cinfo.out_color_space == JCS_CMYK;
     TBitmap bitmap;
-    bitmap.Allocate(int(cinfo.image_width), int(cinfo.image_height), TPixelFormat::pf24bit);
-    std::vector<uint8_t> cmykRows(cmyk ? std::size_t(cinfo.image_width) * 4 * 8 : 0);
-    if (!decodeRows(&s, bitmap.ScanLine(0), bitmap.RowStride(), cmyk ? cmykRows.data() : nullptr,
+    bitmap.Allocate(int(cinfo.output_width), int(cinfo.output_height), TPixelFormat::pf24bit);
+    std::vector<uint8_t> cmykRows(cmyk ? std::size_t(cinfo.output_width) * 4 * 8 : 0);
+    if (!decodeRows(s, bitmap.ScanLine(0), bitmap.RowStride(), cmyk ? cmykRows.data() : nullptr,
                     cmyk && cinfo.saw_Adobe_marker))
-        throw Exception(jpegError(s));
+        throw Exception(jpegError(*s));
+    return bitmap;
+}
+
+// Orientations 5 to 8 swap width and height.
+bool swapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
+
+// libjpeg's output size at 1/denominator, as jpeg_calc_output_dimensions
+// gives it.
+JDIMENSION scaledSide(JDIMENSION side, unsigned denominator) { return (side + denominator - 1) / denominator; }
+
+} // namespace
+
+JpegPreview DecodeJpegPreview(ByteView data, int viewWidth, int viewHeight, long long minPixels)
+{
+    JpegDecoder s;
+    startJpeg(&s, data);
+    jpeg_decompress_struct& cinfo = s.cinfo;
+    const int orientation = ExifOrientation(ReadJpegPhoto(data).exif);
+    JpegPreview preview;
+    preview.width = int(swapsSides(orientation) ? cinfo.image_height : cinfo.image_width);
+    preview.height = int(swapsSides(orientation) ? cinfo.image_width : cinfo.image_height);
+    const long long w = preview.width, h = preview.height;
+    viewWidth = std::max(viewWidth, 1);
+    viewHeight = std::max(viewHeight, 1);
+    if (w <= viewWidth && h <= viewHeight)
+        return preview;
+    // The picture's size fitted into the view, rounded up; then along the
+    // stored rows.
+    long long coverWidth = viewWidth, coverHeight = viewHeight;
+    if (viewWidth * h <= viewHeight * w)
+        coverHeight = (h * viewWidth + w - 1) / w;
+    else
+        coverWidth = (w * viewHeight + h - 1) / h;
+    if (swapsSides(orientation))
+        std::swap(coverWidth, coverHeight);
+    unsigned denominator = 1;
+    for (unsigned d : {8u, 4u, 2u}) {
+        if (scaledSide(cinfo.image_width, d) >= coverWidth && scaledSide(cinfo.image_height, d) >= coverHeight) {
+            denominator = d;
+            break;
+        }
+    }
+    if (denominator == 1 || (long long)cinfo.image_width * cinfo.image_height < minPixels)
+        return preview;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = denominator;
+    // A first look: the fast transform and plain upsampling will do.
+    cinfo.dct_method = JDCT_IFAST;
+    cinfo.do_fancy_upsampling = FALSE;
+    preview.bitmap = Oriented(decodePicture(&s), orientation);
+    return preview;
+}
+
+std::unique_ptr<TGraphic> LoadJpeg(ByteView data, const QString&)
+{
+    JpegDecoder s;
+    startJpeg(&s, data);
+    TBitmap bitmap = decodePicture(&s);
     // A camera stores the rows as the sensor saw them; show them upright.
     const PhotoInfo photo = ReadJpegPhoto(data);
     auto image = std::make_unique<TJPEGImage>(Oriented(bitmap, ExifOrientation(photo.exif)));

@@ -1,0 +1,206 @@
+// A large JPEG opened into the window shows at once from a reduced decode,
+// with the whole picture's size in the caption; the whole picture is read
+// aside and swapped in, and whatever needs the pixels waits for it.
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+
+#include "WindowFixture.h"
+#include "complib/bitmapstuff.h"
+#include "platform/PictureFormats.h"
+#include "platform/codecs/Writers.h"
+#include "tests/unit/BitmapCheck.h"
+
+namespace {
+
+// Smooth colour ramps: the reduced decode looks like the whole.
+TBitmap ramps(int width, int height)
+{
+    TBitmap b;
+    b.Allocate(width, height, TPixelFormat::pf24bit);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = b.ScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = uint8_t(x * 255 / width);
+            row[3 * x + 1] = uint8_t(y * 255 / height);
+            row[3 * x + 2] = uint8_t(255 - x * 255 / width);
+        }
+    }
+    return b;
+}
+
+// Little-endian IFD0 with only the orientation.
+QByteArray orientationExif(int orientation)
+{
+    QByteArray b("Exif\0\0II*\0\x08\0\0\0\x01\0", 16);
+    b.append("\x12\x01\x03\0\x01\0\0\0", 8).append(char(orientation)).append("\0\0\0\0\0\0\0", 7);
+    return b;
+}
+
+// The whole picture as opening it without a preview gives it.
+TBitmap fullDecode(const QString& file)
+{
+    TPicture picture;
+    picture.LoadFromFile(file);
+    if (!picture.HasBitmap())
+        picture.TakeGraphic(GraphicToBitmap(picture.Graphic(), true));
+    return picture.Bitmap();
+}
+
+// Mean channel difference of two equal-sized screen images.
+double meanDifference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB888), y = b.convertToFormat(QImage::Format_RGB888);
+    if (x.size() != y.size())
+        return 255;
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar* p = x.constScanLine(row);
+        const uchar* q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 3; ++i)
+            sum += std::abs(p[i] - q[i]);
+    }
+    return sum / (double(x.width()) * x.height() * 3);
+}
+
+} // namespace
+
+class FirstPaint : public WindowTest {
+protected:
+    // A JPEG of the ramps, with an orientation tag unless 0, its second
+    // half cut off when cut.
+    QString bigJpeg(const QString& name, int width, int height, int orientation = 0, bool cut = false)
+    {
+        const QString path = dir.filePath(name);
+        WritePictureFile(ramps(width, height), path);
+        QByteArray jpeg = FileBytes(path);
+        if (orientation) {
+            const QByteArray body = orientationExif(orientation);
+            QByteArray segment("\xFF\xE1", 2);
+            segment.append(char((body.size() + 2) >> 8)).append(char((body.size() + 2) & 0xFF)).append(body);
+            jpeg.insert(2, segment);
+        }
+        if (cut)
+            jpeg.truncate(jpeg.size() / 2);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(jpeg);
+        return path;
+    }
+
+    // Until the swap, handling events as the window's loop would.
+    void waitForSwap(TForm1& f)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (f.FullPicturePending() && clock.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(f.FullPicturePending());
+    }
+};
+
+TEST_F(FirstPaint, CaptionAtOnceViewPaintedFromThePreviewThenTheWholePicture)
+{
+    struct Case {
+        const char* name;
+        int orientation;
+        bool cut;
+        const char* caption; // the upright size
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"plain.jpg", 0, false, "Size: 3000 x 2000 [", false},
+        {"sideways.jpg", 6, false, "Size: 2000 x 3000 [", false},
+        {"cut.jpg", 0, true, "Size: 3000 x 2000 [", true},
+    };
+    TForm1& f = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = bigJpeg(QString::fromLatin1(c.name), 3000, 2000, c.orientation, c.cut);
+        f.ShowStatus(QString());
+        f.LoadImage(file);
+        ASSERT_TRUE(f.FullPicturePending()) << "a large JPEG opens from a preview";
+        EXPECT_TRUE(f.windowTitle().startsWith(QLatin1String(c.caption))) << f.windowTitle().toStdString();
+        const TBitmap& preview = f.Image1->Picture().Bitmap();
+        EXPECT_LT(preview.Width(), c.orientation == 6 ? 2000 : 3000);
+        EXPECT_EQ(preview.Width() < preview.Height(), c.orientation == 6) << "the preview is upright";
+        const QImage early = f.Image1->grab().toImage();
+        EXPECT_TRUE(f.FullPicturePending()) << "painted before the swap";
+        EXPECT_FALSE(f.Label3->Caption().contains(QLatin1String("damaged"))) << "damage is told by the whole read";
+
+        waitForSwap(f);
+        EXPECT_TRUE(SamePixels(f.Image1->Picture().Bitmap(), fullDecode(file)));
+        EXPECT_TRUE(f.windowTitle().startsWith(QLatin1String(c.caption)));
+        EXPECT_EQ(f.Label3->Caption().contains(QLatin1String("The file is damaged")), c.damaged);
+        // The first look is the same picture, not an approximation of it.
+        EXPECT_LT(meanDifference(early, f.Image1->grab().toImage()), 4.0);
+    }
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+TEST_F(FirstPaint, CommandsBeforeTheSwapActOnTheWholePicture)
+{
+    const QString file = bigJpeg(QStringLiteral("photo.jpg"), 3000, 2000);
+    const TBitmap whole = fullDecode(file);
+    TForm1& f = open();
+
+    f.LoadImage(file);
+    ASSERT_TRUE(f.FullPicturePending());
+    f.RBtnClick();
+    EXPECT_FALSE(f.FullPicturePending());
+    TPicture turned;
+    turned.SetBitmap(whole);
+    TurnPicture(turned, true);
+    EXPECT_TRUE(SamePixels(f.Image1->Picture().Bitmap(), turned.Bitmap()));
+    EXPECT_TRUE(f.windowTitle().startsWith(QLatin1String("Size: 2000 x 3000 [")));
+
+    // Contrast takes the undo snapshot: undo gives the whole picture back,
+    // never its preview.
+    f.LoadImage(file);
+    ASSERT_TRUE(f.FullPicturePending());
+    f.Contrast1Click();
+    f.UNDO1Click();
+    EXPECT_TRUE(SamePixels(f.Image1->Picture().Bitmap(), whole));
+
+    // A copy waits as well.
+    f.LoadImage(file);
+    ASSERT_TRUE(f.FullPicturePending());
+    f.Copy1Click();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(3000, 2000));
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+TEST_F(FirstPaint, OpeningAnotherFileDropsTheStaleRead)
+{
+    const QString first = bigJpeg(QStringLiteral("first.jpg"), 3000, 2000);
+    const QString second = bigJpeg(QStringLiteral("second.jpg"), 2600, 1800);
+    const QString small = writeBmp(QStringLiteral("small.bmp"), GradientBitmap(300, 200));
+    QElapsedTimer clock;
+    clock.start();
+    fullDecode(first);
+    // Long enough for a stale read to end and announce itself.
+    const int readTime = int(clock.elapsed()) * 3 + 300;
+    TForm1& f = open();
+
+    // A large one after a large one: only the second is swapped in.
+    f.LoadImage(first);
+    f.LoadImage(second);
+    waitForSwap(f);
+    QTest::qWait(readTime);
+    EXPECT_TRUE(SamePixels(f.Image1->Picture().Bitmap(), fullDecode(second)));
+    EXPECT_TRUE(f.windowTitle().startsWith(QLatin1String("Size: 2600 x 1800 [")));
+
+    // A small one, read at once, after a large one.
+    f.LoadImage(first);
+    ASSERT_TRUE(f.FullPicturePending());
+    f.LoadImage(small);
+    EXPECT_FALSE(f.FullPicturePending());
+    QTest::qWait(readTime);
+    EXPECT_EQ(f.Image1->Picture().Width(), 300);
+    EXPECT_TRUE(f.windowTitle().startsWith(QLatin1String("Size: 300 x 200 [")));
+    // Undo goes back to what was there before the dropped open, not to a preview.
+    f.UNDO1Click();
+    EXPECT_TRUE(SamePixels(f.Image1->Picture().Bitmap(), fullDecode(second)));
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
