@@ -15,11 +15,9 @@
 
 namespace {
 
-constexpr int kQuality = 80;
-
 // What goes into the file besides the pixels.
 struct Extras {
-    int quality = kQuality;
+    int quality = kDefaultQuality;
     std::vector<JpegSegment> segments;
 };
 
@@ -151,8 +149,6 @@ void writeJpeg(const TBitmap& bitmap, OutputFile& out, const Extras& extras)
 }
 
 } // namespace
-
-void WriteJpeg(const TBitmap& bitmap, OutputFile& out) { writeJpeg(bitmap, out, Extras{}); }
 
 std::vector<JpegSegment> JpegPhotoSegments(const PhotoInfo& photo, int width, int height, MetadataPolicy policy)
 {

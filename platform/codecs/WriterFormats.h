@@ -15,10 +15,8 @@ class TBitmap;
 
 // Windows bitmap in the bitmap's own pixel format, with its palette.
 void WriteBmp(const TBitmap& bitmap, OutputFile& out);
-// Baseline colour JPEG, quality 80.
-void WriteJpeg(const TBitmap& bitmap, OutputFile& out);
-// The same with the options' quality, the photo's profile (APP2) and its
-// metadata as the policy keeps it (ExifEdit.h).
+// Baseline colour JPEG at the options' quality, with the photo's profile
+// (APP2) and its metadata as the policy keeps it (ExifEdit.h).
 void WriteJpegPhoto(const TBitmap& bitmap, OutputFile& out, const SaveOptions& options);
 // One marker segment: its marker (0xE1 for APP1, ...) and its body after
 // the length field.
