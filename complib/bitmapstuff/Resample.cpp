@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
@@ -291,6 +293,119 @@ void resample(const TBitmap& source, const TargetArea& target, const Filter& fil
     });
 }
 
+// The horizontal pass of a picture read from the top down, into a picture
+// of the source's height and the target's width. Rows are read a chunk at a
+// time into a few slots that are passed and reused, so the source is never
+// held whole. Whoever works takes the next job: reading into a free slot
+// (one reader at a time, reading first so that it never pauses) or passing
+// a read chunk; with two workers the reading and the passes overlap, with
+// one they take turns. Nobody waits for work that no one has taken.
+class StreamedRowPass {
+public:
+    StreamedRowPass(int sourceWidth, int sourceHeight, const RowReader& read, uint8_t* target0,
+                    std::ptrdiff_t targetStride)
+        : read_(read), height_(sourceHeight), rowBytes_(3 * std::ptrdiff_t(sourceWidth)),
+          slotRows_(std::vector<uint8_t>(std::size_t(kSlots * kChunk) * std::size_t(rowBytes_))),
+          target0_(target0), targetStride_(targetStride)
+    {
+    }
+
+    // Works until every row is passed or the reader failed (rethrown by
+    // the caller of the workers).
+    void Work(RowPass& pass)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            if (failed_ || passed_ == height_)
+                return;
+            Slot* slot = nullptr;
+            if (!reading_ && next_ < height_ && (slot = find(State::Free))) {
+                reading_ = true;
+                slot->state = State::Reading;
+                slot->first = next_;
+                slot->count = std::min(kChunk, height_ - next_);
+                next_ += slot->count;
+                lock.unlock();
+                try {
+                    if (read_(rowsOf(*slot), rowBytes_, slot->count) != slot->count)
+                        throw Exception("The picture ended before its last row");
+                } catch (...) {
+                    lock.lock();
+                    failed_ = true;
+                    ready_.notify_all();
+                    throw;
+                }
+                lock.lock();
+                reading_ = false;
+                slot->state = State::Read;
+            } else if ((slot = find(State::Read))) {
+                slot->state = State::Passing;
+                lock.unlock();
+                pass.Run(ResamplePlane{rowsOf(*slot), rowBytes_, 0}, target0_ + targetStride_ * slot->first,
+                         targetStride_, 0, slot->count);
+                lock.lock();
+                passed_ += slot->count;
+                slot->state = State::Free;
+            } else {
+                ready_.wait(lock);
+                continue;
+            }
+            ready_.notify_all();
+        }
+    }
+
+private:
+    static constexpr int kSlots = 4;
+    static constexpr int kChunk = 16;
+    enum class State { Free, Reading, Read, Passing };
+    struct Slot {
+        State state = State::Free;
+        int first = 0;
+        int count = 0;
+    };
+
+    Slot* find(State state)
+    {
+        for (Slot& s : slots_)
+            if (s.state == state)
+                return &s;
+        return nullptr;
+    }
+    uint8_t* rowsOf(const Slot& slot)
+    {
+        return slotRows_.data() + std::ptrdiff_t(&slot - slots_) * kChunk * rowBytes_;
+    }
+
+    const RowReader& read_;
+    const int height_;
+    const std::ptrdiff_t rowBytes_;
+    std::vector<uint8_t> slotRows_;
+    uint8_t* const target0_;
+    const std::ptrdiff_t targetStride_;
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    Slot slots_[kSlots];
+    bool reading_ = false;
+    bool failed_ = false;
+    int next_ = 0;   // the first row not yet given to a reader
+    int passed_ = 0; // rows through the horizontal pass
+};
+
+// A 24-bit target of exactly width x height, its row padding cleared.
+std::unique_ptr<TBitmap> newTarget(int width, int height, const TGraphic* paletteFrom)
+{
+    auto result = std::make_unique<TBitmap>();
+    if (paletteFrom)
+        result->SetPalette(paletteFrom->Palette());
+    result->Allocate(width, height, TPixelFormat::pf24bit);
+    const std::size_t padding = result->ByteStride() - std::size_t(width) * 3;
+    if (padding)
+        for (int y = 0; y < height; ++y)
+            std::memset(result->ScanLine(y) + 3 * std::size_t(width), 0, padding);
+    return result;
+}
+
 // The resampler reads a 24-bit bitmap: a bitmap is switched in place, any
 // other graphic gives its own conversion (kept in `converted`).
 TBitmap* source24(TGraphic* graphic, TBitmap& converted)
@@ -326,14 +441,40 @@ std::unique_ptr<TBitmap> StretchToBitmap(TGraphic* graphic, int width, int heigh
         result->SetPalette(graphic->Palette());
         return result;
     }
-    auto result = std::make_unique<TBitmap>();
-    result->SetPalette(graphic->Palette());
-    result->Allocate(width, height, TPixelFormat::pf24bit);
+    auto result = newTarget(width, height, graphic);
     resample(*source, {result->ScanLine(0), result->RowStride(), width, height}, kFilters[filter]);
-    const std::size_t padding = result->ByteStride() - std::size_t(width) * 3;
-    if (padding)
-        for (int y = 0; y < height; ++y)
-            std::memset(result->ScanLine(y) + 3 * std::size_t(width), 0, padding);
+    return result;
+}
+
+std::unique_ptr<TBitmap> StretchRowsToBitmap(int sourceWidth, int sourceHeight, const RowReader& read, int width,
+                                             int height, uint8_t filter)
+{
+    checkFilter(filter);
+    CheckPictureSize(width, height, 24);
+    if (sourceWidth <= 0 || sourceHeight <= 0 || width == 0 || height == 0)
+        return NewBitmap24(width, height);
+    const Filter& f = kFilters[filter];
+    const ResampleAxis across = buildAxis(sourceWidth, width, f, 4);
+    const ResampleAxis down = buildAxis(sourceHeight, height, f, 2);
+
+    // Rows across: the source's height at the target's width.
+    const std::ptrdiff_t acrossBytes = 3 * std::ptrdiff_t(width);
+    std::vector<uint8_t> rows(std::size_t(sourceHeight) * std::size_t(acrossBytes));
+    StreamedRowPass streamed(sourceWidth, sourceHeight, read, rows.data(), acrossBytes);
+    // Two workers at most: one reads, the other passes.
+    const std::size_t hugeWork = std::size_t(1) << 40;
+    ParallelRows(2, hugeWork, [&](int, int) {
+        RowPass pass(across);
+        streamed.Work(pass);
+    });
+
+    // Then columns down, in bands of target rows.
+    auto result = newTarget(width, height, nullptr);
+    const std::size_t downTaps = down.weights.size() / std::size_t(height);
+    ParallelRows(height, downTaps * std::size_t(acrossBytes), [&](int begin, int end) {
+        ResampleColumns(ResamplePlane{rows.data(), acrossBytes, 0}, int(acrossBytes), result->ScanLine(0),
+                        result->RowStride(), down, begin, end);
+    });
     return result;
 }
 
@@ -364,10 +505,14 @@ void FitRect(const TGraphic* graphic, int maxDimension, TRect& rect)
 {
     TRect bounds;
     GraphicBounds(graphic, bounds);
-    const int32_t w = bounds.Right;
-    const int32_t h = bounds.Bottom;
-    rect.Left = 0;
-    rect.Top = 0;
+    rect = FitSize(bounds.Right, bounds.Bottom, maxDimension);
+}
+
+TRect FitSize(int width, int height, int maxDimension)
+{
+    const int32_t w = width;
+    const int32_t h = height;
+    TRect rect{};
     if (maxDimension != 0 && maxDimension <= w && maxDimension <= h) {
         if (w > h) {
             rect.Right = maxDimension;
@@ -382,4 +527,5 @@ void FitRect(const TGraphic* graphic, int maxDimension, TRect& rect)
     }
     if (IsRectEmpty(rect))
         InflateRect(rect, 1, 1);
+    return rect;
 }

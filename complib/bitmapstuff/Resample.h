@@ -2,7 +2,9 @@
 // maximum dimension into the size the resize command aims at.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/Bitmap.h"
@@ -18,6 +20,18 @@ constexpr uint8_t kFilterCount = 7;
 // impossible size.
 std::unique_ptr<TBitmap> StretchToBitmap(TGraphic* graphic, int width, int height, uint8_t filter);
 
+// The rows of a 24-bit picture handed out from the top down, as a decoder
+// gives them: fn(top, stride, count) writes the next `count` rows (fewer
+// only at the bottom) at top, stride bytes apart, and returns how many.
+using RowReader = std::function<int(uint8_t* top, std::ptrdiff_t stride, int count)>;
+
+// StretchToBitmap of a picture of sourceWidth x sourceHeight read once,
+// from the top down, from `read`: the same bytes, without ever holding the
+// whole source. With a second thread, reading and the horizontal pass
+// overlap. Throws what `read` throws.
+std::unique_ptr<TBitmap> StretchRowsToBitmap(int sourceWidth, int sourceHeight, const RowReader& read, int width,
+                                             int height, uint8_t filter);
+
 // Resamples the graphic into `area` of a 24-bit target (an area inside it),
 // leaving the rest of the target as it was: what StretchToBitmap followed by
 // drawing at the area's corner gives, without the picture in between.
@@ -30,3 +44,5 @@ std::unique_ptr<TBitmap> ResizeGraphic(TGraphic* graphic, const TRect& target, u
 // longer side is maxDimension, or its own size when maxDimension is 0 or
 // exceeds either side. An empty result is inflated by 1 on every side.
 void FitRect(const TGraphic* graphic, int maxDimension, TRect& rect);
+// The same for a picture of width x height.
+TRect FitSize(int width, int height, int maxDimension);

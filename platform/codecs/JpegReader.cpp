@@ -15,6 +15,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <jpeglib.h>
@@ -112,49 +113,53 @@ bool readHeader(JpegDecoder* s, const uint8_t* data, std::size_t size)
     return true;
 }
 
-// Decodes every row into the bitmap rows (top, step). CMYK files come as
-// 4-byte pixels into cmykRows (8 rows) and are converted row by row.
-bool decodeRows(JpegDecoder* s, uint8_t* top, std::ptrdiff_t step, uint8_t* cmykRows, bool invertedCmyk)
+// Starts decompression at the output size set in cinfo. False on a libjpeg
+// error.
+bool startDecode(JpegDecoder* s)
 {
     if (setjmp(s->err.jump))
         return false;
-    j_decompress_ptr cinfo = &s->cinfo;
-    jpeg_start_decompress(cinfo);
-    const JDIMENSION width = cinfo->output_width;
-    while (cinfo->output_scanline < cinfo->output_height) {
-        JSAMPROW rows[8];
-        const JDIMENSION first = cinfo->output_scanline;
-        const JDIMENSION count = cinfo->output_height - first < 8 ? cinfo->output_height - first : 8;
-        for (JDIMENSION i = 0; i < count; ++i)
-            rows[i] = cmykRows ? cmykRows + std::size_t(i) * width * 4 : top + std::ptrdiff_t(first + i) * step;
-        const JDIMENSION got = jpeg_read_scanlines(cinfo, rows, count);
-        if (got == 0)
-            break;
-        if (!cmykRows)
-            continue;
-        for (JDIMENSION i = 0; i < got; ++i) {
-            const uint8_t* in = cmykRows + std::size_t(i) * width * 4;
-            uint8_t* out = top + std::ptrdiff_t(first + i) * step;
-            for (JDIMENSION x = 0; x < width; ++x, in += 4, out += 3) {
-                // Adobe writes the ink amounts inverted.
-                const int c = invertedCmyk ? 255 - in[0] : in[0];
-                const int m = invertedCmyk ? 255 - in[1] : in[1];
-                const int y = invertedCmyk ? 255 - in[2] : in[2];
-                const int nk = invertedCmyk ? in[3] : 255 - in[3];
-                // nk - c * nk / 255, rounded.
-                auto channel = [nk](int ink) {
-                    const int t = ink * nk + 128;
-                    return uint8_t(nk - (((t >> 8) + t) >> 8));
-                };
-                out[0] = channel(y);
-                out[1] = channel(m);
-                out[2] = channel(c);
-            }
-        }
+    jpeg_start_decompress(&s->cinfo);
+    return true;
+}
+
+// Adobe writes the ink amounts inverted.
+void cmykToBgr(const uint8_t* in, uint8_t* out, JDIMENSION width, bool inverted)
+{
+    for (JDIMENSION x = 0; x < width; ++x, in += 4, out += 3) {
+        const int c = inverted ? 255 - in[0] : in[0];
+        const int m = inverted ? 255 - in[1] : in[1];
+        const int y = inverted ? 255 - in[2] : in[2];
+        const int nk = inverted ? in[3] : 255 - in[3];
+        // nk - c * nk / 255, rounded.
+        auto channel = [nk](int ink) {
+            const int t = ink * nk + 128;
+            return uint8_t(nk - (((t >> 8) + t) >> 8));
+        };
+        out[0] = channel(y);
+        out[1] = channel(m);
+        out[2] = channel(c);
     }
-    // Never hand out rows the library did not write.
-    for (JDIMENSION y = cinfo->output_scanline; y < cinfo->output_height; ++y)
-        std::memset(top + std::ptrdiff_t(y) * step, 0x80, std::size_t(width) * 3);
+}
+
+// Decodes the next rows, up to `count` (at most 8), into rows (top, step)
+// and sets *got to how many came. CMYK files come as 4-byte pixels into
+// cmykRows (8 rows) and are converted. False on a libjpeg error.
+bool readRows(JpegDecoder* s, uint8_t* top, std::ptrdiff_t step, JDIMENSION count, uint8_t* cmykRows,
+              bool invertedCmyk, JDIMENSION* got)
+{
+    *got = 0;
+    if (setjmp(s->err.jump))
+        return false;
+    j_decompress_ptr cinfo = &s->cinfo;
+    const JDIMENSION width = cinfo->output_width;
+    JSAMPROW rows[8];
+    for (JDIMENSION i = 0; i < count; ++i)
+        rows[i] = cmykRows ? cmykRows + std::size_t(i) * width * 4 : top + std::ptrdiff_t(i) * step;
+    *got = jpeg_read_scanlines(cinfo, rows, count);
+    if (cmykRows)
+        for (JDIMENSION i = 0; i < *got; ++i)
+            cmykToBgr(cmykRows + std::size_t(i) * width * 4, top + std::ptrdiff_t(i) * step, width, invertedCmyk);
     return true;
 }
 
@@ -190,19 +195,62 @@ void startJpeg(JpegDecoder* s, ByteView data)
     cinfo.mem->max_memory_to_use = long(std::min<std::size_t>(MaxPictureBytes() * 3, std::size_t(LONG_MAX)));
 }
 
+// Decoding from the top down, a few rows at a time, at the output size set
+// in cinfo; throws the library's error.
+class RowDecoding {
+public:
+    explicit RowDecoding(JpegDecoder* s) : s_(s)
+    {
+        if (!calcOutputSize(s) || !startDecode(s))
+            throw Exception(jpegError(*s));
+        const jpeg_decompress_struct& cinfo = s->cinfo;
+        if (cinfo.out_color_space == JCS_CMYK) {
+            cmykRows_.resize(std::size_t(cinfo.output_width) * 4 * 8);
+            invertedCmyk_ = cinfo.saw_Adobe_marker;
+        }
+    }
+
+    int Width() const { return int(s_->cinfo.output_width); }
+    int Height() const { return int(s_->cinfo.output_height); }
+
+    // The next `count` rows, fewer only at the bottom. Rows the library
+    // cannot give (it stopped early) are grey, never left unwritten.
+    int Read(uint8_t* top, std::ptrdiff_t step, int count)
+    {
+        jpeg_decompress_struct& cinfo = s_->cinfo;
+        count = std::min(count, int(cinfo.output_height) - next_);
+        for (int done = 0; done < count;) {
+            JDIMENSION got = 0;
+            if (!stopped_ &&
+                !readRows(s_, top + std::ptrdiff_t(done) * step, step, JDIMENSION(std::min(count - done, 8)),
+                          cmykRows_.empty() ? nullptr : cmykRows_.data(), invertedCmyk_, &got))
+                throw Exception(jpegError(*s_));
+            if (got == 0) {
+                stopped_ = true;
+                for (; done < count; ++done)
+                    std::memset(top + std::ptrdiff_t(done) * step, 0x80, std::size_t(Width()) * 3);
+            }
+            done += int(got);
+        }
+        next_ += count;
+        return count;
+    }
+
+private:
+    JpegDecoder* s_;
+    std::vector<uint8_t> cmykRows_;
+    bool invertedCmyk_ = false;
+    bool stopped_ = false;
+    int next_ = 0;
+};
+
 // Decodes at the scale set in cinfo (the full size unless changed).
 TBitmap decodePicture(JpegDecoder* s)
 {
-    jpeg_decompress_struct& cinfo = s->cinfo;
-    if (!calcOutputSize(s))
-        throw Exception(jpegError(*s));
-    const bool cmyk = cinfo.out_color_space == JCS_CMYK;
+    RowDecoding rows(s);
     TBitmap bitmap;
-    bitmap.Allocate(int(cinfo.output_width), int(cinfo.output_height), TPixelFormat::pf24bit);
-    std::vector<uint8_t> cmykRows(cmyk ? std::size_t(cinfo.output_width) * 4 * 8 : 0);
-    if (!decodeRows(s, bitmap.ScanLine(0), bitmap.RowStride(), cmyk ? cmykRows.data() : nullptr,
-                    cmyk && cinfo.saw_Adobe_marker))
-        throw Exception(jpegError(*s));
+    bitmap.Allocate(rows.Width(), rows.Height(), TPixelFormat::pf24bit);
+    rows.Read(bitmap.ScanLine(0), bitmap.RowStride(), rows.Height());
     return bitmap;
 }
 
@@ -255,6 +303,25 @@ JpegPreview DecodeJpegPreview(ByteView data, int viewWidth, int viewHeight, long
     preview.bitmap = Oriented(decodePicture(&s), orientation);
     return preview;
 }
+
+struct JpegRowReader::State {
+    JpegDecoder decoder;
+    std::optional<RowDecoding> rows;
+};
+
+JpegRowReader::JpegRowReader(ByteView data) : state_(std::make_unique<State>())
+{
+    startJpeg(&state_->decoder, data);
+    state_->rows.emplace(&state_->decoder);
+}
+
+JpegRowReader::~JpegRowReader() = default;
+
+int JpegRowReader::Width() const { return state_->rows->Width(); }
+
+int JpegRowReader::Height() const { return state_->rows->Height(); }
+
+int JpegRowReader::Read(uint8_t* top, std::ptrdiff_t step, int count) { return state_->rows->Read(top, step, count); }
 
 std::unique_ptr<TGraphic> LoadJpeg(ByteView data, const QString&)
 {

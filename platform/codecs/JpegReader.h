@@ -22,3 +22,27 @@ struct JpegPreview {
 
 // Throws what LoadJpeg throws for a file whose header or data it refuses.
 JpegPreview DecodeJpegPreview(ByteView data, int viewWidth, int viewHeight, long long minPixels = 0);
+
+// A JPEG decoded at its full size from the top down, a few rows at a time,
+// for work that takes the rows as they come and never needs the whole
+// picture at once. The rows are 24-bit as LoadJpeg gives them, in the order
+// stored (the EXIF orientation is not applied). The data must outlive the
+// reader. Construction throws what LoadJpeg throws for the header, Read for
+// data the library cannot get past.
+class JpegRowReader {
+public:
+    explicit JpegRowReader(ByteView data);
+    ~JpegRowReader();
+    JpegRowReader(const JpegRowReader&) = delete;
+    JpegRowReader& operator=(const JpegRowReader&) = delete;
+
+    int Width() const;
+    int Height() const;
+    // Decodes the next `count` rows (fewer at the bottom) into rows at top,
+    // step bytes apart, and returns how many.
+    int Read(uint8_t* top, std::ptrdiff_t step, int count);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};

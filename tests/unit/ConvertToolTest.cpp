@@ -13,6 +13,7 @@
 #include "complib/Commands.h"
 #include "complib/bitmapstuff.h"
 #include "platform/Picture.h"
+#include "platform/codecs/Writers.h"
 
 namespace {
 
@@ -303,4 +304,41 @@ TEST(ConvertTool, QualityForWebpAndAvif)
         EXPECT_EQ(r.exitCode, 1) << bad;
         EXPECT_TRUE(r.errors.contains(QStringLiteral("--quality needs a number from 1 to 100"))) << bad;
     }
+}
+
+// A resize that comes first is done as a JPEG is decoded (a picture stored
+// sideways is turned upright first, the ordinary way): either way the
+// pixels are those of the routines.
+TEST(ConvertTool, LeadingResizeOfJpegsMatchesTheRoutines)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString plain = dir.filePath(QStringLiteral("plain.jpg"));
+    WritePictureFile(NoiseBitmap(97, 61, 4), plain);
+    // The same rows stored sideways: EXIF orientation 6 after the SOI.
+    QByteArray exif("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 32);
+    QByteArray jpeg = FileBytes(plain);
+    jpeg.insert(2, QByteArray("\xFF\xE1", 2) + char(0) + char(exif.size() + 2) + exif);
+    const QString sideways = dir.filePath(QStringLiteral("sideways.jpg"));
+    QFile out(sideways);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(jpeg);
+    out.close();
+
+    for (const QString& source : {plain, sideways})
+        for (const QStringList& options : {QStringList{"--resize", "40", "--sharpen"}, QStringList{"--resize", "500"}}) {
+            SCOPED_TRACE((source + QLatin1Char(' ') + options.join(QLatin1Char(' '))).toStdString());
+            const QString output = dir.filePath(QStringLiteral("out.png"));
+            const ToolRun run = runTool(options + QStringList{source, output});
+            ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+            TPicture written;
+            written.LoadFromFile(output);
+            TPicture expected;
+            expected.LoadFromFile(source);
+            expected.TakeGraphic(GraphicToBitmap(expected.Graphic(), true));
+            ResizePicture(expected, options[1].toInt());
+            if (options.size() > 2)
+                SharpenPicture(expected);
+            EXPECT_TRUE(SamePixels(written.Bitmap(), expected.Bitmap()));
+        }
 }

@@ -1,13 +1,19 @@
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "BitmapCheck.h"
+#include "TestSupport.h"
 #include "complib/bitmapstuff.h"
 #include "complib/bitmapstuff/Vectorise.h"
 #include "platform/Parallel.h"
+#include "platform/codecs/JpegReader.h"
+#include "platform/codecs/Writers.h"
 
 namespace {
 
@@ -206,4 +212,85 @@ TEST(FitRect, Targets)
         EXPECT_EQ(r, k.expected) << k.width << "x" << k.height << " max " << k.max << ": " << r.Left << "," << r.Top
                                  << "," << r.Right << "," << r.Bottom;
     }
+}
+
+namespace {
+
+QByteArray jpegFileOf(const TBitmap& bitmap)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.jpg"));
+    WritePictureFile(bitmap, path);
+    return FileBytes(path);
+}
+
+ByteView viewOf(const QByteArray& b)
+{
+    return ByteView(reinterpret_cast<const uint8_t*>(b.constData()), std::size_t(b.size()));
+}
+
+// Rows straight from the decoder give the bytes of resampling the whole
+// decoded picture, for any number of workers.
+void expectStreamedAsWhole(const QByteArray& jpeg, int width, int height)
+{
+    const auto whole = LoadJpeg(viewOf(jpeg), QString());
+    TBitmap decoded;
+    whole->AssignTo(decoded);
+    const auto expected = StretchToBitmap(&decoded, width, height, kLanczos3Filter);
+    for (const int threads : {1, 2, 3}) {
+        SetWorkerThreads(threads);
+        JpegRowReader rows(viewOf(jpeg));
+        const auto streamed = StretchRowsToBitmap(
+            rows.Width(), rows.Height(),
+            [&rows](uint8_t* top, std::ptrdiff_t stride, int count) { return rows.Read(top, stride, count); },
+            width, height, kLanczos3Filter);
+        EXPECT_TRUE(SamePixels(*streamed, *expected)) << width << "x" << height << ", " << threads << " threads";
+    }
+    SetWorkerThreads(0);
+}
+
+} // namespace
+
+TEST(Resample, RowsFromTheDecoderGiveTheBytesOfTheWholePicture)
+{
+    SetParallelMinimumWork(0);
+    const QByteArray noise = jpegFileOf(NoiseBitmap(301, 203, 7));
+    for (const Size to : {Size{40, 27}, Size{150, 101}, Size{301, 203}, Size{1, 1}, Size{302, 5}})
+        expectStreamedAsWhole(noise, to.width, to.height);
+    // Fewer rows than one chunk of the reader; a file cut short (its
+    // missing rows as the decoder fills them).
+    expectStreamedAsWhole(jpegFileOf(NoiseBitmap(64, 9, 3)), 20, 3);
+    expectStreamedAsWhole(noise.left(noise.size() / 2), 100, 67);
+    SetParallelMinimumWork(std::size_t(1) << 18);
+}
+
+TEST(Resample, CmykRowsFromTheDecoder)
+{
+    REQUIRE_CORPUS();
+    const QByteArray cmyk = FileBytes(CorpusDir() + QStringLiteral("/real/jpg/pillow__pil_sample_cmyk.jpg"));
+    ASSERT_FALSE(cmyk.isEmpty());
+    expectStreamedAsWhole(cmyk, 50, 37);
+}
+
+// A reader that fails part way: the error comes out, with one worker or
+// two, and nothing waits for rows that will never come.
+TEST(Resample, FailingRowReaderIsReported)
+{
+    for (const int threads : {1, 2}) {
+        SetWorkerThreads(threads);
+        int given = 0;
+        const RowReader failing = [&given](uint8_t* top, std::ptrdiff_t stride, int count) {
+            if (given >= 40)
+                throw Exception("JPEG error: bad data");
+            for (int y = 0; y < count; ++y)
+                std::memset(top + y * stride, 100, 3 * 64);
+            given += count;
+            return count;
+        };
+        EXPECT_THROW(StretchRowsToBitmap(64, 100, failing, 10, 10, kLanczos3Filter), Exception);
+        // A reader that gives fewer rows than the picture has.
+        const RowReader shortReader = [](uint8_t*, std::ptrdiff_t, int) { return 0; };
+        EXPECT_THROW(StretchRowsToBitmap(64, 100, shortReader, 10, 10, kLanczos3Filter), Exception);
+    }
+    SetWorkerThreads(0);
 }

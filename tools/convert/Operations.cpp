@@ -163,6 +163,8 @@ bool OperationParser::Parse(const QStringList& args, int& i)
     const QString option = args[i];
     if (option == QLatin1String("--resize")) {
         const int n = integerOf(option, valueOf(args, i), 1);
+        if (operations_.empty())
+            leadingResize_ = n;
         add([n](TPicture& p) { ResizePicture(p, n); }, 0);
     } else if (option == QLatin1String("--rotate")) {
         const QString way = valueOf(args, i);

@@ -57,6 +57,8 @@ public:
     // Finish().
     bool OnlyQuarterTurns() const { return !operations_.empty() && onlyTurns_; }
     int QuarterTurns() const { return quarterTurns_; }
+    // The maximum dimension of a resize given as the first operation, or 0.
+    int LeadingResize() const { return leadingResize_; }
 
 private:
     // The operations a setting is for.
@@ -81,6 +83,7 @@ private:
     std::vector<Pending> pending_; // settings no operation has used yet
     bool onlyTurns_ = true;
     int quarterTurns_ = 0;
+    int leadingResize_ = 0;
 };
 
 // One line per option, for --help.

@@ -23,6 +23,7 @@
 
 #include "LosslessTurn.h"
 #include "Operations.h"
+#include "ResizedLoad.h"
 #include "complib/bitmapstuff.h"
 #include "platform/FileNames.h"
 #include "platform/Parallel.h"
@@ -98,7 +99,24 @@ struct Batch {
     // clockwise: a JPEG written as JPEG is turned without decoding.
     bool onlyTurns = false;
     int quarterTurns = 0;
+    // A resize to this maximum dimension comes first (0: none).
+    int leadingResize = 0;
 };
+
+// Loads `input` and applies the operations; returns the photo it came with.
+// A leading resize of a JPEG is done as the file is decoded.
+PhotoInfo loadAndApply(const Batch& b, TPicture& picture, const QString& input)
+{
+    auto op = b.operations.begin();
+    PhotoInfo photo;
+    if (b.leadingResize > 0 && LoadResizedJpeg(picture, input, b.leadingResize, photo))
+        ++op;
+    else
+        photo = loadPicture(picture, input);
+    for (; op != b.operations.end(); ++op)
+        (*op)(picture);
+    return photo;
+}
 
 SaveOptions saveOptionsFor(const Batch& b, const PhotoInfo& photo)
 {
@@ -163,9 +181,7 @@ QString convertOne(const Batch& b, const QString& input)
         const QString turned = turnLosslessly(b, input, source, true);
         if (!turned.isEmpty())
             return turned;
-        const SaveOptions save = saveOptionsFor(b, loadPicture(picture, input));
-        for (const Operation& op : b.operations)
-            op(picture);
+        const SaveOptions save = saveOptionsFor(b, loadAndApply(b, picture, input));
         return WritePictureFileUnique(picture.Bitmap(), source, save, NumberedNames::AnyWritableType);
     }
     const QString target = IncludeTrailingPathDelimiter(b.outDir) + ExtractFileBase(input) + ext;
@@ -173,9 +189,7 @@ QString convertOne(const Batch& b, const QString& input)
         throw Exception(QStringLiteral("%1 exists already (use --overwrite to replace it)").arg(target));
     if (!turnLosslessly(b, input, target, false).isEmpty())
         return target;
-    const SaveOptions save = saveOptionsFor(b, loadPicture(picture, input));
-    for (const Operation& op : b.operations)
-        op(picture);
+    const SaveOptions save = saveOptionsFor(b, loadAndApply(b, picture, input));
     WritePictureFile(picture.Bitmap(), target, save);
     return target;
 }
@@ -336,6 +350,7 @@ int main(int argc, char** argv)
         }
         batch.onlyTurns = operations.OnlyQuarterTurns();
         batch.quarterTurns = operations.QuarterTurns();
+        batch.leadingResize = operations.LeadingResize();
         batch.operations = operations.Finish();
         if (stripSeen && keepGpsSeen)
             throw Exception("--strip and --keep-gps contradict each other");
@@ -360,9 +375,7 @@ int main(int argc, char** argv)
         if (!turnLosslessly(batch, files[0], files[1], false).isEmpty())
             return 0;
         TPicture picture;
-        const SaveOptions save = saveOptionsFor(batch, loadPicture(picture, files[0]));
-        for (const Operation& op : batch.operations)
-            op(picture);
+        const SaveOptions save = saveOptionsFor(batch, loadAndApply(batch, picture, files[0]));
         WritePictureFile(picture.Bitmap(), files[1], save);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mervane-convert: %s\n", e.what());
