@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include <QFontMetrics>
+#include <QGuiApplication>
+
+#include "platform/Types.h"
 
 void TFont::SetName(const QString& name)
 {
@@ -16,6 +19,9 @@ void TFont::SetSize(int points) { height_ = -MulDiv(points, 96, 72); }
 
 QFont TFont::ToQFont() const
 {
+    // Without the GUI application Qt has no fonts and would abort.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw Exception("Text cannot be drawn: fonts are not available");
     QFont font(name_);
     font.setPixelSize(std::max(1, std::abs(height_)));
     font.setBold(style_ & fsBold);

@@ -342,3 +342,35 @@ TEST(ConvertTool, LeadingResizeOfJpegsMatchesTheRoutines)
             EXPECT_TRUE(SamePixels(written.Bitmap(), expected.Bitmap()));
         }
 }
+
+// Fonts come only with Qt's GUI application, which the tool starts only
+// when the work may draw text: a metafile with text must still come out as
+// the window shows it, and a metafile must still be written.
+TEST(ConvertTool, MetafilesWithTextInAndOut)
+{
+    REQUIRE_CORPUS();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString formula = CorpusDir() + QStringLiteral("/real/wmf/libwmf__examples_formula2.wmf");
+    const QString png = dir.filePath(QStringLiteral("formula.png"));
+    const ToolRun toPng = runTool({formula, png});
+    ASSERT_EQ(toPng.exitCode, 0) << toPng.errors.toStdString();
+    TPicture written;
+    written.LoadFromFile(png);
+    TPicture expected;
+    expected.LoadFromFile(formula);
+    TBitmap shown = *GraphicToBitmap(expected.Graphic(), true);
+    TBitmap result = written.Bitmap();
+    shown.SetPixelFormat(TPixelFormat::pf24bit);
+    result.SetPixelFormat(TPixelFormat::pf24bit);
+    EXPECT_TRUE(SamePixels(result, shown));
+
+    const QString emf = dir.filePath(QStringLiteral("sample.emf"));
+    const ToolRun toEmf = runTool({sampleFile(), emf});
+    ASSERT_EQ(toEmf.exitCode, 0) << toEmf.errors.toStdString();
+    const QString direct = dir.filePath(QStringLiteral("direct.emf"));
+    TPicture sample;
+    sample.LoadFromFile(sampleFile());
+    WritePictureFile(sample.Bitmap(), direct);
+    EXPECT_EQ(FileBytes(emf), FileBytes(direct));
+}

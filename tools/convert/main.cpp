@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,6 +27,9 @@
 #include "ResizedLoad.h"
 #include "complib/bitmapstuff.h"
 #include "platform/FileNames.h"
+#include "platform/Metafile.h"
+#include "platform/PictureFormats.h"
+#include "platform/codecs/EpsReader.h"
 #include "platform/Parallel.h"
 #include "platform/SaveNames.h"
 #include "platform/codecs/OutputFile.h"
@@ -290,13 +294,40 @@ void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message)
         std::fprintf(stderr, "mervane-convert: %s\n", qPrintable(message));
 }
 
+// Text is drawn through Qt's GUI application (its font database), whose
+// start costs some 30 ms, a tenth of converting a photograph: it is started
+// only when the work may draw text: a title or a text watermark, a
+// metafile or PostScript picture to read (they can hold text), or a
+// metafile to write. Anything else starts the plain application.
+bool mayDrawText(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--text") || arg == QLatin1String("--text-watermark") ||
+            arg.compare(QLatin1String("emf"), Qt::CaseInsensitive) == 0)
+            return true;
+        const QString ext = ExtractFileExt(arg).mid(1);
+        if (ext.compare(QLatin1String("emf"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (const PictureFormat* format = FindPictureFormat(ext))
+            if (format->load == LoadMetafile || format->load == LoadEps)
+                return true;
+    }
+    return false;
+}
+
 int main(int argc, char** argv)
 {
     askForHugePages(argc, argv);
     qInstallMessageHandler(quietQt);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (mayDrawText(argc, argv)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     const QStringList args = QCoreApplication::arguments().mid(1);
     try {
         Batch batch;
