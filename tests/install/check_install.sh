@@ -39,7 +39,7 @@ bin=$usr/bin
 share=$usr/share
 
 # --- Exactly these files, nothing else.
-expected=(bin/mervane bin/mervane-convert
+expected=(bin/mervane bin/mervane-convert libexec/mervane/mervane-convert
   "share/applications/$id.desktop"
   "share/metainfo/$id.metainfo.xml"
   "share/icons/hicolor/scalable/apps/$id.svg"
@@ -53,7 +53,7 @@ if ! diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$usr" && find . ! -type
   fail "the installed files differ from the expected ones (< expected, > installed):"
   cat "$work/files.diff"
 fi
-[ -x "$bin/mervane" ] && [ -x "$bin/mervane-convert" ] || fail "the programs are not executable"
+[ -x "$bin/mervane" ] && [ -x "$bin/mervane-convert" ] && [ -x "$usr/libexec/mervane/mervane-convert" ] || fail "the programs are not executable"
 if found=$(grep -rlF -e "$source_dir" -e "$build" "$stage"); then
   fail "installed files name the source or build folder: ${found//$'\n'/ }"
 fi

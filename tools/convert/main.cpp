@@ -9,17 +9,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <thread>
 
 #include <QDir>
 #include <QGuiApplication>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "LosslessTurn.h"
@@ -252,40 +249,6 @@ int runBatch(const Batch& b, const QStringList& inputs)
 
 } // namespace
 
-// A picture of 24 megapixels takes some 18000 pages of memory, the
-// lossless turn several times that, and on a machine where the kernel
-// gives huge pages only when asked, each page costs a fault: a fifth of
-// the time of a whole conversion. glibc's allocator asks for huge pages
-// when told so at start-up, so the program starts itself once more with
-// that setting, which costs some 40 ms: only when an argument is a file of
-// several megabytes. When it cannot, it carries on as it is.
-void askForHugePages(int argc, char** argv)
-{
-    constexpr off_t kLargeFile = off_t(2) << 20;
-    bool large = false;
-    for (int i = 1; i < argc && !large; ++i) {
-        struct stat s;
-        large = stat(argv[i], &s) == 0 && S_ISREG(s.st_mode) && s.st_size >= kLargeFile;
-    }
-    if (!large)
-        return;
-    const char* tunables = std::getenv("GLIBC_TUNABLES");
-    if (tunables && std::strstr(tunables, "glibc.malloc.hugetlb"))
-        return; // set already, by us or by the user
-    std::FILE* mode = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
-    if (!mode)
-        return;
-    char line[128] = {};
-    const bool onRequest = std::fgets(line, sizeof line, mode) && std::strstr(line, "[madvise]");
-    std::fclose(mode);
-    if (!onRequest)
-        return;
-    std::string value = tunables && *tunables ? std::string(tunables) + ":" : std::string();
-    value += "glibc.malloc.hugetlb=1";
-    if (setenv("GLIBC_TUNABLES", value.c_str(), 1) == 0)
-        execv("/proc/self/exe", argv);
-}
-
 // Qt's own notes about the session (runtime folders and the like) are not
 // the user's business on the command line; real failures are reported by us.
 void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message)
@@ -318,7 +281,6 @@ bool mayDrawText(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    askForHugePages(argc, argv);
     qInstallMessageHandler(quietQt);
     std::unique_ptr<QCoreApplication> app;
     if (mayDrawText(argc, argv)) {
