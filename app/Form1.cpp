@@ -48,7 +48,7 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent) : TScrollingForm(p
         // A command waiting for the picture takes it itself.
         if (!waitingForFull_)
             Guarded(this, [this] { takeFullPicture(); });
-    });
+    }, FullReadOverride);
     Guarded(this, [&] { FormCreate(arguments); });
 }
 

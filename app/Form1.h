@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "FullPictureLoad.h"
 #include "SettingsFiles.h"
 #include "complib/ClipNote.h"
 #include "complib/Commands.h"
@@ -44,7 +45,7 @@
 #include "platform/ui/SpinEdit.h"
 
 class FocusOverlay;
-class FullPictureLoad;
+
 
 // Maps a rectangle of the window's client area to picture pixels, undoing
 // the view's shrinking and adding the scroll positions. A view of zero size
@@ -209,6 +210,8 @@ public:
     static SettingsFiles SettingsFileNames();
     // Tests point the settings at files of their own.
     static inline SettingsFiles SettingsOverride;
+    // Tests make the whole read behind a preview fail (none: the usual read).
+    static inline PictureFileReader FullReadOverride;
     // selection and crop
     void Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void Image1MouseMove(Qt::KeyboardModifiers shift, int x, int y);

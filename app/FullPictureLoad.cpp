@@ -16,8 +16,9 @@ struct FullPictureLoad::Job {
     QObject* receiver = nullptr;
 };
 
-FullPictureLoad::FullPictureLoad(QObject* receiver, std::function<void()> finished)
-    : receiver_(receiver), finished_(std::move(finished))
+FullPictureLoad::FullPictureLoad(QObject* receiver, std::function<void()> finished, PictureFileReader read)
+    : receiver_(receiver), finished_(std::move(finished)),
+      read_(read ? std::move(read) : PictureFileReader(LoadGraphicFromFile))
 {
 }
 
@@ -34,11 +35,11 @@ void FullPictureLoad::Start(const QString& fileName)
     auto job = std::make_shared<Job>();
     job->receiver = receiver_;
     job_ = job;
-    workers_.push_back({job, std::thread([this, job, fileName] {
+    workers_.push_back({job, std::thread([this, job, fileName, read = read_] {
                             std::unique_ptr<TGraphic> graphic;
                             std::exception_ptr failure;
                             try {
-                                graphic = LoadGraphicFromFile(fileName);
+                                graphic = read(fileName);
                             } catch (...) {
                                 failure = std::current_exception();
                             }

@@ -15,16 +15,19 @@
 
 #include "platform/Graphic.h"
 
+// How the whole picture is read: LoadGraphicFromFile unless a test says.
+using PictureFileReader = std::function<std::unique_ptr<TGraphic>(const QString& fileName)>;
+
 class FullPictureLoad {
 public:
     // finished runs on receiver's thread once the current load has ended
     // (read or failed), unless it was discarded or taken first.
-    FullPictureLoad(QObject* receiver, std::function<void()> finished);
+    FullPictureLoad(QObject* receiver, std::function<void()> finished, PictureFileReader read = {});
     ~FullPictureLoad();
     FullPictureLoad(const FullPictureLoad&) = delete;
     FullPictureLoad& operator=(const FullPictureLoad&) = delete;
 
-    // Reads fileName as opening it does (LoadGraphicFromFile), in a worker;
+    // Reads fileName as opening it does (the reader given), in a worker;
     // any current load is discarded.
     void Start(const QString& fileName);
     // A load started and its result not yet taken.
@@ -47,6 +50,7 @@ private:
 
     QObject* receiver_;
     std::function<void()> finished_;
+    PictureFileReader read_;
     std::shared_ptr<Job> job_;
     std::vector<Worker> workers_;
 };

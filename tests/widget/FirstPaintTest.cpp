@@ -204,3 +204,38 @@ TEST_F(FirstPaint, OpeningAnotherFileDropsTheStaleRead)
     EXPECT_TRUE(SamePixels(f.Image1->Picture().Bitmap(), fullDecode(second)));
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
+
+// The whole read behind a preview fails (the file went bad after the look
+// at it): the picture from before comes back, with the reader's message and
+// the caption a failed open gives, and a command that was waiting for the
+// pixels does nothing to it.
+TEST_F(FirstPaint, WholeReadFailingAfterThePreview)
+{
+    const QString file = bigJpeg(QStringLiteral("photo.jpg"), 3000, 2000);
+    const QString small = writeBmp(QStringLiteral("small.bmp"), GradientBitmap(300, 200));
+    TForm1::FullReadOverride = [](const QString& name) -> std::unique_ptr<TGraphic> {
+        throw Exception(QStringLiteral("Cannot read file \"%1\". Input/output error").arg(name));
+    };
+    TForm1& f = open();
+    f.LoadImage(small);
+    const TBitmap before = f.Image1->Picture().Bitmap();
+
+    for (const bool command : {false, true}) {
+        SCOPED_TRACE(command ? "a turn waiting for the pixels" : "left alone");
+        dialogs.errors.clear();
+        f.LoadImage(file);
+        ASSERT_TRUE(f.FullPicturePending());
+        EXPECT_TRUE(f.windowTitle().startsWith(QLatin1String("Size: 3000 x 2000 [")));
+        if (command)
+            Guarded(&f, [&] { f.RBtnClick(); });
+        else
+            waitForSwap(f);
+        EXPECT_FALSE(f.FullPicturePending());
+        ASSERT_EQ(dialogs.errors.size(), 1);
+        EXPECT_TRUE(dialogs.errors.first().startsWith(QLatin1String("Cannot read file"))) << dialogs.errors.first().toStdString();
+        EXPECT_TRUE(SamePixels(f.Image1->Picture().Bitmap(), before));
+        // As after a file that cannot be read at once: its name.
+        EXPECT_EQ(f.windowTitle(), file);
+    }
+    TForm1::FullReadOverride = {};
+}
