@@ -3,8 +3,8 @@
 // held: the compressor is handed stand-in coefficient arrays, and its
 // memory manager's access_virt_barray is replaced by one that makes each
 // band of turned block rows on demand, from the source blocks, into one
-// small buffer per component. The encoder walks the bands in order (twice
-// with optimised Huffman tables), so that buffer is all it needs.
+// small buffer per component. The encoder walks the bands in order (once
+// per pass), so that buffer is all it needs.
 //
 // libjpeg reports errors through a callback that must not return: it jumps
 // back (longjmp) to the small functions below that drive the library.
@@ -37,9 +37,12 @@ namespace {
 // ages to read for no picture anyone made on purpose.
 constexpr int kMaxScans = 1000;
 
-// The Huffman tables of the turned file are made for it (a second pass over
-// the turned blocks).
-constexpr bool kOptimizeCoding = true;
+// The turned file is coded with the standard Huffman tables. Tables made
+// for the file (a second pass over the turned blocks) make it 7-9 % smaller
+// but the turn 1.7-1.8 times as long: 1.25 s instead of 0.70 s for a noisy
+// 6000 x 4000 photo (22.6 MB: 22.6 MB turned instead of 24.7 MB), 0.54 s
+// instead of 0.33 s for a smooth one (3.0 MB: 3.09 MB instead of 3.32 MB).
+constexpr bool kOptimizeCoding = false;
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -448,7 +451,9 @@ bool TurnJpegLosslessly(const QString& input, int quarterTurns, MetadataPolicy p
     const int width = int(t.src.image_width), height = int(t.src.image_height);
     const std::vector<JpegSegment> segments =
         JpegPhotoSegments(photo, sideways ? height : width, sideways ? width : height, policy);
-    std::size_t reserve = size + size / 16 + 65536;
+    // About the source's size; a progressive or optimised source turns into
+    // a somewhat larger file. Pages never written cost nothing.
+    std::size_t reserve = size + size / 4 + 65536;
     for (const JpegSegment& s : segments)
         reserve += std::size_t(s.body.size()) + 4;
     if (!startTurned(&t, reserve, kOptimizeCoding) || !writeTurned(&t, &segments))
