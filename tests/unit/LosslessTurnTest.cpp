@@ -4,6 +4,7 @@
 // and metadata by the rules of a save, and a picture whose sides are not
 // whole blocks, a damaged file, or one stored sideways is decoded and
 // turned as any other picture, at its full size.
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -138,9 +139,9 @@ QByteArray tjJpeg(int width, int height, int sampling, bool progressive)
     return bytes;
 }
 
-// TurboJPEG's own lossless turn, refusing to cut blocks off; empty where
-// it refuses.
-QByteArray tjTurned(const QByteArray& jpeg, int quarterTurns)
+// TurboJPEG's own lossless turn, refusing to cut blocks off (and, with
+// flags, a damaged file); empty where it refuses.
+QByteArray tjTurned(const QByteArray& jpeg, int quarterTurns, int flags = 0)
 {
     static const TJXOP ops[] = {TJXOP_NONE, TJXOP_ROT90, TJXOP_ROT180, TJXOP_ROT270};
     TjHandle tj(tjInitTransform());
@@ -150,7 +151,7 @@ QByteArray tjTurned(const QByteArray& jpeg, int quarterTurns)
     unsigned char* out = nullptr;
     unsigned long size = 0;
     const int status = tjTransform(tj.h, reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                                   static_cast<unsigned long>(jpeg.size()), 1, &out, &size, &transform, 0);
+                                   static_cast<unsigned long>(jpeg.size()), 1, &out, &size, &transform, flags);
     QByteArray bytes;
     if (status == 0)
         bytes = QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
@@ -172,8 +173,9 @@ TjPixels tjDecoded(const QByteArray& jpeg)
     const auto size = static_cast<unsigned long>(jpeg.size());
     if (tjDecompressHeader3(tj.h, data, size, &p.width, &p.height, &sampling, &colourspace) != 0)
         return {};
-    p.rgb.resize(std::size_t(p.width) * p.height * 3);
-    if (tjDecompress2(tj.h, data, size, p.rgb.data(), p.width, 0, p.height, TJPF_RGB, 0) != 0)
+    const bool cmyk = colourspace == TJCS_CMYK || colourspace == TJCS_YCCK;
+    p.rgb.resize(std::size_t(p.width) * p.height * (cmyk ? 4 : 3));
+    if (tjDecompress2(tj.h, data, size, p.rgb.data(), p.width, 0, p.height, cmyk ? TJPF_CMYK : TJPF_RGB, 0) != 0)
         return {};
     return p;
 }
@@ -248,6 +250,37 @@ TEST(LosslessTurn, MatchesTurboJpegTransform)
             EXPECT_TRUE(a.rgb == b.rgb);
         }
     }
+}
+
+// Real files (restart markers, CMYK, odd sampling, damage of every kind):
+// the turn is made, and decodes to exactly TurboJPEG's pixels, wherever
+// TurboJPEG makes it without a warning, but for files stored sideways.
+TEST(LosslessTurn, CorpusFilesMatchTurboJpegTransform)
+{
+    REQUIRE_CORPUS();
+    QDirIterator files(CorpusDir() + QStringLiteral("/real"), {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    int turned = 0;
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QByteArray source = FileBytes(file);
+        const bool sideways = ExifOrientation(photoOf(file).exif) > 1;
+        for (int turn = 1; turn < 4; ++turn) {
+            SCOPED_TRACE(testing::Message() << file.toStdString() << ", " << turn * 90 << " degrees");
+            const QByteArray expected = tjTurned(source, turn, TJFLAG_STOPONWARNING);
+            const QByteArray ours = turnedFile(file, turn);
+            ASSERT_EQ(ours.isEmpty(), expected.isEmpty() || sideways);
+            if (ours.isEmpty())
+                continue;
+            ++turned;
+            const TjPixels a = tjDecoded(ours), b = tjDecoded(expected);
+            ASSERT_GT(a.width, 0);
+            EXPECT_EQ(a.width, b.width);
+            EXPECT_EQ(a.height, b.height);
+            EXPECT_TRUE(a.rgb == b.rgb);
+        }
+    }
+    EXPECT_GT(turned, 0);
 }
 
 // What the lossless turn cannot take is left to the decoding path, and
