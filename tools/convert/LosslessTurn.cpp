@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <climits>
 #include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -52,10 +51,10 @@ struct ErrorManager {
 // One component of the turned picture: its size in blocks and the band of
 // turned block rows the encoder is given.
 struct TurnedComponent {
-    JBLOCKROW* sourceRows;            // every block row of the source component
+    JBLOCKROW* sourceRows;                // every block row of the source component
     JDIMENSION sourceWidth, sourceHeight; // the source's blocks (without padding)
-    JDIMENSION width, height;         // the turned component's blocks
-    JDIMENSION bandWidth, bandRows;   // the band buffer, padded to whole MCUs
+    JDIMENSION width, height;             // the turned component's blocks
+    JDIMENSION bandWidth, bandRows;       // the band buffer, padded to whole MCUs
     JBLOCKARRAY band;
 };
 
