@@ -9,7 +9,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <turbojpeg.h>
 
 #include "BitmapCheck.h"
@@ -180,6 +183,49 @@ TjPixels tjDecoded(const QByteArray& jpeg)
     return p;
 }
 
+// A progressive colour JPEG whose every AC coefficient of every component
+// comes in 1 + refinements scans (successive approximation): 1 + 189 x
+// (1 + refinements) scans in all.
+QByteArray manyScansJpeg(int refinements)
+{
+    constexpr int side = 16;
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = side;
+    cinfo.image_height = side;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
+    for (int c = 0; c < 3; ++c)
+        for (int k = 1; k < DCTSIZE2; ++k) {
+            scans.push_back({1, {c, 0, 0, 0}, k, k, 0, refinements});
+            for (int ah = refinements; ah > 0; --ah)
+                scans.push_back({1, {c, 0, 0, 0}, k, k, ah, ah - 1});
+        }
+    cinfo.scan_info = scans.data();
+    cinfo.num_scans = int(scans.size());
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row(side * 3);
+    for (int y = 0; y < side; ++y) {
+        for (int i = 0; i < side * 3; ++i)
+            row[i] = uint8_t(i * 5 + y * 11);
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+    std::free(out);
+    return bytes;
+}
+
 // The lossless turn of the file, or an empty array where it refuses; also
 // checks that a refusal writes nothing.
 QByteArray turnedFile(const QString& file, int quarterTurns)
@@ -284,11 +330,15 @@ TEST(LosslessTurn, CorpusFilesMatchTurboJpegTransform)
 }
 
 // What the lossless turn cannot take is left to the decoding path, and
-// nothing is written: a file cut short, one with a damaged scan, and one
-// that is not a JPEG at all.
-TEST(LosslessTurn, RefusesDamagedFiles)
+// nothing is written: a file cut short, one with a damaged scan, one that
+// is not a JPEG at all, and one of more than a thousand scans.
+TEST(LosslessTurn, RefusesDamagedAndHostileFiles)
 {
     QTemporaryDir dir;
+    // 946 scans are many but fine; 1891 are too many.
+    EXPECT_FALSE(turnedFile(saved(dir, QStringLiteral("scans.jpg"), manyScansJpeg(4)), 1).isEmpty());
+    EXPECT_TRUE(turnedFile(saved(dir, QStringLiteral("scans.jpg"), manyScansJpeg(9)), 1).isEmpty());
+
     const QByteArray source = tjJpeg(64, 48, TJSAMP_420, false);
     ASSERT_FALSE(turnedFile(saved(dir, QStringLiteral("whole.jpg"), source), 1).isEmpty());
     QByteArray scrambled = source;
