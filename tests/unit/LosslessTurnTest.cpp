@@ -4,11 +4,16 @@
 // and metadata by the rules of a save, and a picture whose sides are not
 // whole blocks, a damaged file, or one stored sideways is decoded and
 // turned as any other picture, at its full size.
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <turbojpeg.h>
 
 #include "BitmapCheck.h"
 #include "ProfileSupport.h"
@@ -18,6 +23,7 @@
 #include "platform/Picture.h"
 #include "platform/codecs/PhotoReading.h"
 #include "platform/codecs/Writers.h"
+#include "tools/convert/LosslessTurn.h"
 
 namespace {
 
@@ -107,7 +113,244 @@ QString storedSideways(const QTemporaryDir& dir)
 // (Decoding, turning and encoding again is off by up to 40 on this picture.)
 constexpr int kJpegTolerance = 4;
 
+struct TjHandle {
+    tjhandle h;
+    explicit TjHandle(tjhandle handle) : h(handle) {}
+    ~TjHandle() { tjDestroy(h); }
+};
+
+// A JPEG made by TurboJPEG from a noisy gradient, in the given chroma
+// sampling (TJSAMP_*), progressive or not.
+QByteArray tjJpeg(int width, int height, int sampling, bool progressive)
+{
+    std::vector<unsigned char> rgb(std::size_t(width) * height * 3);
+    uint32_t seed = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                seed = seed * 1664525u + 1013904223u;
+                rgb[(std::size_t(y) * width + x) * 3 + c] = uint8_t(x * (3 + c) + y * (5 - c) + (seed >> 27));
+            }
+    TjHandle tj(tjInitCompress());
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    const int flags = progressive ? TJFLAG_PROGRESSIVE : 0;
+    if (tjCompress2(tj.h, rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size, sampling, 90, flags) != 0)
+        return {};
+    QByteArray bytes(reinterpret_cast<const char*>(jpeg), qsizetype(size));
+    tjFree(jpeg);
+    return bytes;
+}
+
+// TurboJPEG's own lossless turn, refusing to cut blocks off (and, with
+// flags, a damaged file); empty where it refuses.
+QByteArray tjTurned(const QByteArray& jpeg, int quarterTurns, int flags = 0)
+{
+    static const TJXOP ops[] = {TJXOP_NONE, TJXOP_ROT90, TJXOP_ROT180, TJXOP_ROT270};
+    TjHandle tj(tjInitTransform());
+    tjtransform transform{};
+    transform.op = ops[quarterTurns];
+    transform.options = TJXOPT_PERFECT;
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const int status = tjTransform(tj.h, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                                   static_cast<unsigned long>(jpeg.size()), 1, &out, &size, &transform, flags);
+    QByteArray bytes;
+    if (status == 0)
+        bytes = QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
+    tjFree(out);
+    return bytes;
+}
+
+struct TjPixels {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+TjPixels tjDecoded(const QByteArray& jpeg)
+{
+    TjHandle tj(tjInitDecompress());
+    TjPixels p;
+    int sampling = 0, colourspace = 0;
+    const auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
+    const auto size = static_cast<unsigned long>(jpeg.size());
+    if (tjDecompressHeader3(tj.h, data, size, &p.width, &p.height, &sampling, &colourspace) != 0)
+        return {};
+    const bool cmyk = colourspace == TJCS_CMYK || colourspace == TJCS_YCCK;
+    p.rgb.resize(std::size_t(p.width) * p.height * (cmyk ? 4 : 3));
+    if (tjDecompress2(tj.h, data, size, p.rgb.data(), p.width, 0, p.height, cmyk ? TJPF_CMYK : TJPF_RGB, 0) != 0)
+        return {};
+    return p;
+}
+
+// A progressive colour JPEG whose every AC coefficient of every component
+// comes in 1 + refinements scans (successive approximation): 1 + 189 x
+// (1 + refinements) scans in all.
+QByteArray manyScansJpeg(int refinements)
+{
+    constexpr int side = 16;
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = side;
+    cinfo.image_height = side;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
+    for (int c = 0; c < 3; ++c)
+        for (int k = 1; k < DCTSIZE2; ++k) {
+            scans.push_back({1, {c, 0, 0, 0}, k, k, 0, refinements});
+            for (int ah = refinements; ah > 0; --ah)
+                scans.push_back({1, {c, 0, 0, 0}, k, k, ah, ah - 1});
+        }
+    cinfo.scan_info = scans.data();
+    cinfo.num_scans = int(scans.size());
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row(side * 3);
+    for (int y = 0; y < side; ++y) {
+        for (int i = 0; i < side * 3; ++i)
+            row[i] = uint8_t(i * 5 + y * 11);
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+    std::free(out);
+    return bytes;
+}
+
+// The lossless turn of the file, or an empty array where it refuses; also
+// checks that a refusal writes nothing.
+QByteArray turnedFile(const QString& file, int quarterTurns)
+{
+    QByteArray written;
+    int writes = 0;
+    const bool turned = TurnJpegLosslessly(file, quarterTurns, MetadataPolicy::Keep,
+                                           [&](const unsigned char* data, std::size_t size) {
+                                               ++writes;
+                                               written = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+                                           });
+    EXPECT_EQ(writes, turned ? 1 : 0);
+    return turned ? written : QByteArray();
+}
+
+QString saved(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString file = dir.filePath(name);
+    QFile f(file);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return file;
+}
+
 } // namespace
+
+// Every sampling libjpeg writes, progressive or not, by every turn: the
+// turned file decodes to exactly the pixels of TurboJPEG's lossless turn,
+// and is refused exactly where TurboJPEG's perfect turn is (a side that is
+// not whole MCUs moving to the left or top). The sizes that are not whole
+// MCUs are those where the partial blocks stay at the right or bottom edge
+// for some turns.
+TEST(LosslessTurn, MatchesTurboJpegTransform)
+{
+    struct Case {
+        const char* name;
+        int sampling, width, height;
+        bool progressive;
+    };
+    const Case cases[] = {
+        {"4:4:4", TJSAMP_444, 48, 32, false},
+        {"4:2:0", TJSAMP_420, 48, 32, false},
+        {"4:2:2", TJSAMP_422, 48, 32, false},
+        {"4:4:0", TJSAMP_440, 48, 32, false},
+        {"grey", TJSAMP_GRAY, 48, 32, false},
+        {"progressive 4:2:0", TJSAMP_420, 48, 32, true},
+        {"4:2:0 partial width", TJSAMP_420, 44, 32, false},
+        {"4:2:2 partial height", TJSAMP_422, 48, 29, false},
+        {"progressive 4:4:0 partial both", TJSAMP_440, 45, 27, true},
+        {"grey partial both", TJSAMP_GRAY, 30, 21, false},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        const QByteArray source = tjJpeg(c.width, c.height, c.sampling, c.progressive);
+        ASSERT_FALSE(source.isEmpty()) << c.name;
+        const QString file = saved(dir, QStringLiteral("source.jpg"), source);
+        for (int turn = 0; turn < 4; ++turn) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << turn * 90 << " degrees");
+            const QByteArray expected = tjTurned(source, turn);
+            const QByteArray ours = turnedFile(file, turn);
+            ASSERT_EQ(ours.isEmpty(), expected.isEmpty());
+            if (ours.isEmpty())
+                continue;
+            const TjPixels a = tjDecoded(ours), b = tjDecoded(expected);
+            ASSERT_GT(a.width, 0);
+            EXPECT_EQ(a.width, b.width);
+            EXPECT_EQ(a.height, b.height);
+            EXPECT_TRUE(a.rgb == b.rgb);
+        }
+    }
+}
+
+// Real files (restart markers, CMYK, odd sampling, damage of every kind):
+// the turn is made, and decodes to exactly TurboJPEG's pixels, wherever
+// TurboJPEG makes it without a warning, but for files stored sideways.
+TEST(LosslessTurn, CorpusFilesMatchTurboJpegTransform)
+{
+    REQUIRE_CORPUS();
+    QDirIterator files(CorpusDir() + QStringLiteral("/real"), {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    int turned = 0;
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QByteArray source = FileBytes(file);
+        const bool sideways = ExifOrientation(photoOf(file).exif) > 1;
+        for (int turn = 1; turn < 4; ++turn) {
+            SCOPED_TRACE(testing::Message() << file.toStdString() << ", " << turn * 90 << " degrees");
+            const QByteArray expected = tjTurned(source, turn, TJFLAG_STOPONWARNING);
+            const QByteArray ours = turnedFile(file, turn);
+            ASSERT_EQ(ours.isEmpty(), expected.isEmpty() || sideways);
+            if (ours.isEmpty())
+                continue;
+            ++turned;
+            const TjPixels a = tjDecoded(ours), b = tjDecoded(expected);
+            ASSERT_GT(a.width, 0);
+            EXPECT_EQ(a.width, b.width);
+            EXPECT_EQ(a.height, b.height);
+            EXPECT_TRUE(a.rgb == b.rgb);
+        }
+    }
+    EXPECT_GT(turned, 0);
+}
+
+// What the lossless turn cannot take is left to the decoding path, and
+// nothing is written: a file cut short, one with a damaged scan, one that
+// is not a JPEG at all, and one of more than a thousand scans.
+TEST(LosslessTurn, RefusesDamagedAndHostileFiles)
+{
+    QTemporaryDir dir;
+    // 946 scans are many but fine; 1891 are too many.
+    EXPECT_FALSE(turnedFile(saved(dir, QStringLiteral("scans.jpg"), manyScansJpeg(4)), 1).isEmpty());
+    EXPECT_TRUE(turnedFile(saved(dir, QStringLiteral("scans.jpg"), manyScansJpeg(9)), 1).isEmpty());
+
+    const QByteArray source = tjJpeg(64, 48, TJSAMP_420, false);
+    ASSERT_FALSE(turnedFile(saved(dir, QStringLiteral("whole.jpg"), source), 1).isEmpty());
+    QByteArray scrambled = source;
+    // Markers in the middle of the scan data.
+    for (qsizetype i = scrambled.size() / 2; i < scrambled.size() / 2 + 40; i += 2) {
+        scrambled[i] = char(0xFF);
+        scrambled[i + 1] = char(0xD0 + (i & 7));
+    }
+    const QByteArray notJpeg = QByteArray("\xFF\xD8\xFF", 3) + "not a picture";
+    for (const QByteArray& bytes : {source.left(source.size() * 2 / 3), scrambled, notJpeg})
+        EXPECT_TRUE(turnedFile(saved(dir, QStringLiteral("bad.jpg"), bytes), 1).isEmpty());
+}
 
 TEST(LosslessTurn, WholeBlocksTurnWithoutLoss)
 {

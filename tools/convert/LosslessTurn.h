@@ -1,6 +1,6 @@
 // Quarter turns of a JPEG file into a JPEG file without decoding it: the
-// DCT blocks are moved and turned (TurboJPEG's lossless transform), so
-// nothing is lost and the work is a fraction of decoding and encoding.
+// DCT blocks are moved and turned (libjpeg's coefficient API), so nothing
+// is lost and the work is a fraction of decoding and encoding.
 #pragma once
 
 #include <cstddef>
