@@ -30,10 +30,6 @@
 
 namespace {
 
-// Progressive files with thousands of scans take ages to decode for no
-// picture anyone made on purpose.
-constexpr int kMaxScans = 1000;
-
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
@@ -84,7 +80,7 @@ extern "C" void onJpegMessage(j_common_ptr cinfo, int level)
 extern "C" void onJpegProgress(j_common_ptr cinfo)
 {
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (d->input_scan_number > kMaxScans) {
+    if (d->input_scan_number > kMaxJpegScans) {
         auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
         std::snprintf(err->message, sizeof err->message, "JPEG file has too many scans");
         std::longjmp(err->jump, 1);

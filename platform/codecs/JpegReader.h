@@ -6,6 +6,10 @@
 
 std::unique_ptr<TGraphic> LoadJpeg(ByteView data, const QString& fileName);
 
+// Progressive files with more scans are refused: thousands of scans take
+// ages to decode for no picture anyone made on purpose.
+constexpr int kMaxJpegScans = 1000;
+
 // A quick look at a large JPEG shown shrunk into a view of viewWidth x
 // viewHeight: the picture decoded by libjpeg's DCT scaling at 1/2, 1/4 or
 // 1/8, whichever is the smallest that still covers the picture's shown size,

@@ -27,14 +27,11 @@
 #include "platform/FileNames.h"
 #include "platform/PictureFormats.h"
 #include "platform/SizeLimit.h"
+#include "platform/codecs/JpegReader.h"
 #include "platform/codecs/PhotoReading.h"
 #include "platform/codecs/WriterFormats.h"
 
 namespace {
-
-// The JPEG reader's limit: progressive files with thousands of scans take
-// ages to read for no picture anyone made on purpose.
-constexpr int kMaxScans = 1000;
 
 // The turned file is coded with the standard Huffman tables. Tables made
 // for the file (a second pass over the turned blocks) make it 7-9 % smaller
@@ -112,7 +109,7 @@ extern "C" void onTurnMessage(j_common_ptr cinfo, int level)
 
 extern "C" void onTurnProgress(j_common_ptr cinfo)
 {
-    if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
+    if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans)
         std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
 }
 
