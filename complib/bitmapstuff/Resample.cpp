@@ -305,7 +305,7 @@ public:
     StreamedRowPass(int sourceWidth, int sourceHeight, const RowReader& read, uint8_t* target0,
                     std::ptrdiff_t targetStride)
         : read_(read), height_(sourceHeight), rowBytes_(3 * std::ptrdiff_t(sourceWidth)),
-          slotRows_(std::vector<uint8_t>(std::size_t(kSlots * kChunk) * std::size_t(rowBytes_))),
+          slotRows_(std::make_unique_for_overwrite<uint8_t[]>(std::size_t(kSlots * kChunk) * std::size_t(rowBytes_))),
           target0_(target0), targetStride_(targetStride)
     {
     }
@@ -373,13 +373,13 @@ private:
     }
     uint8_t* rowsOf(const Slot& slot)
     {
-        return slotRows_.data() + std::ptrdiff_t(&slot - slots_) * kChunk * rowBytes_;
+        return slotRows_.get() + std::ptrdiff_t(&slot - slots_) * kChunk * rowBytes_;
     }
 
     const RowReader& read_;
     const int height_;
     const std::ptrdiff_t rowBytes_;
-    std::vector<uint8_t> slotRows_;
+    const std::unique_ptr<uint8_t[]> slotRows_;
     uint8_t* const target0_;
     const std::ptrdiff_t targetStride_;
 
@@ -459,8 +459,8 @@ std::unique_ptr<TBitmap> StretchRowsToBitmap(int sourceWidth, int sourceHeight, 
 
     // Rows across: the source's height at the target's width.
     const std::ptrdiff_t acrossBytes = 3 * std::ptrdiff_t(width);
-    std::vector<uint8_t> rows(std::size_t(sourceHeight) * std::size_t(acrossBytes));
-    StreamedRowPass streamed(sourceWidth, sourceHeight, read, rows.data(), acrossBytes);
+    const auto rows = std::make_unique_for_overwrite<uint8_t[]>(std::size_t(sourceHeight) * std::size_t(acrossBytes));
+    StreamedRowPass streamed(sourceWidth, sourceHeight, read, rows.get(), acrossBytes);
     // Two workers at most: one reads, the other passes.
     const std::size_t hugeWork = std::size_t(1) << 40;
     ParallelRows(2, hugeWork, [&](int, int) {
@@ -472,7 +472,7 @@ std::unique_ptr<TBitmap> StretchRowsToBitmap(int sourceWidth, int sourceHeight, 
     auto result = newTarget(width, height, nullptr);
     const std::size_t downTaps = down.weights.size() / std::size_t(height);
     ParallelRows(height, downTaps * std::size_t(acrossBytes), [&](int begin, int end) {
-        ResampleColumns(ResamplePlane{rows.data(), acrossBytes, 0}, int(acrossBytes), result->ScanLine(0),
+        ResampleColumns(ResamplePlane{rows.get(), acrossBytes, 0}, int(acrossBytes), result->ScanLine(0),
                         result->RowStride(), down, begin, end);
     });
     return result;
