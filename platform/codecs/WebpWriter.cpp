@@ -31,7 +31,7 @@ const char* encodeErrorText(WebPEncodingError error)
     throw Exception(QStringLiteral("WebP error: %1").arg(QLatin1String(what)));
 }
 
-// WebPDataClear, which calls libwebp directly.
+// What WebPDataClear does; the header's inline version calls libwebp directly.
 void clearData(WebPData* data)
 {
     WebpLibrary().WebPFree(const_cast<uint8_t*>(data->bytes));
