@@ -23,10 +23,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${MERVANE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries come from dpkg-shlibdeps; Qt's platform plugins and the
-# fonts that stand in for the design's fonts are loaded at run time.
+# The libraries come from dpkg-shlibdeps; Qt's platform plugins, the fonts
+# that stand in for the design's fonts and the photo codec libraries
+# (cmake/CodecLibraries.cmake) are loaded at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+list(JOIN MERVANE_CODEC_PACKAGES ", " codec_packages)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
+if(codec_packages)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${codec_packages}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_SOURCE_GENERATOR TGZ)

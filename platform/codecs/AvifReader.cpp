@@ -13,14 +13,13 @@
 #include <algorithm>
 #include <memory>
 
-#include <avif/avif.h>
-
 #include "platform/SizeLimit.h"
+#include "platform/codecs/AvifLibrary.h"
 
 namespace {
 
 struct DecoderFree {
-    void operator()(avifDecoder* d) const { avifDecoderDestroy(d); }
+    void operator()(avifDecoder* d) const { AvifLibrary().avifDecoderDestroy(d); }
 };
 
 // The picture turned anticlockwise by quarter turns, then mirrored (mode 0:
@@ -66,7 +65,7 @@ TBitmap transformed(const TBitmap& source, int quarterTurns, int mirror)
 {
     if (result == AVIF_RESULT_OUT_OF_MEMORY)
         throw std::bad_alloc();
-    QString text = QString::fromUtf8(avifResultToString(result));
+    QString text = QString::fromUtf8(AvifLibrary().avifResultToString(result));
     if (decoder && decoder->diag.error[0])
         text += QStringLiteral(" (%1)").arg(QString::fromUtf8(decoder->diag.error));
     throw Exception(QStringLiteral("AVIF error: %1").arg(text));
@@ -78,16 +77,17 @@ DecodedPhoto DecodeAvif(ByteView data)
 {
     if (data.empty())
         Damaged("AVIF", "the file is empty");
-    std::unique_ptr<avifDecoder, DecoderFree> decoder(avifDecoderCreate());
+    const AvifApi& api = AvifLibrary();
+    std::unique_ptr<avifDecoder, DecoderFree> decoder(api.avifDecoderCreate());
     if (!decoder)
         throw std::bad_alloc();
     decoder->maxThreads = 2;
     decoder->ignoreExif = AVIF_TRUE;
     decoder->ignoreXMP = AVIF_TRUE;
     decoder->imageDimensionLimit = uint32_t(kMaxPictureSide);
-    if (const avifResult r = avifDecoderSetIOMemory(decoder.get(), data.data(), data.size()); r != AVIF_RESULT_OK)
+    if (const avifResult r = api.avifDecoderSetIOMemory(decoder.get(), data.data(), data.size()); r != AVIF_RESULT_OK)
         fail(decoder.get(), r);
-    if (const avifResult r = avifDecoderParse(decoder.get()); r != AVIF_RESULT_OK)
+    if (const avifResult r = api.avifDecoderParse(decoder.get()); r != AVIF_RESULT_OK)
         fail(decoder.get(), r);
 
     const avifImage* header = decoder->image;
@@ -99,7 +99,7 @@ DecodedPhoto DecodeAvif(ByteView data)
     decoder->imageSizeLimit = uint32_t(std::min<uint64_t>(uint64_t(header->width) * header->height,
                                                           decoder->imageSizeLimit));
 
-    if (const avifResult r = avifDecoderNextImage(decoder.get()); r != AVIF_RESULT_OK)
+    if (const avifResult r = api.avifDecoderNextImage(decoder.get()); r != AVIF_RESULT_OK)
         fail(decoder.get(), r);
     const avifImage* image = decoder->image;
     if (image->width != header->width || image->height != header->height)
@@ -117,13 +117,13 @@ DecodedPhoto DecodeAvif(ByteView data)
     TBitmap& bitmap = photo.bitmap;
     bitmap.Allocate(int(image->width), int(image->height), alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
     avifRGBImage rgb;
-    avifRGBImageSetDefaults(&rgb, image);
+    api.avifRGBImageSetDefaults(&rgb, image);
     rgb.format = alpha ? AVIF_RGB_FORMAT_BGRA : AVIF_RGB_FORMAT_BGR;
     rgb.depth = 8;
     rgb.alphaPremultiplied = AVIF_FALSE;
     rgb.pixels = bitmap.ScanLine(0);
     rgb.rowBytes = uint32_t(bitmap.ByteStride());
-    if (const avifResult r = avifImageYUVToRGB(image, &rgb); r != AVIF_RESULT_OK)
+    if (const avifResult r = api.avifImageYUVToRGB(image, &rgb); r != AVIF_RESULT_OK)
         fail(decoder.get(), r);
 
     const int turns = (image->transformFlags & AVIF_TRANSFORM_IROT) ? image->irot.angle & 3 : 0;

@@ -10,23 +10,22 @@
 
 #include <algorithm>
 
-#include <avif/avif.h>
-
 #include "platform/Bitmap.h"
 #include "platform/Types.h"
+#include "platform/codecs/AvifLibrary.h"
 #include "platform/codecs/OutputFile.h"
 
 namespace {
 
 struct ImageFree {
-    void operator()(avifImage* i) const { avifImageDestroy(i); }
+    void operator()(avifImage* i) const { AvifLibrary().avifImageDestroy(i); }
 };
 struct EncoderFree {
-    void operator()(avifEncoder* e) const { avifEncoderDestroy(e); }
+    void operator()(avifEncoder* e) const { AvifLibrary().avifEncoderDestroy(e); }
 };
 struct Output {
     avifRWData data = AVIF_DATA_EMPTY;
-    ~Output() { avifRWDataFree(&data); }
+    ~Output() { AvifLibrary().avifRWDataFree(&data); }
 };
 
 void check(avifResult result)
@@ -35,14 +34,16 @@ void check(avifResult result)
         return;
     if (result == AVIF_RESULT_OUT_OF_MEMORY)
         throw std::bad_alloc();
-    throw Exception(QStringLiteral("AVIF error: %1").arg(QString::fromUtf8(avifResultToString(result))));
+    const char* text = AvifLibrary().avifResultToString(result);
+    throw Exception(QStringLiteral("AVIF error: %1").arg(QString::fromUtf8(text)));
 }
 
 void encode(const TBitmap& bitmap, const SaveOptions& options, OutputFile& out)
 {
+    const AvifApi& api = AvifLibrary();
     const bool alpha = bitmap.PixelFormat() == TPixelFormat::pf32bit;
     std::unique_ptr<avifImage, ImageFree> image(
-        avifImageCreate(uint32_t(bitmap.Width()), uint32_t(bitmap.Height()), 8, AVIF_PIXEL_FORMAT_YUV420));
+        api.avifImageCreate(uint32_t(bitmap.Width()), uint32_t(bitmap.Height()), 8, AVIF_PIXEL_FORMAT_YUV420));
     if (!image)
         throw std::bad_alloc();
     image->colorPrimaries = AVIF_COLOR_PRIMARIES_BT709;
@@ -50,19 +51,19 @@ void encode(const TBitmap& bitmap, const SaveOptions& options, OutputFile& out)
     image->matrixCoefficients = AVIF_MATRIX_COEFFICIENTS_BT601;
     image->yuvRange = AVIF_RANGE_FULL;
     if (!options.photo.icc.isEmpty())
-        avifImageSetProfileICC(image.get(), reinterpret_cast<const uint8_t*>(options.photo.icc.constData()),
-                               std::size_t(options.photo.icc.size()));
+        api.avifImageSetProfileICC(image.get(), reinterpret_cast<const uint8_t*>(options.photo.icc.constData()),
+                                   std::size_t(options.photo.icc.size()));
 
     avifRGBImage rgb;
-    avifRGBImageSetDefaults(&rgb, image.get());
+    api.avifRGBImageSetDefaults(&rgb, image.get());
     rgb.format = alpha ? AVIF_RGB_FORMAT_BGRA : AVIF_RGB_FORMAT_BGR;
     rgb.depth = 8;
     // The conversion only reads the pixels.
     rgb.pixels = const_cast<uint8_t*>(bitmap.ConstScanLine(0));
     rgb.rowBytes = uint32_t(bitmap.ByteStride());
-    check(avifImageRGBToYUV(image.get(), &rgb));
+    check(api.avifImageRGBToYUV(image.get(), &rgb));
 
-    std::unique_ptr<avifEncoder, EncoderFree> encoder(avifEncoderCreate());
+    std::unique_ptr<avifEncoder, EncoderFree> encoder(api.avifEncoderCreate());
     if (!encoder)
         throw std::bad_alloc();
     const int quantizer = AvifQuantizer(options.quality);
@@ -77,7 +78,7 @@ void encode(const TBitmap& bitmap, const SaveOptions& options, OutputFile& out)
     encoder->tileColsLog2 = tiles.columnsLog2;
     encoder->tileRowsLog2 = tiles.rowsLog2;
     Output output;
-    check(avifEncoderWrite(encoder.get(), image.get(), &output.data));
+    check(api.avifEncoderWrite(encoder.get(), image.get(), &output.data));
     out.Write(output.data.data, output.data.size);
 }
 

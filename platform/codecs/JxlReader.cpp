@@ -10,14 +10,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <thread>
 
-#include <jxl/decode.h>
-#include <jxl/decode_cxx.h>
-#include <jxl/resizable_parallel_runner.h>
-#include <jxl/resizable_parallel_runner_cxx.h>
-
 #include "platform/SizeLimit.h"
+#include "platform/codecs/JxlLibrary.h"
 
 namespace {
 
@@ -45,35 +42,44 @@ extern "C" void onPixels(void* opaque, size_t x, size_t y, size_t count, const v
     }
 }
 
+struct DecoderFree {
+    void operator()(JxlDecoder* d) const { JxlLibrary().JxlDecoderDestroy(d); }
+};
+struct RunnerFree {
+    void operator()(void* r) const { JxlThreadsLibrary().JxlResizableParallelRunnerDestroy(r); }
+};
+
 } // namespace
 
 DecodedPhoto DecodeJxl(ByteView data)
 {
     if (data.empty())
         Damaged("JPEG XL", "the file is empty");
-    const JxlDecoderPtr decoder = JxlDecoderMake(nullptr);
-    const JxlResizableParallelRunnerPtr runner = JxlResizableParallelRunnerMake(nullptr);
+    const JxlApi& api = JxlLibrary();
+    const JxlThreadsApi& threads = JxlThreadsLibrary();
+    const std::unique_ptr<JxlDecoder, DecoderFree> decoder(api.JxlDecoderCreate(nullptr));
+    const std::unique_ptr<void, RunnerFree> runner(threads.JxlResizableParallelRunnerCreate(nullptr));
     if (!decoder || !runner)
         throw std::bad_alloc();
     JxlDecoder* dec = decoder.get();
-    if (JxlDecoderSubscribeEvents(dec, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE) !=
+    if (api.JxlDecoderSubscribeEvents(dec, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE) !=
             JXL_DEC_SUCCESS ||
-        JxlDecoderSetParallelRunner(dec, JxlResizableParallelRunner, runner.get()) != JXL_DEC_SUCCESS ||
-        JxlDecoderSetUnpremultiplyAlpha(dec, JXL_TRUE) != JXL_DEC_SUCCESS)
+        api.JxlDecoderSetParallelRunner(dec, threads.JxlResizableParallelRunner, runner.get()) != JXL_DEC_SUCCESS ||
+        api.JxlDecoderSetUnpremultiplyAlpha(dec, JXL_TRUE) != JXL_DEC_SUCCESS)
         throw Exception(QStringLiteral("JPEG XL error: the decoder cannot be set up"));
-    if (JxlDecoderSetInput(dec, data.data(), data.size()) != JXL_DEC_SUCCESS)
+    if (api.JxlDecoderSetInput(dec, data.data(), data.size()) != JXL_DEC_SUCCESS)
         throw Exception(QStringLiteral("JPEG XL error: the decoder cannot be set up"));
-    JxlDecoderCloseInput(dec);
+    api.JxlDecoderCloseInput(dec);
 
     DecodedPhoto photo;
     Target target = {};
     JxlPixelFormat format = {3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
     for (;;) {
-        const JxlDecoderStatus status = JxlDecoderProcessInput(dec);
+        const JxlDecoderStatus status = api.JxlDecoderProcessInput(dec);
         switch (status) {
         case JXL_DEC_BASIC_INFO: {
             JxlBasicInfo info;
-            if (JxlDecoderGetBasicInfo(dec, &info) != JXL_DEC_SUCCESS)
+            if (api.JxlDecoderGetBasicInfo(dec, &info) != JXL_DEC_SUCCESS)
                 Damaged("JPEG XL", "the header cannot be read");
             // Orientations 5 to 8 swap the sides.
             const bool transposed = info.orientation >= JXL_ORIENT_TRANSPOSE;
@@ -86,18 +92,19 @@ DecodedPhoto DecodeJxl(ByteView data)
             photo.bitmap.Allocate(int(width), int(height), alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
             target = {photo.bitmap.ScanLine(0), photo.bitmap.RowStride(), int(width), int(height), alpha ? 4 : 3};
             format.num_channels = uint32_t(target.bytes);
-            JxlResizableParallelRunnerSetThreads(
-                runner.get(), std::min<size_t>(JxlResizableParallelRunnerSuggestThreads(info.xsize, info.ysize),
-                                               std::max(1u, std::thread::hardware_concurrency())));
+            const size_t suggested = threads.JxlResizableParallelRunnerSuggestThreads(info.xsize, info.ysize);
+            threads.JxlResizableParallelRunnerSetThreads(
+                runner.get(), std::min<size_t>(suggested, std::max(1u, std::thread::hardware_concurrency())));
             break;
         }
         case JXL_DEC_COLOR_ENCODING: {
             size_t size = 0;
-            if (JxlDecoderGetICCProfileSize(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) == JXL_DEC_SUCCESS &&
+            if (api.JxlDecoderGetICCProfileSize(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) ==
+                    JXL_DEC_SUCCESS &&
                 size > 0 && size < MaxPictureBytes()) {
                 QByteArray icc(qsizetype(size), Qt::Uninitialized);
-                if (JxlDecoderGetColorAsICCProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
-                                                   reinterpret_cast<uint8_t*>(icc.data()), size) == JXL_DEC_SUCCESS)
+                if (api.JxlDecoderGetColorAsICCProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                                       reinterpret_cast<uint8_t*>(icc.data()), size) == JXL_DEC_SUCCESS)
                     photo.icc = std::move(icc);
             }
             break;
@@ -105,7 +112,7 @@ DecodedPhoto DecodeJxl(ByteView data)
         case JXL_DEC_NEED_IMAGE_OUT_BUFFER:
             if (!target.top)
                 Damaged("JPEG XL", "pixels come before the header");
-            if (JxlDecoderSetImageOutCallback(dec, &format, onPixels, &target) != JXL_DEC_SUCCESS)
+            if (api.JxlDecoderSetImageOutCallback(dec, &format, onPixels, &target) != JXL_DEC_SUCCESS)
                 throw Exception(QStringLiteral("JPEG XL error: the decoder refuses the pixel format"));
             break;
         case JXL_DEC_FULL_IMAGE:

@@ -10,10 +10,8 @@
 #include <cstring>
 #include <memory>
 
-#include <webp/decode.h>
-#include <webp/demux.h>
-
 #include "platform/SizeLimit.h"
+#include "platform/codecs/WebpLibrary.h"
 
 namespace {
 
@@ -41,30 +39,31 @@ const char* statusText(VP8StatusCode status)
 }
 
 struct DemuxFree {
-    void operator()(WebPDemuxer* d) const { WebPDemuxDelete(d); }
+    void operator()(WebPDemuxer* d) const { WebpDemuxLibrary().WebPDemuxDelete(d); }
 };
 struct AnimFree {
-    void operator()(WebPAnimDecoder* d) const { WebPAnimDecoderDelete(d); }
+    void operator()(WebPAnimDecoder* d) const { WebpDemuxLibrary().WebPAnimDecoderDelete(d); }
 };
 
 QByteArray iccProfile(ByteView data)
 {
+    const WebpDemuxApi& api = WebpDemuxLibrary();
     const WebPData whole = {data.data(), data.size()};
-    std::unique_ptr<WebPDemuxer, DemuxFree> demux(WebPDemux(&whole));
-    if (!demux || !(WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG))
+    std::unique_ptr<WebPDemuxer, DemuxFree> demux(api.WebPDemuxInternal(&whole, 0, nullptr, WEBP_DEMUX_ABI_VERSION));
+    if (!demux || !(api.WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG))
         return {};
     WebPChunkIterator chunk;
     QByteArray icc;
-    if (WebPDemuxGetChunk(demux.get(), "ICCP", 1, &chunk))
+    if (api.WebPDemuxGetChunk(demux.get(), "ICCP", 1, &chunk))
         icc = QByteArray(reinterpret_cast<const char*>(chunk.chunk.bytes), qsizetype(chunk.chunk.size));
-    WebPDemuxReleaseChunkIterator(&chunk);
+    api.WebPDemuxReleaseChunkIterator(&chunk);
     return icc;
 }
 
-void decodeStill(ByteView data, TBitmap& bitmap, bool alpha)
+void decodeStill(const WebpApi& api, ByteView data, TBitmap& bitmap, bool alpha)
 {
     WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config))
+    if (!api.WebPInitDecoderConfigInternal(&config, WEBP_DECODER_ABI_VERSION))
         throw Exception(QStringLiteral("WebP error: the library does not match its header"));
     config.options.use_threads = 1;
     config.output.colorspace = alpha ? MODE_BGRA : MODE_BGR;
@@ -72,30 +71,32 @@ void decodeStill(ByteView data, TBitmap& bitmap, bool alpha)
     config.output.u.RGBA.rgba = bitmap.ScanLine(0);
     config.output.u.RGBA.stride = int(bitmap.ByteStride());
     config.output.u.RGBA.size = bitmap.ByteStride() * std::size_t(bitmap.Height());
-    const VP8StatusCode status = WebPDecode(data.data(), data.size(), &config);
-    WebPFreeDecBuffer(&config.output);
+    const VP8StatusCode status = api.WebPDecode(data.data(), data.size(), &config);
+    api.WebPFreeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK)
         fail(status);
 }
 
 void decodeFirstFrame(ByteView data, TBitmap& bitmap, bool alpha)
 {
+    const WebpDemuxApi& api = WebpDemuxLibrary();
     WebPAnimDecoderOptions options;
-    if (!WebPAnimDecoderOptionsInit(&options))
+    if (!api.WebPAnimDecoderOptionsInitInternal(&options, WEBP_DEMUX_ABI_VERSION))
         throw Exception(QStringLiteral("WebP error: the library does not match its header"));
     options.color_mode = MODE_BGRA;
     options.use_threads = 1;
     const WebPData whole = {data.data(), data.size()};
-    std::unique_ptr<WebPAnimDecoder, AnimFree> decoder(WebPAnimDecoderNew(&whole, &options));
+    std::unique_ptr<WebPAnimDecoder, AnimFree> decoder(
+        api.WebPAnimDecoderNewInternal(&whole, &options, WEBP_DEMUX_ABI_VERSION));
     if (!decoder)
         Damaged("WebP", "the animation cannot be read");
     WebPAnimInfo info;
-    if (!WebPAnimDecoderGetInfo(decoder.get(), &info) || int(info.canvas_width) != bitmap.Width() ||
+    if (!api.WebPAnimDecoderGetInfo(decoder.get(), &info) || int(info.canvas_width) != bitmap.Width() ||
         int(info.canvas_height) != bitmap.Height())
         Damaged("WebP", "the animation does not match its header");
     uint8_t* canvas = nullptr;
     int timestamp = 0;
-    if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) || !canvas)
+    if (!api.WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) || !canvas)
         Damaged("WebP", "the first frame cannot be decoded");
     const int width = bitmap.Width();
     uint8_t* top = bitmap.ScanLine(0);
@@ -121,8 +122,11 @@ DecodedPhoto DecodeWebp(ByteView data)
 {
     if (data.empty())
         Damaged("WebP", "the file is empty");
+    const WebpApi& api = WebpLibrary();
     WebPBitstreamFeatures features;
-    if (const VP8StatusCode status = WebPGetFeatures(data.data(), data.size(), &features); status != VP8_STATUS_OK)
+    if (const VP8StatusCode status =
+            api.WebPGetFeaturesInternal(data.data(), data.size(), &features, WEBP_DECODER_ABI_VERSION);
+        status != VP8_STATUS_OK)
         fail(status);
     if (features.width <= 0 || features.height <= 0)
         Damaged("WebP", "the picture has no size");
@@ -134,7 +138,7 @@ DecodedPhoto DecodeWebp(ByteView data)
     if (features.has_animation)
         decodeFirstFrame(data, photo.bitmap, alpha);
     else
-        decodeStill(data, photo.bitmap, alpha);
+        decodeStill(api, data, photo.bitmap, alpha);
     photo.icc = iccProfile(data);
     return photo;
 }

@@ -5,12 +5,10 @@
 // through libwebpmux when there is one.
 #include "platform/codecs/WebpWriter.h"
 
-#include <webp/encode.h>
-#include <webp/mux.h>
-
 #include "platform/Bitmap.h"
 #include "platform/Types.h"
 #include "platform/codecs/OutputFile.h"
+#include "platform/codecs/WebpLibrary.h"
 
 namespace {
 
@@ -33,10 +31,17 @@ const char* encodeErrorText(WebPEncodingError error)
     throw Exception(QStringLiteral("WebP error: %1").arg(QLatin1String(what)));
 }
 
+// What WebPDataClear does; the header's inline version calls libwebp directly.
+void clearData(WebPData* data)
+{
+    WebpLibrary().WebPFree(const_cast<uint8_t*>(data->bytes));
+    *data = {nullptr, 0};
+}
+
 struct Encoded {
     WebPMemoryWriter memory;
-    Encoded() { WebPMemoryWriterInit(&memory); }
-    ~Encoded() { WebPMemoryWriterClear(&memory); }
+    Encoded() { WebpLibrary().WebPMemoryWriterInit(&memory); }
+    ~Encoded() { WebpLibrary().WebPMemoryWriterClear(&memory); }
     Encoded(const Encoded&) = delete;
     Encoded& operator=(const Encoded&) = delete;
 };
@@ -45,25 +50,26 @@ struct Picture {
     WebPPicture pic;
     Picture()
     {
-        if (!WebPPictureInit(&pic))
+        if (!WebpLibrary().WebPPictureInitInternal(&pic, WEBP_ENCODER_ABI_VERSION))
             fail("the library does not match its header");
     }
-    ~Picture() { WebPPictureFree(&pic); }
+    ~Picture() { WebpLibrary().WebPPictureFree(&pic); }
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
 };
 
 void encode(const TBitmap& bitmap, bool lossless, int quality, Encoded& result)
 {
+    const WebpApi& api = WebpLibrary();
     WebPConfig config;
-    if (!WebPConfigInit(&config))
+    if (!api.WebPConfigInitInternal(&config, WEBP_PRESET_DEFAULT, 75.f, WEBP_ENCODER_ABI_VERSION))
         fail("the library does not match its header");
     config.lossless = lossless ? 1 : 0;
     // For lossless files the quality is the effort: 75, the library's usual.
     config.quality = float(lossless ? 75 : quality);
     config.method = 4;
     config.thread_level = 1;
-    if (!WebPValidateConfig(&config))
+    if (!api.WebPValidateConfig(&config))
         fail("invalid settings");
 
     Picture picture;
@@ -73,13 +79,13 @@ void encode(const TBitmap& bitmap, bool lossless, int quality, Encoded& result)
     pic.use_argb = lossless ? 1 : 0;
     const uint8_t* rows = bitmap.ConstScanLine(0);
     const int stride = int(bitmap.ByteStride());
-    const bool imported = bitmap.PixelFormat() == TPixelFormat::pf32bit ? WebPPictureImportBGRA(&pic, rows, stride)
-                                                                         : WebPPictureImportBGR(&pic, rows, stride);
+    const bool imported = bitmap.PixelFormat() == TPixelFormat::pf32bit ? api.WebPPictureImportBGRA(&pic, rows, stride)
+                                                                         : api.WebPPictureImportBGR(&pic, rows, stride);
     if (!imported)
         throw std::bad_alloc();
-    pic.writer = WebPMemoryWrite;
+    pic.writer = api.WebPMemoryWrite;
     pic.custom_ptr = &result.memory;
-    if (!WebPEncode(&config, &pic))
+    if (!api.WebPEncode(&config, &pic))
         fail(encodeErrorText(pic.error_code));
 }
 
@@ -114,22 +120,24 @@ void WriteWebp(const TBitmap& bitmap, OutputFile& out, const SaveOptions& option
         return;
     }
     const WebPData image = {encoded.memory.mem, encoded.memory.size};
-    WebPMux* mux = WebPMuxCreate(&image, 0);
+    const WebpMuxApi& muxApi = WebpMuxLibrary();
+    WebPMux* mux = muxApi.WebPMuxCreateInternal(&image, 0, WEBP_MUX_ABI_VERSION);
     if (!mux)
         fail("the encoded picture cannot be read back");
     const WebPData icc = {reinterpret_cast<const uint8_t*>(options.photo.icc.constData()), std::size_t(options.photo.icc.size())};
     WebPData assembled = {nullptr, 0};
-    const bool ok = WebPMuxSetChunk(mux, "ICCP", &icc, 1) == WEBP_MUX_OK && WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK;
-    WebPMuxDelete(mux);
+    const bool ok = muxApi.WebPMuxSetChunk(mux, "ICCP", &icc, 1) == WEBP_MUX_OK &&
+                    muxApi.WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK;
+    muxApi.WebPMuxDelete(mux);
     if (!ok) {
-        WebPDataClear(&assembled);
+        clearData(&assembled);
         fail("the colour profile cannot be added");
     }
     try {
         out.Write(assembled.bytes, assembled.size);
     } catch (...) {
-        WebPDataClear(&assembled);
+        clearData(&assembled);
         throw;
     }
-    WebPDataClear(&assembled);
+    clearData(&assembled);
 }

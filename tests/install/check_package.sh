@@ -54,14 +54,16 @@ fi
 deb=$(echo "$work"/out/mervane_*.deb)
 [ -f "$deb" ] || { echo "FAIL: cpack made no mervane_*.deb"; cat cpack.log; exit 1; }
 
-# The control fields; the libraries come from dpkg-shlibdeps.
+# The control fields; the libraries come from dpkg-shlibdeps, except the
+# photo codec libraries, which the programs open when a picture needs them.
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = mervane ] || fail "Package is \"$(field Package)\""
 [ "$(field Version)" = "$version" ] || fail "Version is \"$(field Version)\", not $version"
 [ "$(field Section)" = graphics ] || fail "Section is \"$(field Section)\""
 [[ $(field Maintainer) == *\<*@*\> ]] || fail "Maintainer is \"$(field Maintainer)\""
 [ "$(field Description | head -1)" = "prepare photographs for publishing" ] || fail "the description's first line is \"$(field Description | head -1)\""
-for dependency in libqt6widgets6 libjpeg62-turbo libtiff6 qt6-qpa-plugins fonts-liberation; do
+for dependency in libqt6widgets6 libjpeg62-turbo libtiff6 qt6-qpa-plugins fonts-liberation \
+  libheif1 libavif15 libjxl0.7 libwebp7 libwebpmux3 libwebpdemux2; do
   [[ $(field Depends) == *"$dependency"* ]] || fail "Depends lacks $dependency: $(field Depends)"
 done
 mapfile -t files < <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print substr($6, 2) }')
