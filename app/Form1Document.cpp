@@ -68,8 +68,9 @@ bool TForm1::openPreview(const QString& fileName)
     if (!format || format->load != LoadJpeg)
         return false;
     JpegPreview preview;
+    FileContents contents;
     try {
-        const FileContents contents = ReadWholeFile(fileName);
+        contents = ReadWholeFile(fileName);
         preview = DecodeJpegPreview(contents.View(), Image1->ClientWidth(), Image1->ClientHeight(), kPreviewPixels);
     } catch (const std::exception&) {
         // The whole read says what is wrong, in its own words.
@@ -80,7 +81,7 @@ bool TForm1::openPreview(const QString& fileName)
     TPicture& picture = Image1->Picture();
     beforePreview_ = picture.Graphic() ? picture.Graphic()->Clone() : nullptr;
     fullSize_ = QSize(preview.width, preview.height);
-    fullLoad_->Start(fileName);
+    fullLoad_->Start(fileName, std::move(contents));
     picture.SetBitmap(preview.bitmap);
     Image1->Invalidate();
     resize(width() + 1, height());

@@ -18,7 +18,7 @@ struct FullPictureLoad::Job {
 
 FullPictureLoad::FullPictureLoad(QObject* receiver, std::function<void()> finished, PictureFileReader read)
     : receiver_(receiver), finished_(std::move(finished)),
-      read_(read ? std::move(read) : PictureFileReader(LoadGraphicFromFile))
+      read_(read ? std::move(read) : PictureFileReader(LoadGraphic))
 {
 }
 
@@ -28,18 +28,18 @@ FullPictureLoad::~FullPictureLoad()
     reap(true);
 }
 
-void FullPictureLoad::Start(const QString& fileName)
+void FullPictureLoad::Start(const QString& fileName, FileContents contents)
 {
     Discard();
     reap(false);
     auto job = std::make_shared<Job>();
     job->receiver = receiver_;
     job_ = job;
-    workers_.push_back({job, std::thread([this, job, fileName, read = read_] {
+    workers_.push_back({job, std::thread([this, job, fileName, contents = std::move(contents), read = read_] {
                             std::unique_ptr<TGraphic> graphic;
                             std::exception_ptr failure;
                             try {
-                                graphic = read(fileName);
+                                graphic = read(contents.View(), fileName);
                             } catch (...) {
                                 failure = std::current_exception();
                             }

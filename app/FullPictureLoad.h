@@ -14,9 +14,11 @@
 #include <QString>
 
 #include "platform/Graphic.h"
+#include "platform/PictureFormats.h"
 
-// How the whole picture is read: LoadGraphicFromFile unless a test says.
-using PictureFileReader = std::function<std::unique_ptr<TGraphic>(const QString& fileName)>;
+// How the whole picture is made from the file's bytes: LoadGraphic unless a
+// test says.
+using PictureFileReader = std::function<std::unique_ptr<TGraphic>(ByteView data, const QString& fileName)>;
 
 class FullPictureLoad {
 public:
@@ -27,9 +29,10 @@ public:
     FullPictureLoad(const FullPictureLoad&) = delete;
     FullPictureLoad& operator=(const FullPictureLoad&) = delete;
 
-    // Reads fileName as opening it does (the reader given), in a worker;
-    // any current load is discarded.
-    void Start(const QString& fileName);
+    // Reads the picture from the contents of fileName (read already, for
+    // the preview) as opening it does (the reader given), in a worker; any
+    // current load is discarded.
+    void Start(const QString& fileName, FileContents contents);
     // A load started and its result not yet taken.
     bool Pending() const { return job_ != nullptr; }
     // Waits until the current load has ended; may run on any thread.

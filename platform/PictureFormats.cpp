@@ -170,16 +170,28 @@ std::unique_ptr<TGraphic> loadByExtensionOrSignature(GraphicLoader byExtension, 
     }
 }
 
-} // namespace
-
-std::unique_ptr<TGraphic> LoadGraphicFromFile(const QString& fileName)
+// The format of the file's extension; throws for an extension no reader has.
+const PictureFormat& formatOf(const QString& fileName)
 {
     const QString ext = ExtractFileExt(fileName).mid(1);
     const PictureFormat* format = FindPictureFormat(ext);
     if (!format)
         throw Exception(QStringLiteral("Unknown picture file extension (.%1)").arg(ext));
+    return *format;
+}
+
+} // namespace
+
+std::unique_ptr<TGraphic> LoadGraphicFromFile(const QString& fileName)
+{
+    const PictureFormat& format = formatOf(fileName);
     const FileContents contents = ReadWholeFile(fileName);
-    return loadByExtensionOrSignature(format->load, contents.View(), fileName);
+    return loadByExtensionOrSignature(format.load, contents.View(), fileName);
+}
+
+std::unique_ptr<TGraphic> LoadGraphic(ByteView data, const QString& fileName)
+{
+    return loadByExtensionOrSignature(formatOf(fileName).load, data, fileName);
 }
 
 bool IsImageFile(const QString& fileName)

@@ -43,6 +43,8 @@ FileContents ReadWholeFile(const QString& fileName);
 // Reads a file with the reader of its extension. Throws
 // "Unknown picture file extension (.%s)" or the reader's own error.
 std::unique_ptr<TGraphic> LoadGraphicFromFile(const QString& fileName);
+// The same for a file already read: its bytes and its name.
+std::unique_ptr<TGraphic> LoadGraphic(ByteView data, const QString& fileName);
 
 // True when the name's extension (dot included, any case) occurs anywhere
 // in the lower-cased filter text. A substring test, not a comparison of

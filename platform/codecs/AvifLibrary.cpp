@@ -1,12 +1,3 @@
 #include "platform/codecs/AvifLibrary.h"
 
-const AvifApi& AvifLibrary()
-{
-    static const AvifApi api = [] {
-        const SharedLibrary library(MERVANE_LIBAVIF_SONAME, "AVIF");
-        AvifApi loaded;
-        MERVANE_AVIF_FUNCTIONS(MERVANE_CODEC_RESOLVE)
-        return loaded;
-    }();
-    return api;
-}
+MERVANE_CODEC_LIBRARY(AvifApi, AvifLibrary, MERVANE_AVIF_FUNCTIONS, MERVANE_LIBAVIF_SONAME, "AVIF")

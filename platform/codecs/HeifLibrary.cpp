@@ -1,12 +1,3 @@
 #include "platform/codecs/HeifLibrary.h"
 
-const HeifApi& HeifLibrary()
-{
-    static const HeifApi api = [] {
-        const SharedLibrary library(MERVANE_LIBHEIF_SONAME, "HEIF");
-        HeifApi loaded;
-        MERVANE_HEIF_FUNCTIONS(MERVANE_CODEC_RESOLVE)
-        return loaded;
-    }();
-    return api;
-}
+MERVANE_CODEC_LIBRARY(HeifApi, HeifLibrary, MERVANE_HEIF_FUNCTIONS, MERVANE_LIBHEIF_SONAME, "HEIF")

@@ -31,10 +31,22 @@ private:
     const char* pictures_;
 };
 
-// The members of a function table, one per function of a library's list:
+// A library's function table, one member per function of its list, and
+// the accessor that loads the library once (a load that failed is tried
+// again on the next call) and resolves every function:
 //   #define FOO_FUNCTIONS(F) F(foo_open) F(foo_close)
 //   struct FooApi { FOO_FUNCTIONS(MERVANE_CODEC_POINTER) };
-// and the loader's body, with a SharedLibrary `library` and a FooApi `loaded`:
-//   FOO_FUNCTIONS(MERVANE_CODEC_RESOLVE)
+//   MERVANE_CODEC_LIBRARY(FooApi, FooLibrary, FOO_FUNCTIONS, "libfoo.so.1", "Foo")
 #define MERVANE_CODEC_POINTER(name) decltype(&::name) name = nullptr;
 #define MERVANE_CODEC_RESOLVE(name) library.Resolve(loaded.name, #name);
+#define MERVANE_CODEC_LIBRARY(Api, accessor, functions, soname, pictures) \
+    const Api& accessor()                                                 \
+    {                                                                     \
+        static const Api api = [] {                                       \
+            const SharedLibrary library(soname, pictures);                \
+            Api loaded;                                                   \
+            functions(MERVANE_CODEC_RESOLVE)                              \
+            return loaded;                                                \
+        }();                                                              \
+        return api;                                                       \
+    }

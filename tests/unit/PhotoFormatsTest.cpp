@@ -38,6 +38,17 @@ bool RunTool(const QString& program, const QStringList& args)
     return ok;
 }
 
+// Runs a reference encoder: its own arguments, the source, the flag that
+// comes before the output (if it has one), the output.
+bool Encode(const char* encoder, QStringList args, const char* outputFlag, const QString& source,
+            const QString& output)
+{
+    args << source;
+    if (outputFlag)
+        args << QLatin1String(outputFlag);
+    return RunTool(QLatin1String(encoder), args << output);
+}
+
 // A small photo-like picture: smooth gradients, a sharp edge and fine
 // detail, so that lossy coding has work to do everywhere. Translucent on
 // the left when withAlpha is set (fully transparent in the first column).
@@ -123,12 +134,7 @@ TEST_P(FromReferenceEncoders, OpenAsTheReferenceDecoderShows)
     if (c.grey)
         picture = picture.convertToFormat(c.sixteenBits ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8);
     ASSERT_TRUE(picture.save(source));
-    QStringList args = c.encoderArgs;
-    args << source;
-    if (c.outputFlag)
-        args << QLatin1String(c.outputFlag);
-    args << file;
-    ASSERT_TRUE(RunTool(QLatin1String(c.encoder), args));
+    ASSERT_TRUE(Encode(c.encoder, c.encoderArgs, c.outputFlag, source, file));
     const QStringList decoderArgs = QLatin1String(c.decoder) == QLatin1String("dwebp")
                                         ? QStringList{file, QStringLiteral("-o"), decoded}
                                         : QStringList{file, decoded};
@@ -401,12 +407,7 @@ TEST(PhotoFormats, DamagedFilesAreRefused)
         SCOPED_TRACE(m.ext);
         REQUIRE_INPUT(HaveTool(m.encoder), "the reference encoder " << m.encoder);
         const QString good = dir.filePath(QStringLiteral("good.") + QLatin1String(m.ext));
-        QStringList args = m.args;
-        args << source;
-        if (m.outputFlag)
-            args << QLatin1String(m.outputFlag);
-        args << good;
-        ASSERT_TRUE(RunTool(QLatin1String(m.encoder), args));
+        ASSERT_TRUE(Encode(m.encoder, m.args, m.outputFlag, source, good));
         const QByteArray bytes = FileBytes(good);
         ASSERT_GT(bytes.size(), 64);
 

@@ -205,15 +205,15 @@ TEST_F(FirstPaint, OpeningAnotherFileDropsTheStaleRead)
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
-// The whole read behind a preview fails (the file went bad after the look
-// at it): the picture from before comes back, with the reader's message and
+// The whole read behind a preview fails (the whole decode refuses what
+// the quick look took): the picture from before comes back, with the reader's message and
 // the caption a failed open gives, and a command that was waiting for the
 // pixels does nothing to it.
 TEST_F(FirstPaint, WholeReadFailingAfterThePreview)
 {
     const QString file = bigJpeg(QStringLiteral("photo.jpg"), 3000, 2000);
     const QString small = writeBmp(QStringLiteral("small.bmp"), GradientBitmap(300, 200));
-    TForm1::FullReadOverride = [](const QString& name) -> std::unique_ptr<TGraphic> {
+    TForm1::FullReadOverride = [](ByteView, const QString& name) -> std::unique_ptr<TGraphic> {
         throw Exception(QStringLiteral("Cannot read file \"%1\". Input/output error").arg(name));
     };
     TForm1& f = open();
