@@ -110,10 +110,7 @@ void TForm1::buildDesign()
     movingimage1->SetAutoSize(true);
     movingimage1->hide();
 
-    Undo = new TImage(client);
-    Undo->setObjectName(QStringLiteral("Undo"));
-    Undo->setGeometry(56, 288, 57, 41);
-    Undo->hide();
+    document_ = std::make_unique<PictureDocument>(Image1->Picture());
 
     Label3 = new TLabel(client);
     Label3->setObjectName(QStringLiteral("Label3"));
@@ -224,7 +221,7 @@ void TForm1::buildPanel()
     Button2->setGeometry(370, 7, 43, 25);
     HintTracker::SetHint(Button2, QStringLiteral("Resize image to selected dimension. "));
 
-    SpinEdit3 = new TSpinEdit(0, 1200, 800, Panel1);
+    SpinEdit3 = new TSpinEdit(0, 10000, 800, Panel1);
     SpinEdit3->setObjectName(QStringLiteral("SpinEdit3"));
     SpinEdit3->setGeometry(417, 8, 52, 22);
     HintTracker::SetHint(SpinEdit3, QStringLiteral("Maximum resize dimension - 0(zero) will resize to current view size - "
@@ -332,6 +329,7 @@ void TForm1::buildMenu()
     Setwatermark1 = addItem(QStringLiteral("Set watermark"), 3, nullptr);
     Newwatermark2 = addItem(QStringLiteral("New watermark"), 3, nullptr);
     UNDO1 = addItem(QStringLiteral("UNDO"), 1, &TForm1::UNDO1Click);
+    Redo1 = addItem(QStringLiteral("Redo"), 1, &TForm1::Redo1Click);
     Addframe1 = addItem(QStringLiteral("Add frame"), 2, nullptr);
     Addframe1->setCheckable(true);
     Normalfont1 = addItem(QStringLiteral("Normal text"), 2, nullptr);
@@ -357,7 +355,6 @@ void TForm1::FormCreate(const QStringList& arguments)
 {
     Image1->Picture().OnChange = [this] { PictureChanged(this); };
     FTransp = 30;
-    FImageFile.clear();
     Hints->OnHint = [this] { ApplicationHint(); };
     Panel1->resize(Panel1->width(), 38);
     Panel1->resize(35, 38);
@@ -389,7 +386,13 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift)
 {
     if (!(shift & Qt::ControlModifier))
         return;
-    if (key == Qt::Key_V)
+    if (key == Qt::Key_Z && (shift & Qt::ShiftModifier))
+        RedoStep();
+    else if (key == Qt::Key_Z)
+        UndoStep();
+    else if (key == Qt::Key_Y)
+        RedoStep();
+    else if (key == Qt::Key_V)
         Paste2Click();
     else if (key == Qt::Key_C)
         Copy1Click();

@@ -1,9 +1,9 @@
-// TForm1: the one main window. It owns every control and the three
-// pictures (the working picture in Image1, the undo snapshot in Undo, the
-// watermark in movingimage1). Its handlers carry the program's commands and
-// are split over several files by concern:
+// TForm1: the one main window. It owns every control, the document (the
+// working picture, shown by Image1, with its source and history: see
+// PictureDocument.h) and the watermark in movingimage1. Its handlers carry
+// the program's commands and are split over several files by concern:
 //   Form1.cpp           design, start-up, close, keys, hints
-//   Form1Document.cpp   loading, undo, saving, clipboard
+//   Form1Document.cpp   loading, undo and redo, saving, clipboard
 //   Form1Commands.cpp   the picture commands (turns, resize, sharpen,
 //                       contrast, frames), through complib/Commands
 //   Form1Tools.cpp      tool modes, the context menu, the title tool
@@ -29,6 +29,7 @@
 #include <QToolButton>
 
 #include "FullPictureLoad.h"
+#include "PictureDocument.h"
 #include "SettingsFiles.h"
 #include "complib/ClipNote.h"
 #include "complib/Commands.h"
@@ -70,7 +71,6 @@ public:
     TImageRect* Image1;
     TMovinglabel* Movinglabel1;
     Tmovingimage* movingimage1;
-    TImage* Undo;
     TLabel* Label3;
     QFrame* Panel1 = nullptr;
     QLineEdit* Edit1;
@@ -111,6 +111,7 @@ public:
     QAction* Setwatermark1;
     QAction* Newwatermark2;
     QAction* UNDO1;
+    QAction* Redo1;
     QAction* Addframe1;
     QAction* Normalfont1;
     QAction* Raisefont1;
@@ -125,7 +126,8 @@ public:
     static const QString SPDFilter;
 
     // --- state shared with the tests
-    QString ImageFile() const { return FImageFile; }
+    QString ImageFile() const { return document_->Source(); }
+    PictureDocument& Document() { return *document_; }
     int Transp() const { return FTransp; }
     bool IsShownFullSize() const;
     // IsShownFullSize, or false after saying why the command cannot run.
@@ -142,8 +144,9 @@ public:
     // then stays). Every handler that reads or changes the working picture
     // calls this first.
     void EnsureFullPicture();
-    void SaveUndo();
-    void RestoreUndo();
+    // One step back or forward in the document's history, repainted.
+    void UndoStep() { stepInHistory(false); }
+    void RedoStep() { stepInHistory(true); }
     void PictureChanged(QObject* sender);
     void UpdateView();
     // A message in the status line, shown until the next hint.
@@ -157,8 +160,9 @@ public:
     void Newimage1Click();
     void Reloadimage1Click();
     void FileDrop1Drop(QObject* sender);
-    void UNDO1Click() { RestoreUndo(); }
-    void SpeedButton2Click() { RestoreUndo(); }
+    void UNDO1Click() { UndoStep(); }
+    void Redo1Click() { RedoStep(); }
+    void SpeedButton2Click() { UndoStep(); }
     void CheckBox1Click();
     void Copy1Click();
     void Paste2Click();
@@ -168,8 +172,10 @@ public:
     void CheckBox2Click();
     // The first local file named on the clipboard, or an empty text.
     QString ClipboardFilename() const;
+    // The clipboard holds a copy this window put there.
+    bool ClipboardHoldsOwnCopy() const;
     // The profile and metadata the working picture is saved with.
-    SaveOptions PictureSaveOptions() const { return SaveOptions{FPhoto, FMetadata}; }
+    SaveOptions PictureSaveOptions() const { return document_->PictureSaveOptions(); }
     // picture commands
     void RBtnClick();
     void LBtnClick();
@@ -254,8 +260,11 @@ private:
     // Shows the preview of a large JPEG and starts reading the whole; false
     // when the file is not one to preview (it is then read as before).
     bool openPreview(const QString& fileName);
-    // The working picture just read: its photo, the damage note, the view.
-    void showLoaded();
+    // The working picture just read: the damage note, the view.
+    void showLoaded(bool damaged);
+    void stepInHistory(bool forward);
+    // What marks this window's copies on the clipboard.
+    QByteArray ownCopyMark() const;
     // Puts the whole picture read aside in place of its preview.
     void takeFullPicture();
     // The picture from before the preview back in place.
@@ -266,13 +275,9 @@ private:
     int FDownX = 0;
     int FDownY = 0;
     int FTransp = 0;
-    QString FImageFile;
-    // The source photo's colour profile and metadata, kept beside the
-    // working picture and its undo snapshot (a pasted picture has none),
-    // and what a save keeps of the metadata (the Metadata setting).
-    PhotoInfo FPhoto;
-    PhotoInfo FUndoPhoto;
-    MetadataPolicy FMetadata = MetadataPolicy::Keep;
+    std::unique_ptr<PictureDocument> document_;
+    // The history's budget in MiB (the HistoryMB setting).
+    int historyMB_ = kDefaultHistoryMB;
     bool FPicking = false;
     uint16_t FFilenameFormat = 0;
     FocusOverlay* overlay_ = nullptr;
@@ -281,10 +286,8 @@ private:
     TPoint SelectOrigin;
     TRect SelectRect;
     int wheelRemainder_ = 0;
-    // While a preview is shown: the whole picture's read, the picture the
-    // window had before the open, and the whole picture's size.
+    // While a preview is shown: the whole picture's read and its size.
     std::unique_ptr<FullPictureLoad> fullLoad_;
-    std::unique_ptr<TGraphic> beforePreview_;
     QSize fullSize_;
     bool waitingForFull_ = false;
     const QEvent* lastKey_ = nullptr;

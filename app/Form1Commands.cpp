@@ -1,7 +1,7 @@
 // The picture commands of the tool bar and the picture's menu: each waits
 // for the whole picture if only its preview is shown yet, reads its
-// controls, takes the undo snapshot (the turns excepted), runs the command
-// on the working picture and repaints the view.
+// controls, runs the command through the document (one step of its
+// history) and repaints the view.
 #include "Form1.h"
 
 #include "BusyFeedback.h"
@@ -22,7 +22,7 @@ void TForm1::turn(bool right)
     if (!dynamic_cast<TBitmap*>(Image1->Picture().Graphic()))
         return;
     const BusyFeedback busy(Label3, kWorking, largePicture());
-    TurnPicture(Image1->Picture(), right);
+    document_->Turn(right);
     Image1->Invalidate();
     PictureChanged(this);
 }
@@ -37,8 +37,7 @@ void TForm1::runCommand(const std::function<void(TPicture&)>& command)
     if (!WorkingBitmap(Image1->Picture()))
         return;
     const BusyFeedback busy(Label3, kWorking, largePicture());
-    SaveUndo();
-    command(Image1->Picture());
+    document_->Change(command);
     Image1->Invalidate();
 }
 

@@ -1,7 +1,9 @@
 // Selection and crop: Alt+drag or Shift+drag over the picture draws the
-// dotted rectangle; letting go with the key held crops to it.
+// dotted rectangle; letting go with the key held crops to the rectangle
+// between the two corners, whichever way it was dragged.
 #include "Form1.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "FocusOverlay.h"
@@ -28,6 +30,13 @@ void TForm1::drawFocusRect(const TRect& rect)
 }
 
 namespace {
+// The rectangle between two corners, left above right.
+TRect normalised(const TRect& r)
+{
+    return Rect(std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
+                std::max(r.Top, r.Bottom));
+}
+
 // Alt+drag selects, and Shift+drag too: many window managers take Alt+drag
 // for moving the window, so there Alt never reaches the picture.
 bool selectKeyHeld(Qt::KeyboardModifiers shift) { return shift & (Qt::AltModifier | Qt::ShiftModifier); }
@@ -52,7 +61,8 @@ void TForm1::Image1MouseMove(Qt::KeyboardModifiers, int x, int y)
     if (!Selecting)
         return;
     drawFocusRect(SelectRect);
-    SelectRect = Rect(SelectOrigin.X, SelectOrigin.Y, x - HorzScrollBar().Position(), y - VertScrollBar().Position());
+    SelectRect = normalised(
+        Rect(SelectOrigin.X, SelectOrigin.Y, x - HorzScrollBar().Position(), y - VertScrollBar().Position()));
     drawFocusRect(SelectRect);
     const TRect r = ViewToImageRect(SelectRect, *Image1, HorzScrollBar().Position(), VertScrollBar().Position());
     setCaption(QStringLiteral("%1 x %2").arg(r.Width()).arg(r.Height()));
@@ -65,20 +75,22 @@ void TForm1::Image1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers shift, int, in
     Selecting = false;
     drawFocusRect(SelectRect);
     SelectRect = ViewToImageRect(SelectRect, *Image1, HorzScrollBar().Position(), VertScrollBar().Position());
-    if (SelectRect.Width() < 0 || SelectRect.Height() < 0)
+    // Let go of the key first, or nothing selected: nothing is cropped and
+    // the caption shows the picture again.
+    if (!selectKeyHeld(shift) || SelectRect.Width() <= 0 || SelectRect.Height() <= 0) {
+        UpdateView();
         return;
-    SaveUndo();
-    if (!selectKeyHeld(shift))
-        return;
+    }
     struct Finally {
         TForm1* f;
         ~Finally()
         {
             f->Image1->Invalidate();
-            f->setCaption(f->FImageFile);
+            f->setCaption(f->document_->Source());
         }
     } finally{this};
-    Image1->Picture().SetBitmap(*CropBitmap(Image1->Picture().Bitmap(), SelectRect));
+    const TRect selected = SelectRect;
+    document_->Change([&](TPicture& p) { p.SetBitmap(*CropBitmap(p.Bitmap(), selected)); });
 }
 
 void TForm1::Image1DblClick()

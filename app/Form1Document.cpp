@@ -1,5 +1,5 @@
-// The working picture as a document: loading, the undo snapshot, saving
-// and the clipboard.
+// The window's side of the document (PictureDocument.h): opening with a
+// preview, undo and redo, saving and the clipboard.
 #include "Form1.h"
 
 #include <QClipboard>
@@ -31,24 +31,21 @@ void TForm1::LoadImage(const QString& fileName)
         return;
     // The picture still being read for the previous open is of no use now.
     dropPreview();
-    FImageFile = fileName;
-    setCaption(FImageFile);
-    const BusyFeedback busy(Label3, QStringLiteral("Opening %1").arg(ExtractFileName(FImageFile)),
-                            QFileInfo(FImageFile).size() >= kBusyFileBytes);
-    SaveUndo();
-    if (openPreview(FImageFile))
+    const BusyFeedback busy(Label3, QStringLiteral("Opening %1").arg(ExtractFileName(fileName)),
+                            QFileInfo(fileName).size() >= kBusyFileBytes);
+    if (openPreview(fileName))
         return;
-    Image1->Picture().LoadFromFile(FImageFile);
-    showLoaded();
+    try {
+        showLoaded(document_->Open(fileName));
+    } catch (...) {
+        // Nothing changed: the caption names what is shown.
+        UpdateView();
+        throw;
+    }
 }
 
-void TForm1::showLoaded()
+void TForm1::showLoaded(bool damaged)
 {
-    TPicture& picture = Image1->Picture();
-    FPhoto = picture.Graphic() ? picture.Graphic()->Photo() : PhotoInfo();
-    const bool damaged = picture.Graphic() && picture.Graphic()->Damaged();
-    if (!picture.HasBitmap())
-        picture.TakeGraphic(GraphicToBitmap(picture.Graphic(), true));
     // What could be read is shown, so the user can rescue it.
     if (damaged)
         ShowStatus(QStringLiteral("The file is damaged: part of the picture is missing"));
@@ -78,11 +75,9 @@ bool TForm1::openPreview(const QString& fileName)
     }
     if (preview.bitmap.Empty())
         return false;
-    TPicture& picture = Image1->Picture();
-    beforePreview_ = picture.Graphic() ? picture.Graphic()->Clone() : nullptr;
     fullSize_ = QSize(preview.width, preview.height);
     fullLoad_->Start(fileName, std::move(contents));
-    picture.SetBitmap(preview.bitmap);
+    document_->ShowPreview(fileName, preview.bitmap);
     Image1->Invalidate();
     resize(width() + 1, height());
     resize(width() - 1, height());
@@ -97,7 +92,7 @@ void TForm1::EnsureFullPicture()
     if (!fullLoad_->Pending())
         return;
     {
-        BusyFeedback busy(Label3, QStringLiteral("Opening %1").arg(ExtractFileName(FImageFile)));
+        BusyFeedback busy(Label3, QStringLiteral("Opening %1").arg(ExtractFileName(document_->PreviewSource())));
         waitingForFull_ = true;
         struct Done {
             bool& flag;
@@ -116,25 +111,23 @@ void TForm1::takeFullPicture()
     try {
         graphic = fullLoad_->Take();
     } catch (...) {
-        // As when a file cannot be read at once: the picture from before
-        // stays, under the file's name.
+        // As when a file cannot be read at once: nothing changes.
         dropPreview();
-        setCaption(FImageFile);
+        UpdateView();
         throw;
     }
-    beforePreview_.reset();
+    const QString name = document_->PreviewSource();
     fullSize_ = QSize();
-    Image1->Picture().TakeGraphic(std::move(graphic));
-    showLoaded();
+    showLoaded(document_->TakeOpened(name, std::move(graphic)));
 }
 
 void TForm1::dropPreview()
 {
-    if (fullSize_.isEmpty())
+    if (!document_->PreviewShown())
         return;
     fullLoad_->Discard();
     fullSize_ = QSize();
-    Image1->Picture().TakeGraphic(std::move(beforePreview_));
+    document_->DropPreview();
     Image1->Invalidate();
 }
 
@@ -143,17 +136,16 @@ void TForm1::Newimage1Click()
     QString name;
     if (!Dialogs().OpenPicture(this, GraphicFilter(), name))
         return;
-    FImageFile = name;
-    LoadImage(FImageFile);
+    LoadImage(name);
 }
 
 void TForm1::Reloadimage1Click()
 {
     EnsureFullPicture();
-    if (FImageFile == kClipboardImage)
+    if (document_->FromClipboard())
         Paste2->trigger();
-    else
-        LoadImage(FImageFile);
+    else if (!document_->Source().isEmpty())
+        LoadImage(document_->Source());
     Image1->Refresh();
 }
 
@@ -162,7 +154,6 @@ void TForm1::FileDrop1Drop(QObject*)
     const QString name = FileDrop1->Files().value(0);
     if (!IsImageFile(name))
         return;
-    SaveUndo();
     LoadImage(name);
 }
 
@@ -183,29 +174,18 @@ bool TForm1::CheckShownFullSize()
     return false;
 }
 
-void TForm1::SaveUndo()
-{
-    // A preview is never a picture to go back to.
-    if (FullPicturePending())
-        return;
-    const TGraphic* g = Image1->Picture().Graphic();
-    const auto* bitmap = dynamic_cast<const TBitmap*>(g);
-    if (!bitmap || bitmap->Empty())
-        return;
-    Undo->Picture().Assign(Image1->Picture());
-    FUndoPhoto = FPhoto;
-}
-
-void TForm1::RestoreUndo()
+void TForm1::stepInHistory(bool forward)
 {
     EnsureFullPicture();
-    const auto* bitmap = dynamic_cast<const TBitmap*>(Undo->Picture().Graphic());
-    if (!bitmap || bitmap->Empty())
+    if (forward ? !document_->CanRedo() : !document_->CanUndo())
         return;
     const BusyFeedback busy(Label3, QStringLiteral("Working"), largePicture());
-    Image1->Picture().Assign(Undo->Picture());
-    FPhoto = FUndoPhoto;
+    if (forward)
+        document_->Redo();
+    else
+        document_->Undo();
     Image1->Invalidate();
+    UpdateView();
 }
 
 // ---- clipboard
@@ -217,7 +197,22 @@ bool clipboardHasBitmap()
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     return mime && mime->hasImage();
 }
+
+// The mark of this window's own copies on the clipboard.
+const QString kOwnCopyFormat = QStringLiteral("application/x-mervane-copy");
 } // namespace
+
+QByteArray TForm1::ownCopyMark() const
+{
+    return QByteArray::number(QCoreApplication::applicationPid()) + ':' +
+           QByteArray::number(quintptr(this), 16);
+}
+
+bool TForm1::ClipboardHoldsOwnCopy() const
+{
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    return mime && mime->hasFormat(kOwnCopyFormat) && mime->data(kOwnCopyFormat) == ownCopyMark();
+}
 
 void TForm1::Copy1Click()
 {
@@ -232,7 +227,11 @@ void TForm1::Copy1Click()
     const QImage view = bitmap.PixelFormat() == TPixelFormat::pf8bit || bitmap.PixelFormat() == TPixelFormat::pf1bit
                             ? bitmap.ImageView().copy()
                             : bitmap.ToImage();
-    QGuiApplication::clipboard()->setImage(view);
+    auto* mime = new QMimeData;
+    mime->setImageData(view);
+    // So that watching the clipboard does not take the copy back in.
+    mime->setData(kOwnCopyFormat, ownCopyMark());
+    QGuiApplication::clipboard()->setMimeData(mime);
 }
 
 void TForm1::Paste2Click()
@@ -262,25 +261,25 @@ QString TForm1::ClipboardFilename() const
     return QString();
 }
 
-void TForm1::ClipNote1ClipboardChange(QObject*)
+void TForm1::ClipNote1ClipboardChange(QObject* sender)
 {
+    // The watch passes over what this window copied itself; a paste takes it.
+    if (sender != this && ClipboardHoldsOwnCopy())
+        return;
     EnsureFullPicture();
     const QString name = ClipboardFilename();
     if (!name.isEmpty() && IsImageFile(name))
         LoadImage(name);
     if (!clipboardHasBitmap())
         return;
-    SaveUndo();
-    FImageFile = kClipboardImage;
-    setCaption(FImageFile);
-    showNormal();
-    raise();
-    activateWindow();
     const QImage image = qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData());
     if (image.isNull())
         throw Exception("Invalid clipboard format");
-    Image1->Picture().SetBitmap(TBitmap::FromImage(image));
-    FPhoto = PhotoInfo();
+    showNormal();
+    raise();
+    activateWindow();
+    setCaption(PictureDocument::kClipboardSource);
+    document_->Paste(TBitmap::FromImage(image));
     Image1->Invalidate();
 }
 
@@ -314,27 +313,31 @@ void TForm1::Save1Click()
 void TForm1::savePicture(bool quick)
 {
     EnsureFullPicture();
-    const TGraphic* graphic = Image1->Picture().Graphic();
-    if (!graphic || graphic->Empty())
+    if (document_->Empty())
         return;
-    if (quick && !FImageFile.isEmpty() && FImageFile != kClipboardImage) {
+    if (quick && document_->CanQuickSave()) {
         // Claiming the numbered name and writing the file are one step.
         try {
-            const TBitmap picture = Image1->Picture().Bitmap();
-            const QString source = FImageFile;
-            const SaveOptions options = PictureSaveOptions();
             QString written;
             {
                 BusyFeedback busy(Label3, QStringLiteral("Saving"));
-                busy.RunAside([&] { written = WritePictureFileUnique(picture, source, options); });
+                written = document_->QuickSave([&](const std::function<void()>& work) { busy.RunAside(work); });
             }
             ShowStatus(QStringLiteral("Saved %1").arg(ExtractFileName(written)));
         } catch (const std::exception& e) {
             Dialogs().ShowMessage(this, QString::fromUtf8(e.what()));
         }
+        UpdateView();
         return;
     }
     QString name;
-    if (Dialogs().SavePicture(this, SPDFilter, QStringLiteral("jpg"), ExtractFilePath(FImageFile), name))
-        SaveImageFile(Image1, name, PictureSaveOptions(), Label3);
+    if (!Dialogs().SavePicture(this, SPDFilter, QStringLiteral("jpg"), ExtractFilePath(document_->Source()), name))
+        return;
+    try {
+        BusyFeedback busy(Label3, QStringLiteral("Saving %1").arg(ExtractFileName(name)));
+        document_->SaveAs(name, [&](const std::function<void()>& work) { busy.RunAside(work); });
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(this, QString::fromUtf8(e.what()));
+    }
+    UpdateView();
 }

@@ -47,11 +47,16 @@ void TForm1::LoadSettings()
     SpinEdit2->SetValue(ini.ReadInteger(kSection, QStringLiteral("Border_Width"), SpinEdit2->Value()));
     SpinEdit3->SetValue(ini.ReadInteger(kSection, QStringLiteral("Resize"), SpinEdit3->Value()));
     // Anything but "strip" keeps the metadata (the location never).
-    FMetadata = ini.ReadString(kSection, QStringLiteral("Metadata"), QStringLiteral("keep"))
-                        .trimmed()
-                        .compare(QLatin1String("strip"), Qt::CaseInsensitive) == 0
-                    ? MetadataPolicy::Strip
-                    : MetadataPolicy::Keep;
+    document_->SetMetadataPolicy(ini.ReadString(kSection, QStringLiteral("Metadata"), QStringLiteral("keep"))
+                                         .trimmed()
+                                         .compare(QLatin1String("strip"), Qt::CaseInsensitive) == 0
+                                     ? MetadataPolicy::Strip
+                                     : MetadataPolicy::Keep);
+    // The history's budget in MiB (0 keeps only the latest step); a
+    // negative one keeps the default.
+    const int historyMB = ini.ReadInteger(kSection, QStringLiteral("HistoryMB"), kDefaultHistoryMB);
+    historyMB_ = historyMB >= 0 ? historyMB : kDefaultHistoryMB;
+    document_->SetHistoryBudget(std::size_t(historyMB_) << 20);
 }
 
 void TForm1::SaveSettings()
@@ -80,6 +85,7 @@ void TForm1::SaveSettings()
     ini.WriteInteger(kSection, QStringLiteral("Transp"), SpinEdit1->Value());
     ini.WriteInteger(kSection, QStringLiteral("Border_Width"), SpinEdit2->Value());
     ini.WriteInteger(kSection, QStringLiteral("Resize"), SpinEdit3->Value());
+    ini.WriteInteger(kSection, QStringLiteral("HistoryMB"), historyMB_);
     // Metadata has no control in the window: the user's line is left as it
     // is, and a file without one keeps the default.
 }

@@ -73,9 +73,9 @@ void TForm1::Settext1Click()
     EnsureFullPicture();
     if (!CheckShownFullSize())
         return;
-    SaveUndo();
     const TPoint at{Movinglabel1->x() + HorzScrollBar().Position(), Movinglabel1->y() + VertScrollBar().Position()};
-    DrawTitleOn(Image1->Picture(), Movinglabel1->Caption(), titleSettings(), at, Movinglabel1->size());
+    document_->Change(
+        [&](TPicture& p) { DrawTitleOn(p, Movinglabel1->Caption(), titleSettings(), at, Movinglabel1->size()); });
     Image1->Invalidate();
 }
 

@@ -39,7 +39,6 @@ void TForm1::Setwatermark1Click()
     EnsureFullPicture();
     if (!CheckShownFullSize())
         return;
-    SaveUndo();
     const TGraphic* mark = movingimage1->Picture().Graphic();
     if (!mark)
         return;
@@ -48,6 +47,8 @@ void TForm1::Setwatermark1Click()
         ~Repaint() { view->Invalidate(); }
     } repaint{Image1};
     const TPoint at{movingimage1->x() + HorzScrollBar().Position(), movingimage1->y() + VertScrollBar().Position()};
-    if (!BlendWatermarkOn(Image1->Picture(), *mark, at, FTransp))
+    bool fits = true;
+    document_->Change([&](TPicture& p) { fits = BlendWatermarkOn(p, *mark, at, FTransp); });
+    if (!fits)
         Dialogs().ShowMessage(this, QString::fromLatin1(kWatermarkTooTall));
 }

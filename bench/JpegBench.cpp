@@ -160,8 +160,7 @@ void BM_OpenToPaint(benchmark::State& state)
             unpainted += counter.paints == before;
             form.EnsureFullPicture();
             // Let go of the picture and its snapshot, as a fresh start would have them.
-            form.Image1->Picture().SetBitmap(TBitmap());
-            form.Undo->Picture().SetBitmap(TBitmap());
+            form.Document().Clear();
             QApplication::processEvents();
             state.ResumeTiming();
         }

@@ -92,7 +92,7 @@ const std::vector<Command>& commands()
          },
          [](TForm1& f, TPicture& p) { CropPicture(p, ViewToImageRect(kCropDrag, *f.Image1, 0, 0)); }},
         // Taken back after a contrast change.
-        {"undo", true, [](TForm1& f) { f.UNDO1Click(); }, [](TForm1& f, TPicture& p) { p.Assign(f.Undo->Picture()); }},
+        {"undo", true, [](TForm1& f) { f.UNDO1Click(); }, [](TForm1& f, TPicture& p) { p.SetBitmap(BenchPhoto()); }},
     };
     return list;
 }
@@ -132,8 +132,8 @@ public:
     // change made to take back.
     void reset(const Command& command)
     {
+        form_->Document().Clear();
         form_->Image1->Picture().SetBitmap(BenchPhoto());
-        form_->Undo->Picture().SetBitmap(TBitmap());
         form_->PictureChanged(form_.get());
         if (std::string(command.name) == "undo")
             form_->Contrast1Click();

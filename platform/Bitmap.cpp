@@ -224,6 +224,8 @@ void TBitmap::Allocate(int width, int height, TPixelFormat format)
     resetStore(width, height, format, false);
 }
 
+std::size_t TBitmap::PixelBytes() const { return store_ ? store_->size() : 0; }
+
 void TBitmap::detach()
 {
     if (store_ && store_.use_count() > 1) {

@@ -87,6 +87,11 @@ public:
     // Makes a bitmap of the format that best fits a QImage.
     static TBitmap FromImage(const QImage& image);
 
+    // The pixel block and its size: copies that share their pixels give
+    // the same block, so whoever keeps several copies counts it once.
+    const void* PixelBlock() const { return store_.get(); }
+    std::size_t PixelBytes() const;
+
     // Fires the change notification: used by the canvas and by callers that
     // changed pixels through ScanLine and want the owner to know.
     void NotifyChanged() { Changed(); }

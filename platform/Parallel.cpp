@@ -99,14 +99,17 @@ private:
     // not yet counted, or under the lock.
     void work(Job& job, int i)
     {
-        while (i < job.bands) {
+        // Read while a band is claimed: once the last band is counted the
+        // job may be gone, and a claim past its end holds none.
+        const int bands = job.bands;
+        while (i < bands) {
             try {
                 (*job.fn)(job.bandStart(i), job.bandStart(i + 1));
             } catch (...) {
                 job.errors[std::size_t(i)] = std::current_exception();
             }
             const std::lock_guard<std::mutex> lock(mutex_);
-            if (++job.finished == job.bands) {
+            if (++job.finished == bands) {
                 job.allDone.notify_all();
                 return;
             }

@@ -1,5 +1,6 @@
 // TSpinEdit: an integer field with up/down arrows, held to its limits,
-// with a change event and a double-click event.
+// with a change event and a double-click event. A number typed beyond a
+// limit shows as the limit at once, never as what is left of the typing.
 #pragma once
 
 #include <functional>
@@ -18,5 +19,6 @@ public:
     std::function<void()> OnDblClick;
 
 protected:
+    QValidator::State validate(QString& input, int& pos) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };

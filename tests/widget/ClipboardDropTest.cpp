@@ -118,11 +118,13 @@ TEST_F(ClipboardDrop, CopyThenPasteTakesThePictureBack)
     f.Paste2->trigger();
     EXPECT_EQ(f.ImageFile(), QStringLiteral("Clipboard image"));
     EXPECT_EQ(width(), 50);
-    f.UNDO1->trigger();
-    EXPECT_EQ(width(), 30);
     // Without a source file the quick save opens the dialog.
     QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(dialogs.saveCalls, 1);
+    // Undo brings back the picture with its source.
+    f.UNDO1->trigger();
+    EXPECT_EQ(width(), 30);
+    EXPECT_EQ(f.ImageFile(), a);
 }
 
 // With no picture, Copy leaves the user's clipboard alone.
@@ -136,17 +138,30 @@ TEST_F(ClipboardDrop, CopyWithoutAPictureKeepsTheClipboard)
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
-TEST_F(ClipboardDrop, WatchingTakesEveryCopyBack)
+// The watch takes in pictures copied elsewhere, never the window's own
+// copy; a paste takes that too.
+TEST_F(ClipboardDrop, WatchingPassesOverTheWindowsOwnCopy)
 {
-    TForm1& f = open({writeBmp(QStringLiteral("a.bmp"), GradientBitmap(30, 20))});
+    const QString a = writeBmp(QStringLiteral("a.bmp"), GradientBitmap(30, 20));
+    TForm1& f = open({a});
     f.CheckBox2->click();
     f.Copy1->trigger();
     QApplication::processEvents();
+    EXPECT_TRUE(f.ClipboardHoldsOwnCopy());
+    EXPECT_EQ(f.ImageFile(), a);
+    EXPECT_FALSE(f.Document().CanUndo());
+    QGuiApplication::clipboard()->setImage(GradientBitmap(9, 7).ToImage());
+    QApplication::processEvents();
     EXPECT_EQ(f.ImageFile(), QStringLiteral("Clipboard image"));
-    EXPECT_EQ(width(), 30);
+    EXPECT_EQ(width(), 9);
     f.CheckBox2->click();
     QGuiApplication::clipboard()->setText(QStringLiteral("plain text"));
     QApplication::processEvents();
+    EXPECT_EQ(f.ImageFile(), QStringLiteral("Clipboard image"));
+    f.UNDO1->trigger();
+    f.Copy1->trigger();
+    f.Paste2->trigger();
+    EXPECT_EQ(width(), 30);
     EXPECT_EQ(f.ImageFile(), QStringLiteral("Clipboard image"));
 }
 

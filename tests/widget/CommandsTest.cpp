@@ -67,13 +67,11 @@ TEST_F(Commands, EachCommandGivesItsRoutinesResult)
         c.expected(expected);
         c.command(f);
         EXPECT_TRUE(samePixels(picture(), expected.Bitmap())) << c.name;
-        // Undo takes back all but the turns, which take no snapshot.
-        f.LoadImage(f.ImageFile());
-        c.command(f);
+        // Undo takes back every command, and redo does it again.
         f.UNDO1->trigger();
-        EXPECT_EQ(samePixels(picture(), source), QString::fromUtf8(c.name) != QLatin1String("right") &&
-                                                     QString::fromUtf8(c.name) != QLatin1String("left"))
-            << c.name << " undo";
+        EXPECT_TRUE(samePixels(picture(), source)) << c.name << " undo";
+        f.Redo1->trigger();
+        EXPECT_TRUE(samePixels(picture(), expected.Bitmap())) << c.name << " redo";
         form.reset();
     }
 }
@@ -95,21 +93,31 @@ TEST_F(Commands, UndoSequences)
     TForm1& f = withGradient();
     f.Sharpenimage1->trigger();
     f.UNDO1->trigger();
-    f.UNDO1->trigger();
+    f.UNDO1->trigger(); // nothing before the open
     EXPECT_TRUE(samePixels(picture(), source));
 
     f.SpeedButton4->click();
+    const TBitmap framed(picture());
     f.RBtn->click();
     EXPECT_EQ(picture().Width(), 90);
-    f.UNDO1->trigger();
-    EXPECT_TRUE(samePixels(picture(), source)); // the turn is lost with the frame
-
-    f.Contrast1->trigger();
-    TBitmap contrasted(picture());
-    f.LBtn->click();
-    f.UNDO1->trigger(); // back to the last snapshot, not to the unturned picture
+    const TBitmap turned(picture());
+    f.UNDO1->trigger(); // the turn alone
+    EXPECT_TRUE(samePixels(picture(), framed));
+    f.SpeedButton2->click();
     EXPECT_TRUE(samePixels(picture(), source));
-    EXPECT_FALSE(samePixels(picture(), contrasted));
+    f.Redo1->trigger();
+    f.Redo1->trigger();
+    EXPECT_TRUE(samePixels(picture(), turned));
+    f.Redo1->trigger(); // nothing left to redo
+    EXPECT_TRUE(samePixels(picture(), turned));
+
+    // A new change forgets what was undone.
+    f.UNDO1->trigger();
+    f.Contrast1->trigger();
+    f.Redo1->trigger();
+    EXPECT_FALSE(f.Document().CanRedo());
+    EXPECT_EQ(picture().Width(), framed.Width());
+    EXPECT_FALSE(samePixels(picture(), framed));
 }
 
 TEST_F(Commands, ResizeToTheViewWhenTheLimitIsZero)

@@ -206,9 +206,9 @@ TEST_F(FirstPaint, OpeningAnotherFileDropsTheStaleRead)
 }
 
 // The whole read behind a preview fails (the whole decode refuses what
-// the quick look took): the picture from before comes back, with the reader's message and
-// the caption a failed open gives, and a command that was waiting for the
-// pixels does nothing to it.
+// the quick look took): the picture from before comes back with its source
+// and caption, as after any refused open, with the reader's message, and a
+// command that was waiting for the pixels does nothing to it.
 TEST_F(FirstPaint, WholeReadFailingAfterThePreview)
 {
     const QString file = bigJpeg(QStringLiteral("photo.jpg"), 3000, 2000);
@@ -219,6 +219,7 @@ TEST_F(FirstPaint, WholeReadFailingAfterThePreview)
     TForm1& f = open();
     f.LoadImage(small);
     const TBitmap before = f.Image1->Picture().Bitmap();
+    const QString caption = f.windowTitle();
 
     for (const bool command : {false, true}) {
         SCOPED_TRACE(command ? "a turn waiting for the pixels" : "left alone");
@@ -234,8 +235,9 @@ TEST_F(FirstPaint, WholeReadFailingAfterThePreview)
         ASSERT_EQ(dialogs.errors.size(), 1);
         EXPECT_TRUE(dialogs.errors.first().startsWith(QLatin1String("Cannot read file"))) << dialogs.errors.first().toStdString();
         EXPECT_TRUE(SamePixels(f.Image1->Picture().Bitmap(), before));
-        // As after a file that cannot be read at once: its name.
-        EXPECT_EQ(f.windowTitle(), file);
+        EXPECT_EQ(f.windowTitle(), caption);
+        EXPECT_EQ(f.ImageFile(), small);
+        EXPECT_FALSE(f.Document().CanUndo());
     }
     TForm1::FullReadOverride = {};
 }

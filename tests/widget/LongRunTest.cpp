@@ -1,5 +1,6 @@
 // Many pictures in a row in one window: every command, a save and an undo
-// each time. Memory must stay flat and no temporary file may be left.
+// each time. Memory must stay flat once the history holds what its budget
+// allows, and no temporary file may be left.
 #include <QDir>
 #include <QFile>
 
@@ -25,6 +26,11 @@ TEST_F(LongRun, ThreeHundredPicturesKeepMemoryFlat)
     QStringList sources;
     for (int i = 0; i < 3; ++i)
         sources << writeBmp(QStringLiteral("p%1.bmp").arg(i), GradientBitmap(240 + 16 * i, 180 - 8 * i));
+    // A history of 2 MiB is full after a few rounds.
+    QFile settings(settingsFile());
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[X]\nHistoryMB=2\n");
+    settings.close();
     TForm1& f = open();
     f.CheckBox1->click(); // full size, so titles and watermarks may be set
     const QString out = dir.filePath(QStringLiteral("out"));
@@ -63,5 +69,5 @@ TEST_F(LongRun, ThreeHundredPicturesKeepMemoryFlat)
 #endif
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 5);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 4); // and the settings
 }

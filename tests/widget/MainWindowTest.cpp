@@ -52,7 +52,7 @@ TEST_F(MainWindow, StartsEmptyWithTheToolBarFolded)
         captions << a->text();
     EXPECT_EQ(captions.join(QLatin1Char(',')),
               QStringLiteral("New image,Reload image,Copy,Paste,Save,Set text,Edit text,Create watermark,Set "
-                             "watermark,New watermark,UNDO,Add frame,Normal text,Raised text,Sunken text,Sharpen "
+                             "watermark,New watermark,UNDO,Redo,Add frame,Normal text,Raised text,Sunken text,Sharpen "
                              "image,Contrast +,Contrast -,Reload watermark"));
 }
 
@@ -103,24 +103,26 @@ TEST_F(MainWindow, PictureFormatsFollowTheFile)
     EXPECT_EQ(f.Image1->Picture().Width(), 64);
 }
 
-TEST_F(MainWindow, FailedLoadKeepsThePictureAndNamesTheFile)
+// A refused open changes nothing: not the picture, its source, the caption
+// or the history.
+TEST_F(MainWindow, ARefusedOpenChangesNothing)
 {
     const QString a = writeBmp(QStringLiteral("a.bmp"), GradientBitmap(30, 20));
     TForm1& f = open({a});
+    f.Sharpenimage1->trigger();
+    const QString caption = f.windowTitle();
     const QString missing = dir.filePath(QStringLiteral("missing.bmp"));
     dialogs.openAnswers.push_back(missing);
     f.Newimage1->trigger();
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors[0].startsWith(QStringLiteral("Cannot open file")));
-    EXPECT_EQ(f.ImageFile(), missing);
-    EXPECT_EQ(f.windowTitle(), missing);
+    EXPECT_EQ(f.ImageFile(), a);
+    EXPECT_EQ(f.windowTitle(), caption);
     EXPECT_EQ(f.Image1->Picture().Width(), 30);
-    // The snapshot holds the picture still shown.
-    f.UNDO1->trigger();
-    EXPECT_EQ(f.Image1->Picture().Width(), 30);
+    EXPECT_EQ(f.Document().Steps().UndoSteps(), 1u);
 
     f.LoadImage(dir.filePath(QStringLiteral("notes.txt")));
-    EXPECT_EQ(f.ImageFile(), missing);
+    EXPECT_EQ(f.ImageFile(), a);
     EXPECT_EQ(dialogs.errors.size(), 1);
 }
 
@@ -153,7 +155,8 @@ TEST_F(MainWindow, AnErrorAtStartUpIsReportedAndTheWindowStillOpens)
     TForm1& f = open({bad.fileName()});
     EXPECT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(f.isVisible());
-    EXPECT_EQ(f.windowTitle(), bad.fileName());
+    EXPECT_EQ(f.windowTitle(), QString());
+    EXPECT_EQ(f.ImageFile(), QString());
     EXPECT_EQ(f.Image1->Picture().Graphic(), nullptr);
 }
 
@@ -170,7 +173,7 @@ TEST_F(MainWindow, UndoTakesBackTheLastLoad)
     f.LoadImage(b);
     f.SpeedButton2->click();
     EXPECT_EQ(f.Image1->Picture().Width(), 30);
-    EXPECT_EQ(f.ImageFile(), b);
+    EXPECT_EQ(f.ImageFile(), a); // the source comes back with the picture
 }
 
 TEST_F(MainWindow, ViewRectFollowsTheFitRule)

@@ -1,8 +1,7 @@
-// What the window holds in pixels: after every command at most the picture
-// and its undo snapshot; during a command, that and the one new picture the
-// command makes. A command that takes the snapshot lets the old one go
-// first (the snapshot shares the picture's pixels until one of them
-// changes), so it holds at most two pictures of the larger size.
+// What the window holds in pixels: after every command the picture and its
+// history; during a command, that and the one new picture the command
+// makes (a step shares the picture's pixels until one of them changes). A
+// turn adds nothing to the history.
 #include "WindowFixture.h"
 #include "platform/PixelStore.h"
 
@@ -15,11 +14,17 @@ std::size_t pixelBytes(TImage* image)
     return bitmap && !bitmap->Empty() ? bitmap->ByteStride() * std::size_t(bitmap->Height()) : 0;
 }
 
+std::size_t historyBytes(TForm1& f)
+{
+    const auto* bitmap = dynamic_cast<const TBitmap*>(f.Image1->Picture().Graphic());
+    return f.Document().Steps().Bytes(bitmap ? *bitmap : TBitmap());
+}
+
 } // namespace
 
 using MemoryBound = WindowTest;
 
-TEST_F(MemoryBound, EveryCommandHoldsAtMostTwoPictures)
+TEST_F(MemoryBound, EveryCommandHoldsThePictureItsHistoryAndOneNewPicture)
 {
     const QString first = writeBmp(QStringLiteral("a.bmp"), GradientBitmap(1203, 901));
     const QString second = writeBmp(QStringLiteral("b.bmp"), GradientBitmap(1000, 1100));
@@ -34,7 +39,7 @@ TEST_F(MemoryBound, EveryCommandHoldsAtMostTwoPictures)
     struct Step {
         const char* name;
         std::function<void()> run;
-        bool takesSnapshot = true;
+        bool holdsPixels = true;
     };
     const Step steps[] = {
         {"load", [&] { f.LoadImage(first); }},
@@ -65,18 +70,17 @@ TEST_F(MemoryBound, EveryCommandHoldsAtMostTwoPictures)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         const std::size_t before = pixelBytes(f.Image1);
-        const std::size_t undoBefore = pixelBytes(f.Undo);
+        const std::size_t historyBefore = historyBytes(f);
         PixelStore::ResetPeak();
         step.run();
         QApplication::processEvents();
         const std::size_t after = pixelBytes(f.Image1);
         ASSERT_GT(after, 0u);
         const std::size_t peak = PixelStore::PeakBytes() - fixed;
-        if (step.takesSnapshot)
-            EXPECT_LE(peak, std::max(before + undoBefore, 2 * std::max(before, after)) + slack);
-        else
-            EXPECT_LE(peak, before + undoBefore + after + slack);
-        EXPECT_LE(PixelStore::LiveBytes() - fixed, after + pixelBytes(f.Undo) + slack);
+        EXPECT_LE(peak, historyBefore + before + std::max(before, after) + slack);
+        if (!step.holdsPixels)
+            EXPECT_LE(historyBytes(f), historyBefore);
+        EXPECT_LE(PixelStore::LiveBytes() - fixed, after + historyBytes(f) + slack);
     }
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(QLatin1Char('\n')).toStdString();
 }

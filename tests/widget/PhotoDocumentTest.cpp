@@ -80,12 +80,13 @@ TEST_F(PhotoDocument, ProfileAndMetadataTravelWithThePictureNotWithAPaste)
     // A pasted picture has no profile or metadata; undo brings them back.
     f.Copy1->trigger();
     f.Paste2->trigger();
-    dialogs.saveAnswers = {dir.filePath(QStringLiteral("pasted.jpg")), dir.filePath(QStringLiteral("undone.jpg"))};
+    dialogs.saveAnswers = {dir.filePath(QStringLiteral("pasted.jpg"))};
     f.Save1->trigger();
     EXPECT_TRUE(photoOf(dir.filePath(QStringLiteral("pasted.jpg"))).Empty());
+    // Undo brings back the photo with its source: the quick save writes beside it.
     f.UNDO1->trigger();
-    f.Save1->trigger();
-    EXPECT_EQ(photoOf(dir.filePath(QStringLiteral("undone.jpg"))).icc, fakeProfile());
+    QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(photoOf(dir.filePath(QStringLiteral("phone[2].jpg"))).icc, fakeProfile());
 }
 
 TEST_F(PhotoDocument, MetadataSettingStripsAllButTheProfile)

@@ -24,7 +24,7 @@ TEST_F(Settings, FirstRunDefaultsAndTheFileWrittenOnClose)
     EXPECT_TRUE(f.close());
     EXPECT_EQ(FileBytes(settingsFile()),
               QByteArray("[X]\nText=Mervane \nMark=\nName=Arial\nCharSet=0\nColor=8421504\nSize=20\nStyle=0\n"
-                         "FColor=16777215\nBColor=8421504\nTransp=30\nBorder_Width=5\nResize=800\n"));
+                         "FColor=16777215\nBColor=8421504\nTransp=30\nBorder_Width=5\nResize=800\nHistoryMB=1024\n"));
 }
 
 TEST_F(Settings, ValuesAreClampedConvertedAndKept)
@@ -58,13 +58,14 @@ TEST_F(Settings, ADamagedFileGivesWayToACleanOne)
     ASSERT_TRUE(f.close());
     EXPECT_EQ(FileBytes(settingsFile()),
               QByteArray("[X]\nResize=640\nText=Mervane \nMark=\nName=Arial\nCharSet=0\nColor=8421504\nSize=20\n"
-                         "Style=0\nFColor=16777215\nBColor=8421504\nTransp=30\nBorder_Width=5\n"));
+                         "Style=0\nFColor=16777215\nBColor=8421504\nTransp=30\nBorder_Width=5\nHistoryMB=1024\n"));
 }
 
 TEST_F(Settings, ResizeValues)
 {
     struct Case { const char* text; int expected; };
-    for (const Case& c : {Case{"-5", 0}, Case{"0x1F4", 500}, Case{"letters", 800}, Case{"5000", 1200}}) {
+    for (const Case& c : {Case{"-5", 0}, Case{"0x1F4", 500}, Case{"letters", 800}, Case{"5000", 5000},
+                        Case{"20000", 10000}}) {
         writeSettings(QByteArray("[X]\nResize=") + c.text + "\n");
         EXPECT_EQ(open().SpinEdit3->Value(), c.expected) << c.text;
         form.reset();
@@ -214,7 +215,7 @@ TEST_F(Watermark, SetWatermarkBlendsAtTheControlsPixel)
     const TColor m = GradientBitmap(20, 10).PixelColor(5, 3);
     EXPECT_EQ(b.PixelColor(35, 43), RGBColor((100 + GetRValue(m)) / 2, (100 + GetGValue(m)) / 2, (100 + GetBValue(m)) / 2));
     EXPECT_EQ(b.PixelColor(30, 40), RGBColor(100, 100, 100)); // the top-left colour is transparent
-    EXPECT_EQ(f.Undo->Picture().Width(), 200);
+    EXPECT_EQ(f.Document().Steps().UndoSteps(), 1u);
 
     f.movingimage1->SetBounds(30, 95, 0, 0);
     f.Setwatermark1->trigger();

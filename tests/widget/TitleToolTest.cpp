@@ -98,7 +98,7 @@ TEST_F(TitleTool, MenuShowsTheItemsOfTheObjectClicked)
 {
     TForm1& f = open();
     EXPECT_EQ(visibleItems(f, f.Image1).join(QLatin1Char(',')),
-              QStringLiteral("New image,Reload image,Copy,Paste,Save,UNDO,Sharpen image,Contrast +,Contrast -"));
+              QStringLiteral("New image,Reload image,Copy,Paste,Save,UNDO,Redo,Sharpen image,Contrast +,Contrast -"));
     EXPECT_EQ(visibleItems(f, f.Movinglabel1).join(QLatin1Char(',')),
               QStringLiteral("Set text,Edit text,Create watermark,Add frame,Normal text,Raised text,Sunken text"));
     EXPECT_EQ(visibleItems(f, f.movingimage1).join(QLatin1Char(',')),
@@ -204,7 +204,7 @@ TEST_F(TitleTool, SetTextNeedsThePictureAtFullSize)
     f.Settext1->trigger();
     ASSERT_EQ(f.windowTitle(), QStringLiteral("Size: 1600 x 1200 [597 x 448]"));
     EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Image is either not present \r\nor not showing full size")});
-    EXPECT_EQ(f.Undo->Picture().Width(), 0); // the first load snapshotted nothing, and no snapshot since
+    EXPECT_FALSE(f.Document().CanUndo()); // the first load is no step, and nothing changed since
     EXPECT_EQ(differing(picture(), *NewBitmap24(1600, 1200)), 0);
 }
 
@@ -307,34 +307,41 @@ TEST_F(Crop, FittedDragCropsTheCorrespondingArea)
     }
 }
 
-TEST_F(Crop, ReversedOrUpwardDragChangesNothing)
+// The rectangle between the two corners, whichever way it was dragged.
+TEST_F(Crop, ADragInAnyDirectionCropsBetweenItsCorners)
 {
-    TForm1& f = open({writeBmp(QStringLiteral("g.bmp"), GradientBitmap(1600, 1200))});
+    const TBitmap source = GradientBitmap(1600, 1200);
+    TForm1& f = open({writeBmp(QStringLiteral("g.bmp"), source)});
     f.SetClientSize(800, 500);
-    drag({433, 350}, {100, 100});
-    EXPECT_EQ(caption, QStringLiteral("-800 x -600"));
-    EXPECT_EQ(f.windowTitle(), caption);
-    drag({100, 350}, {433, 100});
-    EXPECT_EQ(picture().Width(), 1600);
-    EXPECT_EQ(f.Undo->Picture().Width(), 0);
+    const struct {
+        QPoint from, to;
+    } drags[] = {{{433, 350}, {100, 100}}, {{100, 350}, {433, 100}}, {{433, 100}, {100, 350}}};
+    for (const auto& d : drags) {
+        SCOPED_TRACE(testing::Message() << d.from.x() << "," << d.from.y() << " to " << d.to.x() << "," << d.to.y());
+        drag(d.from, d.to);
+        EXPECT_EQ(caption, QStringLiteral("800 x 600"));
+        ASSERT_EQ(picture().Width(), 800);
+        EXPECT_EQ(picture().Height(), 600);
+        EXPECT_EQ(picture().PixelColor(0, 0), source.PixelColor(240, 240));
+        f.UNDO1->trigger();
+        EXPECT_EQ(picture().Width(), 1600);
+    }
 }
 
-TEST_F(Crop, AltClickEmptiesThePictureAndUndoBringsItBack)
+// A click with the key held selects nothing, and letting go of the key
+// before the button abandons the selection: no crop, no step, and the
+// caption shows the picture again.
+TEST_F(Crop, AnEmptyOrAbandonedSelectionChangesNothing)
 {
     TForm1& f = open({writeBmp(QStringLiteral("g.bmp"), GradientBitmap(300, 200))});
+    const QString shown = f.windowTitle();
     QTest::mouseClick(f.Image1, Qt::LeftButton, Qt::AltModifier, QPoint(50, 50));
-    EXPECT_TRUE(picture().Empty());
-    f.UNDO1->trigger();
-    EXPECT_EQ(picture().Width(), 300);
-}
-
-TEST_F(Crop, ReleasingAltFirstOnlyTakesTheSnapshot)
-{
-    TForm1& f = open({writeBmp(QStringLiteral("g.bmp"), GradientBitmap(300, 200))});
     drag({10, 10}, {60, 60}, Qt::NoModifier);
     EXPECT_TRUE(overlayShown);
+    EXPECT_EQ(caption, QStringLiteral("50 x 50"));
     EXPECT_EQ(picture().Width(), 300);
-    EXPECT_EQ(f.Undo->Picture().Width(), 300);
+    EXPECT_FALSE(f.Document().CanUndo());
+    EXPECT_EQ(f.windowTitle(), shown);
 }
 
 TEST_F(Crop, ScrolledFullSizeDragAddsTheScrollPositions)

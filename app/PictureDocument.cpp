@@ -1,0 +1,212 @@
+#include "PictureDocument.h"
+
+#include <stdexcept>
+
+#include "complib/Commands.h"
+#include "complib/bitmapstuff/Primitives.h"
+#include "platform/PictureFormats.h"
+#include "platform/codecs/Writers.h"
+
+const QString PictureDocument::kClipboardSource = QStringLiteral("Clipboard image");
+
+namespace {
+const TBitmap kNoPicture;
+}
+
+const TBitmap& PictureDocument::shownBitmap() const
+{
+    const auto* bitmap = dynamic_cast<const TBitmap*>(picture_.Graphic());
+    return bitmap ? *bitmap : kNoPicture;
+}
+
+bool PictureDocument::Empty() const { return shownBitmap().Empty(); }
+
+DocumentState PictureDocument::current() const { return DocumentState{shownBitmap(), source_, photo_, revision_}; }
+
+void PictureDocument::restore(DocumentState state)
+{
+    if (state.picture.Empty())
+        picture_.TakeGraphic(nullptr);
+    else
+        picture_.SetBitmap(state.picture);
+    source_ = std::move(state.source);
+    photo_ = std::move(state.photo);
+    revision_ = state.revision;
+}
+
+void PictureDocument::record(HistoryStep back)
+{
+    revision_ = ++lastRevision_;
+    // Nothing to go back to before the first picture.
+    if (back.kind != HistoryStep::Kind::State || !back.state.picture.Empty())
+        history_.Record(std::move(back), shownBitmap());
+}
+
+// ---- opening
+
+bool PictureDocument::Open(const QString& fileName) { return TakeOpened(fileName, LoadGraphicFromFile(fileName)); }
+
+bool PictureDocument::TakeOpened(const QString& fileName, std::unique_ptr<TGraphic> graphic)
+{
+    if (!graphic)
+        throw std::invalid_argument("no picture to open");
+    const bool damaged = graphic->Damaged();
+    PhotoInfo photo = graphic->Photo();
+    // Bitmaps stay in the reader's format; other graphics are drawn onto one.
+    if (!dynamic_cast<TBitmap*>(graphic.get()))
+        graphic = GraphicToBitmap(graphic.get(), true);
+    HistoryStep back{HistoryStep::Kind::State, previewShown_ ? std::move(beforePreview_) : current()};
+    previewShown_ = false;
+    previewSource_.clear();
+    beforePreview_ = DocumentState();
+    picture_.TakeGraphic(std::move(graphic));
+    source_ = fileName;
+    photo_ = std::move(photo);
+    record(std::move(back));
+    savedRevision_ = revision_;
+    return damaged;
+}
+
+void PictureDocument::ShowPreview(const QString& fileName, const TBitmap& preview)
+{
+    if (!previewShown_)
+        beforePreview_ = current();
+    previewShown_ = true;
+    previewSource_ = fileName;
+    picture_.SetBitmap(preview);
+}
+
+void PictureDocument::DropPreview()
+{
+    if (!previewShown_)
+        return;
+    previewShown_ = false;
+    previewSource_.clear();
+    restore(std::move(beforePreview_));
+    beforePreview_ = DocumentState();
+}
+
+void PictureDocument::Paste(const TBitmap& picture)
+{
+    HistoryStep back{HistoryStep::Kind::State, current()};
+    picture_.SetBitmap(picture);
+    source_ = kClipboardSource;
+    photo_ = PhotoInfo();
+    record(std::move(back));
+}
+
+// ---- changes
+
+bool PictureDocument::Change(const std::function<void(TPicture&)>& command)
+{
+    const TBitmap* bitmap = WorkingBitmap(picture_);
+    if (!bitmap)
+        return false;
+    // The step shares the pixels until the command writes them.
+    HistoryStep back{HistoryStep::Kind::State, current()};
+    const uint64_t stamp = bitmap->ChangeStamp();
+    auto changed = [&] { return picture_.Graphic() != nullptr && picture_.Graphic()->ChangeStamp() != stamp; };
+    try {
+        command(picture_);
+    } catch (...) {
+        // What the command did before it failed can be taken back.
+        if (changed())
+            record(std::move(back));
+        throw;
+    }
+    if (!changed())
+        return false;
+    record(std::move(back));
+    return true;
+}
+
+void PictureDocument::Turn(bool right)
+{
+    const TBitmap* bitmap = WorkingBitmap(picture_);
+    if (!bitmap)
+        return;
+    // Turning back restores such a picture exactly: a 24-bit turn keeps
+    // every pixel, and a picture that is not transparent stays so.
+    if (bitmap->PixelFormat() != TPixelFormat::pf24bit || bitmap->Transparent()) {
+        Change([right](TPicture& p) { TurnPicture(p, right); });
+        return;
+    }
+    HistoryStep back{right ? HistoryStep::Kind::TurnRight : HistoryStep::Kind::TurnLeft, {}};
+    back.state.revision = revision_;
+    TurnPicture(picture_, right);
+    record(std::move(back));
+}
+
+bool PictureDocument::Undo()
+{
+    if (!history_.CanUndo())
+        return false;
+    HistoryStep step = history_.TakeUndo();
+    HistoryStep forward{step.kind, {}};
+    if (step.kind == HistoryStep::Kind::State) {
+        forward.state = current();
+        restore(std::move(step.state));
+    } else {
+        forward.state.revision = revision_;
+        TurnPicture(picture_, step.kind == HistoryStep::Kind::TurnLeft);
+        revision_ = step.state.revision;
+    }
+    history_.PushRedo(std::move(forward));
+    return true;
+}
+
+bool PictureDocument::Redo()
+{
+    if (!history_.CanRedo())
+        return false;
+    HistoryStep step = history_.TakeRedo();
+    HistoryStep back{step.kind, {}};
+    if (step.kind == HistoryStep::Kind::State) {
+        back.state = current();
+        restore(std::move(step.state));
+    } else {
+        back.state.revision = revision_;
+        TurnPicture(picture_, step.kind == HistoryStep::Kind::TurnRight);
+        revision_ = step.state.revision;
+    }
+    history_.PushUndo(std::move(back), shownBitmap());
+    return true;
+}
+
+void PictureDocument::SetHistoryBudget(std::size_t bytes) { history_.SetBudget(bytes, shownBitmap()); }
+
+void PictureDocument::Clear()
+{
+    previewShown_ = false;
+    previewSource_.clear();
+    beforePreview_ = DocumentState();
+    history_ = History(history_.Budget());
+    restore(DocumentState());
+    savedRevision_ = revision_;
+}
+
+// ---- saving
+
+QString PictureDocument::QuickSave(const RunWork& run)
+{
+    if (!CanQuickSave())
+        throw std::logic_error("a quick save needs a source file");
+    // Copies that share the pixels: the writing may run in a worker.
+    const TBitmap picture = shownBitmap();
+    const QString source = source_;
+    const SaveOptions options = PictureSaveOptions();
+    QString written;
+    const auto work = [&] { written = WritePictureFileUnique(picture, source, options); };
+    run ? run(work) : work();
+    savedRevision_ = revision_;
+    return written;
+}
+
+void PictureDocument::SaveAs(const QString& fileName, const RunWork& run)
+{
+    const TBitmap picture = shownBitmap();
+    const SaveOptions options = PictureSaveOptions();
+    const auto work = [&] { WritePictureFile(picture, fileName, options); };
+    run ? run(work) : work();
+    savedRevision_ = revision_;
+}
