@@ -63,7 +63,7 @@ bool PictureDocument::TakeOpened(const QString& fileName, std::unique_ptr<TGraph
     source_ = fileName;
     photo_ = std::move(photo);
     record(std::move(back));
-    savedRevision_ = revision_;
+    kept_.insert(revision_);
     return damaged;
 }
 
@@ -182,7 +182,7 @@ void PictureDocument::Clear()
     beforePreview_ = DocumentState();
     history_ = History(history_.Budget());
     restore(DocumentState());
-    savedRevision_ = revision_;
+    kept_.clear();
 }
 
 // ---- saving
@@ -198,7 +198,7 @@ QString PictureDocument::QuickSave(const RunWork& run)
     QString written;
     const auto work = [&] { written = WritePictureFileUnique(picture, source, options); };
     run ? run(work) : work();
-    savedRevision_ = revision_;
+    kept_.insert(revision_);
     return written;
 }
 
@@ -208,5 +208,5 @@ void PictureDocument::SaveAs(const QString& fileName, const RunWork& run)
     const SaveOptions options = PictureSaveOptions();
     const auto work = [&] { WritePictureFile(picture, fileName, options); };
     run ? run(work) : work();
-    savedRevision_ = revision_;
+    kept_.insert(revision_);
 }

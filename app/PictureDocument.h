@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_set>
 
 #include <QString>
 
@@ -35,8 +36,9 @@ public:
     // A quick save has a place to write: the picture came from a file.
     bool CanQuickSave() const { return !source_.isEmpty() && !FromClipboard(); }
     const PhotoInfo& Photo() const { return photo_; }
-    // Changed since it was opened or last saved.
-    bool Modified() const { return !Empty() && revision_ != savedRevision_; }
+    // Not as opened or last saved: a state reached again by undo or redo
+    // is as it was then.
+    bool Modified() const { return !Empty() && !kept_.contains(revision_); }
 
     // What a save keeps of the metadata (the Metadata setting).
     void SetMetadataPolicy(MetadataPolicy policy) { metadata_ = policy; }
@@ -104,7 +106,8 @@ private:
     MetadataPolicy metadata_ = MetadataPolicy::Keep;
     History history_;
     uint64_t revision_ = 0;
-    uint64_t savedRevision_ = 0;
+    // The revisions that are in a file: opened or saved.
+    std::unordered_set<uint64_t> kept_;
     uint64_t lastRevision_ = 0;
     bool previewShown_ = false;
     QString previewSource_;

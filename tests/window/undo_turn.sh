@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Every change is a step, turns included: a framed band, then a quarter turn;
+# the tool bar's undo takes back the turn alone, then the frame.
+# Usage: undo_turn.sh MERVANE MERVANE_CONVERT   (run under xvfb-run)
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+convert -size 600x400 xc:'#3366cc' -fill '#ffcc00' -draw 'rectangle 300,0 599,399' "$work/photo.png"
+start_mervane "$1" "$work/photo.png"
+wait_title 'Size: 600 x 400 [600 x 400]'
+unfold_toolbar
+click_tool 513 # a frame with a band at the bottom
+wait_title_like 'Size: 600 x 4[1-9][0-9] \[*\]'
+framed=$(title)
+click_tool 354 # turn right
+wait_title_like 'Size: 4[1-9][0-9] x 600 \[*\]'
+click_tool 708 # undo
+wait_title "$framed"
+shot turn-undone
+click_tool 708
+wait_title 'Size: 600 x 400 [600 x 400]'
+echo "undo took back the turn, then the frame"
