@@ -354,6 +354,7 @@ void TForm1::setCaption(const QString& caption) { setWindowTitle(caption); }
 void TForm1::FormCreate(const QStringList& arguments)
 {
     Image1->Picture().OnChange = [this] { PictureChanged(this); };
+    document_->OnChange = [this] { UpdateView(); };
     FTransp = 30;
     Hints->OnHint = [this] { ApplicationHint(); };
     Panel1->resize(Panel1->width(), 38);

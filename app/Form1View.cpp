@@ -1,6 +1,9 @@
 // The fitted view of the working picture: scroll ranges, the tool bar's
-// place and the caption.
+// place and the caption, which names the source file and marks unsaved
+// changes with "*".
 #include "Form1.h"
+
+#include "platform/FileNames.h"
 
 void TForm1::PictureChanged(QObject*)
 {
@@ -24,11 +27,17 @@ void TForm1::UpdateView()
     // A preview stands for the whole picture, whose size is given.
     const TGraphic* g = Image1->Picture().Graphic();
     const QSize size = !fullSize_.isEmpty() ? fullSize_ : g ? QSize(g->Width(), g->Height()) : QSize(0, 0);
-    setCaption(QStringLiteral("Size: %1 x %2 [%3 x %4]")
-                   .arg(size.width())
-                   .arg(size.height())
-                   .arg(Image1->ViewWidth())
-                   .arg(Image1->ViewHeight()));
+    QString caption = QStringLiteral("Size: %1 x %2 [%3 x %4]")
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(Image1->ViewWidth())
+                          .arg(Image1->ViewHeight());
+    const PictureDocument& doc = *document_;
+    const QString source = doc.PreviewShown() ? doc.PreviewSource() : doc.Source();
+    if (!source.isEmpty())
+        caption += QStringLiteral(" - ") + ExtractFileName(source) +
+                   (doc.Modified() && !doc.PreviewShown() ? QStringLiteral("*") : QString());
+    setCaption(caption);
 }
 
 void TForm1::CheckBox1Click()

@@ -64,6 +64,7 @@ bool PictureDocument::TakeOpened(const QString& fileName, std::unique_ptr<TGraph
     photo_ = std::move(photo);
     record(std::move(back));
     kept_.insert(revision_);
+    changed();
     return damaged;
 }
 
@@ -84,6 +85,7 @@ void PictureDocument::DropPreview()
     previewSource_.clear();
     restore(std::move(beforePreview_));
     beforePreview_ = DocumentState();
+    changed();
 }
 
 void PictureDocument::Paste(const TBitmap& picture)
@@ -93,6 +95,7 @@ void PictureDocument::Paste(const TBitmap& picture)
     source_ = kClipboardSource;
     photo_ = PhotoInfo();
     record(std::move(back));
+    changed();
 }
 
 // ---- changes
@@ -105,18 +108,21 @@ bool PictureDocument::Change(const std::function<void(TPicture&)>& command)
     // The step shares the pixels until the command writes them.
     HistoryStep back{HistoryStep::Kind::State, current()};
     const uint64_t stamp = bitmap->ChangeStamp();
-    auto changed = [&] { return picture_.Graphic() != nullptr && picture_.Graphic()->ChangeStamp() != stamp; };
+    auto isChanged = [&] { return picture_.Graphic() != nullptr && picture_.Graphic()->ChangeStamp() != stamp; };
     try {
         command(picture_);
     } catch (...) {
         // What the command did before it failed can be taken back.
-        if (changed())
+        if (isChanged()) {
             record(std::move(back));
+            changed();
+        }
         throw;
     }
-    if (!changed())
+    if (!isChanged())
         return false;
     record(std::move(back));
+    changed();
     return true;
 }
 
@@ -135,6 +141,7 @@ void PictureDocument::Turn(bool right)
     back.state.revision = revision_;
     TurnPicture(picture_, right);
     record(std::move(back));
+    changed();
 }
 
 bool PictureDocument::Undo()
@@ -152,6 +159,7 @@ bool PictureDocument::Undo()
         revision_ = step.state.revision;
     }
     history_.PushRedo(std::move(forward));
+    changed();
     return true;
 }
 
@@ -170,6 +178,7 @@ bool PictureDocument::Redo()
         revision_ = step.state.revision;
     }
     history_.PushUndo(std::move(back), shownBitmap());
+    changed();
     return true;
 }
 
@@ -183,6 +192,7 @@ void PictureDocument::Clear()
     history_ = History(history_.Budget());
     restore(DocumentState());
     kept_.clear();
+    changed();
 }
 
 // ---- saving
@@ -199,6 +209,7 @@ QString PictureDocument::QuickSave(const RunWork& run)
     const auto work = [&] { written = WritePictureFileUnique(picture, source, options); };
     run ? run(work) : work();
     kept_.insert(revision_);
+    changed();
     return written;
 }
 
@@ -209,4 +220,5 @@ void PictureDocument::SaveAs(const QString& fileName, const RunWork& run)
     const auto work = [&] { WritePictureFile(picture, fileName, options); };
     run ? run(work) : work();
     kept_.insert(revision_);
+    changed();
 }

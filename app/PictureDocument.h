@@ -82,6 +82,9 @@ public:
     // No picture, no source, no history: the document of a new window.
     void Clear();
 
+    // Runs after every change of the state: picture, source, saved or not.
+    std::function<void()> OnChange;
+
     // --- saving
     // How a save runs its writing: at once, or aside while the window
     // repaints (the work touches no widgets and no document).
@@ -99,6 +102,11 @@ private:
     // A state of a new revision, the current one kept as the step back.
     void record(HistoryStep back);
     const TBitmap& shownBitmap() const;
+    void changed()
+    {
+        if (OnChange)
+            OnChange();
+    }
 
     TPicture& picture_;
     QString source_;

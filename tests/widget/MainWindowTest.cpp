@@ -83,10 +83,10 @@ TEST_F(MainWindow, LoadsFromTheCommandLineAndFitsTheView)
     TForm1& f = open({a, QStringLiteral("/nonexistent/second.bmp")});
     EXPECT_EQ(f.ImageFile(), a);
     EXPECT_EQ(f.Image1->ViewRect(), Rect(0, 0, 597, 448));
-    EXPECT_EQ(f.windowTitle(), QStringLiteral("Size: 1600 x 1200 [597 x 448]"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Size: 1600 x 1200 [597 x 448] - a.bmp"));
     EXPECT_FALSE(f.IsShownFullSize());
     f.CheckBox1->click();
-    EXPECT_EQ(f.windowTitle(), QStringLiteral("Size: 1600 x 1200 [1600 x 1200]"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Size: 1600 x 1200 [1600 x 1200] - a.bmp"));
     EXPECT_EQ(f.HorzScrollBar().Range(), 1600);
     EXPECT_EQ(f.VertScrollBar().Range(), 1200);
     EXPECT_TRUE(f.IsShownFullSize());
@@ -158,6 +158,25 @@ TEST_F(MainWindow, AnErrorAtStartUpIsReportedAndTheWindowStillOpens)
     EXPECT_EQ(f.windowTitle(), QString());
     EXPECT_EQ(f.ImageFile(), QString());
     EXPECT_EQ(f.Image1->Picture().Graphic(), nullptr);
+}
+
+// The caption names the source file and marks what is not in a file yet.
+TEST_F(MainWindow, TheCaptionNamesTheSourceAndMarksUnsavedChanges)
+{
+    TForm1& f = open({writeBmp(QStringLiteral("a.bmp"), GradientBitmap(30, 20))});
+    const QString shown = QStringLiteral("Size: 30 x 20 [30 x 20] - a.bmp");
+    EXPECT_EQ(f.windowTitle(), shown);
+    f.Sharpenimage1->trigger();
+    EXPECT_EQ(f.windowTitle(), shown + QLatin1Char('*'));
+    QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(f.windowTitle(), shown);
+    QTest::keyClick(&f, Qt::Key_Z, Qt::ControlModifier); // as opened
+    EXPECT_EQ(f.windowTitle(), shown);
+    f.Contrast1->trigger();
+    EXPECT_EQ(f.windowTitle(), shown + QLatin1Char('*'));
+    f.Copy1->trigger();
+    f.Paste2->trigger();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Size: 30 x 20 [30 x 20] - Clipboard image*"));
 }
 
 TEST_F(MainWindow, UndoTakesBackTheLastLoad)

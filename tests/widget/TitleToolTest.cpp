@@ -202,7 +202,7 @@ TEST_F(TitleTool, SetTextNeedsThePictureAtFullSize)
 {
     TForm1& f = withPicture(1600, 1200);
     f.Settext1->trigger();
-    ASSERT_EQ(f.windowTitle(), QStringLiteral("Size: 1600 x 1200 [597 x 448]"));
+    ASSERT_EQ(f.windowTitle(), QStringLiteral("Size: 1600 x 1200 [597 x 448] - white.bmp"));
     EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Image is either not present \r\nor not showing full size")});
     EXPECT_FALSE(f.Document().CanUndo()); // the first load is no step, and nothing changed since
     EXPECT_EQ(differing(picture(), *NewBitmap24(1600, 1200)), 0);

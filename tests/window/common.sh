@@ -119,9 +119,13 @@ settings() { cat "$work/bin/mervane.dat"; }
 
 title() { xdotool getwindowname "$window"; }
 
+# wait_title CAPTION: waits for the caption, alone or followed by the
+# source's name (" - photo.png", with "*" after unsaved changes).
 wait_title() {
+  local t
   for _ in $(seq 1 100); do
-    [[ "$(title)" == "$1" ]] && return 0
+    t=$(title)
+    [[ "$t" == "$1" || "$t" == "$1 - "* ]] && return 0
     sleep 0.1
   done
   fail "caption is '$(title)', expected '$1'"
@@ -168,11 +172,14 @@ clip() {
 # A picture of one colour: solid FILE COLOUR WxH
 solid() { convert -size "$3" "xc:$2" "$1"; }
 
-# wait_title_like PATTERN: waits for a caption matching a shell pattern.
+# wait_title_like PATTERN: waits for a caption matching a shell pattern,
+# alone or followed by the source's name.
 wait_title_like() {
+  local t
   for _ in $(seq 1 100); do
+    t=$(title)
     # shellcheck disable=SC2053
-    [[ "$(title)" == $1 ]] && return 0
+    [[ "$t" == $1 || "$t" == $1" - "* ]] && return 0
     sleep 0.1
   done
   fail "caption is '$(title)', expected one like '$1'"

@@ -17,7 +17,7 @@ xdotool key ctrl+s
 sleep 1
 no_window 'Save As' || fail "the quick save asked for a name: the copy was taken back in"
 wait_file "$work/photo[1].png"
-[ "$(title)" = 'Size: 300 x 200 [300 x 200]' ] || fail "the caption is '$(title)'"
+[ "$(title)" = 'Size: 300 x 200 [300 x 200] - photo.png' ] || fail "the caption is '$(title)'"
 
 clip image/png <"$work/other.png"
 wait_title 'Size: 90 x 70 [90 x 70]'

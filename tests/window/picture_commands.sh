@@ -47,7 +47,7 @@ shot top-band
 # The top band is in the frame colour (white) over the black picture.
 band=$(colour_at "$work/top-band.png" $((cx + 300)) $((cy + 12)))
 [ "$band" = "255,255,255" ] || fail "no white band at the top: $band"
-[ "$(title)" != 'Size: 600 x 400 [600 x 400]' ] || fail "the top frame did not change the picture"
+[[ "$(title)" != 'Size: 600 x 400 [600 x 400]'* ]] || fail "the top frame did not change the picture"
 
 # The quick save, twice: two numbered files beside the source.
 activate

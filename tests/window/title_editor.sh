@@ -23,7 +23,7 @@ xdotool type --delay 30 "Big Sky"
 shot typing
 xdotool key Return
 sleep 0.3
-[ "$(title)" = 'Size: 1600 x 1200 [597 x 448]' ] || fail "a key reached the tool bar: $(title)"
+[ "$(title)" = 'Size: 1600 x 1200 [597 x 448] - big.png' ] || fail "a key reached the tool bar: $(title)"
 # Escape leaves it.
 move 60 30
 xdotool click --repeat 2 --delay 80 1

@@ -18,4 +18,6 @@ wait_title "$framed"
 shot turn-undone
 click_tool 708
 wait_title 'Size: 600 x 400 [600 x 400]'
+# As opened: the caption names the file without the mark of a change.
+[ "$(title)" = 'Size: 600 x 400 [600 x 400] - photo.png' ] || fail "the caption is '$(title)'"
 echo "undo took back the turn, then the frame"
