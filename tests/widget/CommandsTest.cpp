@@ -120,6 +120,27 @@ TEST_F(Commands, UndoSequences)
     EXPECT_FALSE(samePixels(picture(), framed));
 }
 
+// A typed limit is what the box shows and what Resize uses: up to 10000,
+// and a number beyond that shows as 10000 at once, never as what is left of
+// the typing.
+TEST_F(Commands, TheResizeLimitShowsWhatIsTyped)
+{
+    // A limit beyond the shorter side leaves the picture as it is.
+    struct Case { const char* typed; int shown; int width; };
+    for (const Case& c : {Case{"2000", 2000, 2000}, Case{"10000", 10000, 3000}, Case{"20000", 10000, 3000}}) {
+        SCOPED_TRACE(c.typed);
+        TForm1& f = withGradient(3000, 2500);
+        QLineEdit* field = f.SpinEdit3->findChild<QLineEdit*>();
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        EXPECT_EQ(field->text(), QString::number(c.shown));
+        EXPECT_EQ(f.SpinEdit3->Value(), c.shown);
+        f.Button2->click();
+        EXPECT_EQ(picture().Width(), c.width);
+        form.reset();
+    }
+}
+
 TEST_F(Commands, ResizeToTheViewWhenTheLimitIsZero)
 {
     TForm1& f = withGradient(2000, 1000);

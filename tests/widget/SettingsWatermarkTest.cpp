@@ -72,6 +72,24 @@ TEST_F(Settings, ResizeValues)
     }
 }
 
+// The history's budget in MiB; a value that is no size keeps the default,
+// and closing writes what is used.
+TEST_F(Settings, HistoryBudget)
+{
+    struct Case { const char* line; std::size_t bytes; const char* written; };
+    for (const Case& c : {Case{"HistoryMB=64\n", 64u << 20, "64"}, Case{"HistoryMB=0\n", 0, "0"},
+                          Case{"HistoryMB=-3\n", kDefaultHistoryBytes, "1024"},
+                          Case{"HistoryMB=lots\n", kDefaultHistoryBytes, "1024"}, Case{"", kDefaultHistoryBytes, "1024"}}) {
+        SCOPED_TRACE(c.line);
+        writeSettings(QByteArray("[X]\n") + c.line);
+        TForm1& f = open();
+        EXPECT_EQ(f.Document().Steps().Budget(), c.bytes);
+        ASSERT_TRUE(f.close());
+        EXPECT_TRUE(FileBytes(settingsFile()).contains(QByteArray("\nHistoryMB=") + c.written + '\n'));
+        form.reset();
+    }
+}
+
 TEST_F(Settings, AMarkFileThatExistsIsTheWatermark)
 {
     const QString mark = writeBmp(QStringLiteral("mark.bmp"), GradientBitmap(40, 10));
