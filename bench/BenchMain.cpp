@@ -132,6 +132,35 @@ void printWindowRatios(const std::map<std::string, Times>& times)
     }
 }
 
+// Undo and redo from the key press to the repainted view over the command
+// they take back (the aim: no slower).
+void printHistoryRatios(const std::map<std::string, Times>& times)
+{
+    const std::string prefix = "BM_History/";
+    bool header = false;
+    for (const char* change : {"turn", "sharpen"}) {
+        const auto find = [&](const char* step) {
+            for (const auto& [name, t] : times)
+                if (name.rfind(prefix + change + "/" + step + "/", 0) == 0)
+                    return t.real;
+            return 0.0;
+        };
+        const double command = find("command");
+        if (command <= 0)
+            continue;
+        for (const char* step : {"undo", "redo"}) {
+            const double time = find(step);
+            if (time <= 0)
+                continue;
+            if (!header)
+                std::printf("\nUndo and redo, key press to repainted view, over the command:\n");
+            header = true;
+            std::printf("%s %s: %s/command = %.2f (%.1f / %.1f ms; aim %s)\n", change, step, step, time / command, time,
+                        command, time <= command ? "met" : "missed");
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -146,6 +175,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printRatios(reporter.times);
     printWindowRatios(reporter.times);
+    printHistoryRatios(reporter.times);
     benchmark::Shutdown();
     return 0;
 }
