@@ -42,10 +42,20 @@ public:
         TForm1::SettingsOverride = {};
     }
     TForm1& form() { return *form_; }
+    // The photograph in pixels of the window's own, as after an open, and
+    // one block of its size let go, as earlier commands leave one: the next
+    // picture of that size takes it (PixelStore.h), whether a command or an
+    // undo makes it.
     void reset()
     {
         form_->Document().Clear();
-        form_->Document().Paste(BenchPhoto());
+        TBitmap own = BenchPhoto();
+        own.ScanLine(0);
+        form_->Document().Paste(own);
+        {
+            TBitmap spare;
+            spare.Allocate(own.Width(), own.Height(), own.PixelFormat());
+        }
         repaint();
     }
     void repaint()
