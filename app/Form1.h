@@ -53,13 +53,6 @@ class FocusOverlay;
 // gives (0, 0, 0, 0).
 TRect ViewToImageRect(const TRect& rect, const TImageRect& view, int horzPosition, int vertPosition);
 
-// Writes the view's picture in the format of the name's extension; shows
-// any error itself and never raises. The options carry the source photo.
-// With a status line, a large picture is written aside while the window
-// repaints and the status line says so.
-void SaveImageFile(TImageRect* view, const QString& fileName, const SaveOptions& options = {},
-                   TLabel* status = nullptr);
-
 class TForm1 : public TScrollingForm {
 public:
     // Builds the window from its design and runs FormCreate with the
@@ -174,8 +167,6 @@ public:
     QString ClipboardFilename() const;
     // The clipboard holds a copy this window put there.
     bool ClipboardHoldsOwnCopy() const;
-    // The profile and metadata the working picture is saved with.
-    SaveOptions PictureSaveOptions() const { return document_->PictureSaveOptions(); }
     // picture commands
     void RBtnClick();
     void LBtnClick();

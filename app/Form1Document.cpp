@@ -14,7 +14,6 @@
 #include "platform/FileNames.h"
 #include "platform/PictureFormats.h"
 #include "platform/codecs/JpegReader.h"
-#include "platform/codecs/Writers.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -286,23 +285,6 @@ void TForm1::ClipNote1ClipboardChange(QObject* sender)
 void TForm1::CheckBox2Click() { ClipNote1->SetActive(CheckBox2->isChecked()); }
 
 // ---- saving
-
-void SaveImageFile(TImageRect* view, const QString& fileName, const SaveOptions& options, TLabel* status)
-{
-    if (!view->Picture().Graphic())
-        return;
-    try {
-        // The worker writes its own copy (sharing the pixels).
-        const TBitmap picture = view->Picture().Bitmap();
-        BusyFeedback busy(status, QStringLiteral("Saving %1").arg(ExtractFileName(fileName)), status != nullptr);
-        if (status)
-            busy.RunAside([&] { WritePictureFile(picture, fileName, options); });
-        else
-            WritePictureFile(picture, fileName, options);
-    } catch (const std::exception& e) {
-        Dialogs().ShowMessage(view, QString::fromUtf8(e.what()));
-    }
-}
 
 void TForm1::Save1Click()
 {

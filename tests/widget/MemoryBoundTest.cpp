@@ -78,8 +78,9 @@ TEST_F(MemoryBound, EveryCommandHoldsThePictureItsHistoryAndOneNewPicture)
         ASSERT_GT(after, 0u);
         const std::size_t peak = PixelStore::PeakBytes() - fixed;
         EXPECT_LE(peak, historyBefore + before + std::max(before, after) + slack);
-        if (!step.holdsPixels)
+        if (!step.holdsPixels) {
             EXPECT_LE(historyBytes(f), historyBefore);
+        }
         EXPECT_LE(PixelStore::LiveBytes() - fixed, after + historyBytes(f) + slack);
     }
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(QLatin1Char('\n')).toStdString();
