@@ -205,10 +205,12 @@ QString PictureDocument::QuickSave(const RunWork& run)
     const TBitmap picture = shownBitmap();
     const QString source = source_;
     const SaveOptions options = PictureSaveOptions();
+    // What is written: the window may take in a paste while it is.
+    const uint64_t saved = revision_;
     QString written;
     const auto work = [&] { written = WritePictureFileUnique(picture, source, options); };
     run ? run(work) : work();
-    kept_.insert(revision_);
+    kept_.insert(saved);
     changed();
     return written;
 }
@@ -217,8 +219,9 @@ void PictureDocument::SaveAs(const QString& fileName, const RunWork& run)
 {
     const TBitmap picture = shownBitmap();
     const SaveOptions options = PictureSaveOptions();
+    const uint64_t saved = revision_;
     const auto work = [&] { WritePictureFile(picture, fileName, options); };
     run ? run(work) : work();
-    kept_.insert(revision_);
+    kept_.insert(saved);
     changed();
 }
