@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "complib/Commands.h"
-#include "complib/bitmapstuff/Primitives.h"
+#include "imaging/Commands.h"
+#include "imaging/Primitives.h"
 #include "platform/PictureFormats.h"
 #include "platform/codecs/Writers.h"
 

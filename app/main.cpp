@@ -6,7 +6,7 @@
 #include <QDirIterator>
 #include <QIcon>
 
-#include "Form1.h"
+#include "MainWindow.h"
 
 namespace {
 

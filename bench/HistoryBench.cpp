@@ -17,7 +17,7 @@
 #include <string>
 
 #include "BenchPictures.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "platform/PixelStore.h"
 #include "platform/ui/ScriptedDialogs.h"
 

@@ -19,8 +19,8 @@
 #include <jpeglib.h>
 
 #include "BenchPictures.h"
-#include "app/Form1.h"
-#include "complib/bitmapstuff.h"
+#include "app/MainWindow.h"
+#include "imaging/PixelRoutines.h"
 #include "platform/Picture.h"
 #include "platform/codecs/Writers.h"
 #include "platform/ui/ScriptedDialogs.h"

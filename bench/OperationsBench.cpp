@@ -13,7 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "complib/bitmapstuff.h"
+#include "imaging/PixelRoutines.h"
 #include "platform/Parallel.h"
 
 namespace {

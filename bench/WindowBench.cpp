@@ -20,8 +20,8 @@
 #include <memory>
 
 #include "BenchPictures.h"
-#include "app/Form1.h"
-#include "complib/Commands.h"
+#include "app/MainWindow.h"
+#include "imaging/Commands.h"
 #include "platform/Picture.h"
 #include "platform/ui/ScriptedDialogs.h"
 

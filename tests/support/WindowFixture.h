@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "platform/ui/ScriptedDialogs.h"
 
 class WindowTest : public ::testing::Test {

@@ -15,7 +15,7 @@
 
 #include "CorpusSupport.h"
 #include "TestSupport.h"
-#include "complib/bitmapstuff/Primitives.h"
+#include "imaging/Primitives.h"
 #include "platform/Colors.h"
 #include "platform/Icon.h"
 #include "platform/JpegImage.h"

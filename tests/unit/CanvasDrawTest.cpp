@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BitmapCheck.h"
-#include "complib/bitmapstuff.h"
+#include "imaging/PixelRoutines.h"
 #include "platform/Canvas.h"
 
 // Drawing a bitmap at its own size puts its pixels at the offset, clipped

@@ -7,8 +7,8 @@
 
 #include "BitmapCheck.h"
 #include "TestSupport.h"
-#include "complib/Commands.h"
-#include "complib/bitmapstuff.h"
+#include "imaging/Commands.h"
+#include "imaging/PixelRoutines.h"
 
 TEST(Commands, EachCallsItsRoutine)
 {

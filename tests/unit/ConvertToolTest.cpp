@@ -10,8 +10,8 @@
 
 #include "BitmapCheck.h"
 #include "TestSupport.h"
-#include "complib/Commands.h"
-#include "complib/bitmapstuff.h"
+#include "imaging/Commands.h"
+#include "imaging/PixelRoutines.h"
 #include "platform/Picture.h"
 #include "platform/codecs/Writers.h"
 

@@ -17,7 +17,7 @@
 
 #include "CorpusSupport.h"
 #include "TestSupport.h"
-#include "complib/bitmapstuff.h"
+#include "imaging/PixelRoutines.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
 #include "platform/Metafile.h"

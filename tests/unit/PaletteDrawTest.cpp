@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "BitmapCheck.h"
-#include "complib/bitmapstuff.h"
+#include "imaging/PixelRoutines.h"
 #include "platform/Canvas.h"
 #include "platform/Palette.h"
 

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "BitmapCheck.h"
-#include "complib/bitmapstuff.h"
-#include "complib/bitmapstuff/Resample.h"
+#include "imaging/PixelRoutines.h"
+#include "imaging/Resample.h"
 #include "platform/Parallel.h"
 
 namespace {

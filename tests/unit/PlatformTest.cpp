@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "complib/bitmapstuff.h"
+#include "imaging/PixelRoutines.h"
 #include "platform/Canvas.h"
 #include "platform/Picture.h"
 

@@ -9,8 +9,8 @@
 
 #include "BitmapCheck.h"
 #include "TestSupport.h"
-#include "complib/bitmapstuff.h"
-#include "complib/bitmapstuff/Vectorise.h"
+#include "imaging/PixelRoutines.h"
+#include "imaging/Vectorise.h"
 #include "platform/Parallel.h"
 #include "platform/codecs/JpegReader.h"
 #include "platform/codecs/Writers.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BitmapCheck.h"
-#include "complib/bitmapstuff.h"
+#include "imaging/PixelRoutines.h"
 
 TEST(Rotate, ThreeByTwoExample)
 {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "BitmapCheck.h"
-#include "complib/bitmapstuff.h"
-#include "complib/bitmapstuff/Vectorise.h"
+#include "imaging/PixelRoutines.h"
+#include "imaging/Vectorise.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "WindowFixture.h"
-#include "complib/Commands.h"
-#include "complib/bitmapstuff.h"
+#include "imaging/Commands.h"
+#include "imaging/PixelRoutines.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QGuiApplication>
 
 #include "WindowFixture.h"
-#include "complib/bitmapstuff.h"
+#include "imaging/PixelRoutines.h"
 #include "platform/PictureFormats.h"
 #include "platform/codecs/Writers.h"
 #include "tests/unit/BitmapCheck.h"

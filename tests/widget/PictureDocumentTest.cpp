@@ -8,7 +8,7 @@
 
 #include "TestSupport.h"
 #include "app/PictureDocument.h"
-#include "complib/Commands.h"
+#include "imaging/Commands.h"
 #include "platform/PixelStore.h"
 #include "platform/codecs/Writers.h"
 

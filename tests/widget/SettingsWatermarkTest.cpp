@@ -1,7 +1,7 @@
 #include <QFile>
 
 #include "WindowFixture.h"
-#include "complib/bitmapstuff.h"
+#include "imaging/PixelRoutines.h"
 
 class Settings : public WindowTest {
 protected:

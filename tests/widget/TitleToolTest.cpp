@@ -2,7 +2,7 @@
 #include <QMenu>
 
 #include "WindowFixture.h"
-#include "complib/bitmapstuff.h"
+#include "imaging/PixelRoutines.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "complib/Commands.h"
+#include "imaging/Commands.h"
 #include "platform/Colors.h"
 #include "platform/FileNames.h"
 #include "platform/PictureFormats.h"

@@ -7,7 +7,7 @@
 
 #include <QStringList>
 
-#include "complib/Commands.h"
+#include "imaging/Commands.h"
 #include "platform/Picture.h"
 
 // One parsed operation, applied to the working picture.

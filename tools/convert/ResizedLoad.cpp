@@ -1,6 +1,6 @@
 #include "ResizedLoad.h"
 
-#include "complib/bitmapstuff/Resample.h"
+#include "imaging/Resample.h"
 #include "platform/FileNames.h"
 #include "platform/PictureFormats.h"
 #include "platform/codecs/JpegReader.h"

@@ -22,7 +22,7 @@
 #include "LosslessTurn.h"
 #include "Operations.h"
 #include "ResizedLoad.h"
-#include "complib/bitmapstuff.h"
+#include "imaging/PixelRoutines.h"
 #include "platform/FileNames.h"
 #include "platform/Metafile.h"
 #include "platform/PictureFormats.h"

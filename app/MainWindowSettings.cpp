@@ -1,5 +1,5 @@
 // The user's choices kept between runs in the settings file.
-#include "Form1.h"
+#include "MainWindow.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,10 +2,10 @@
 // for the whole picture if only its preview is shown yet, reads its
 // controls, runs the command through the document (one step of its
 // history) and repaints the view.
-#include "Form1.h"
+#include "MainWindow.h"
 
 #include "BusyFeedback.h"
-#include "complib/Commands.h"
+#include "imaging/Commands.h"
 
 namespace {
 const QString kWorking = QStringLiteral("Working");

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "DragSupport.h"
+#include "DragState.h"
 #include "platform/ui/Image.h"
 
 class Tmovingimage : public TImage {

@@ -2,16 +2,16 @@
 // working picture, shown by Image1, with its source and history: see
 // PictureDocument.h) and the watermark in movingimage1. Its handlers carry
 // the program's commands and are split over several files by concern:
-//   Form1.cpp           design, start-up, close, keys, hints
-//   Form1Document.cpp   loading, undo and redo, saving, clipboard
-//   Form1Commands.cpp   the picture commands (turns, resize, sharpen,
-//                       contrast, frames), through complib/Commands
-//   Form1Tools.cpp      tool modes, the context menu, the title tool
-//   Form1Watermark.cpp  the watermark tool
-//   Form1Colours.cpp    colour picking from the screen
-//   Form1View.cpp       the fitted view and scrolling
-//   Form1Crop.cpp       selection and crop
-//   Form1Settings.cpp   the settings file (SettingsFiles.h says where)
+//   MainWindow.cpp          design, start-up, close, keys, hints
+//   MainWindowDocument.cpp  loading, undo and redo, saving, clipboard
+//   MainWindowCommands.cpp  the picture commands (turns, resize, sharpen,
+//                       contrast, frames), through imaging/Commands
+//   MainWindowTools.cpp     tool modes, the context menu, the title tool
+//   MainWindowWatermark.cpp the watermark tool
+//   MainWindowColours.cpp   colour picking from the screen
+//   MainWindowView.cpp      the fitted view and scrolling
+//   MainWindowCrop.cpp      selection and crop
+//   MainWindowSettings.cpp  the settings file (SettingsFiles.h says where)
 // BusyFeedback.h gives the busy cursor and status line of long work;
 // FullPictureLoad.h reads an opened picture aside while its preview shows.
 #pragma once
@@ -31,13 +31,13 @@
 #include "FullPictureLoad.h"
 #include "PictureDocument.h"
 #include "SettingsFiles.h"
-#include "complib/ClipNote.h"
-#include "complib/Commands.h"
-#include "complib/FileDrop.h"
-#include "complib/ImageRect.h"
-#include "complib/bitmapstuff/Titles.h"
-#include "complib/Movinglabel.h"
-#include "complib/movingimage.h"
+#include "widgets/ClipNote.h"
+#include "imaging/Commands.h"
+#include "widgets/FileDrop.h"
+#include "widgets/PictureView.h"
+#include "imaging/Titles.h"
+#include "widgets/MovingLabel.h"
+#include "widgets/MovingImage.h"
 #include "platform/PhotoInfo.h"
 #include "platform/ui/HintTracker.h"
 #include "platform/ui/Label.h"

@@ -1,6 +1,6 @@
 #include "Commands.h"
 
-#include "complib/bitmapstuff.h"
+#include "imaging/PixelRoutines.h"
 
 TitleSettings::TitleSettings()
 {

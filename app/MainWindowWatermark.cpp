@@ -1,8 +1,8 @@
 // The watermark tool: a text watermark from the title, a watermark file,
 // and blending it into the picture where its control lies.
-#include "Form1.h"
+#include "MainWindow.h"
 
-#include "complib/bitmapstuff.h"
+#include "imaging/PixelRoutines.h"
 #include "platform/PictureFormats.h"
 #include "platform/ui/Dialogs.h"
 

@@ -1,4 +1,4 @@
-#include "Movinglabel.h"
+#include "MovingLabel.h"
 
 #include <QContextMenuEvent>
 #include <QPainter>

@@ -1,9 +1,9 @@
 // The annotation tools: tool modes, the context menu, the title tool.
-#include "Form1.h"
+#include "MainWindow.h"
 
 #include <QKeyEvent>
 
-#include "complib/bitmapstuff.h"
+#include "imaging/PixelRoutines.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
 #include "platform/FileNames.h"

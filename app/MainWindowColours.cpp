@@ -1,7 +1,7 @@
 // Colour picking: pressing on a colour swatch and dragging takes the colour
 // of the screen pixel under the pointer; the title's swatch sets its font
 // colour on release.
-#include "Form1.h"
+#include "MainWindow.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 // The window's side of the document (PictureDocument.h): opening with a
 // preview, undo and redo, saving and the clipboard.
-#include "Form1.h"
+#include "MainWindow.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -10,7 +10,7 @@
 
 #include "BusyFeedback.h"
 #include "FullPictureLoad.h"
-#include "complib/bitmapstuff.h"
+#include "imaging/PixelRoutines.h"
 #include "platform/FileNames.h"
 #include "platform/PictureFormats.h"
 #include "platform/codecs/JpegReader.h"

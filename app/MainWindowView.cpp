@@ -1,7 +1,7 @@
 // The fitted view of the working picture: scroll ranges, the tool bar's
 // place and the caption, which names the source file and marks unsaved
 // changes with "*".
-#include "Form1.h"
+#include "MainWindow.h"
 
 #include "platform/FileNames.h"
 

@@ -1,4 +1,4 @@
-#include "movingimage.h"
+#include "MovingImage.h"
 
 #include <QContextMenuEvent>
 

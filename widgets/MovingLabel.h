@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "DragSupport.h"
+#include "DragState.h"
 #include "platform/ui/Label.h"
 
 class TMovinglabel : public TLabel {

@@ -10,7 +10,7 @@
 #include <QSize>
 #include <QString>
 
-#include "complib/bitmapstuff/Titles.h"
+#include "imaging/Titles.h"
 #include "platform/Colors.h"
 #include "platform/Font.h"
 #include "platform/Picture.h"

@@ -1,13 +1,13 @@
 // Selection and crop: Alt+drag or Shift+drag over the picture draws the
 // dotted rectangle; letting go with the key held crops to the rectangle
 // between the two corners, whichever way it was dragged.
-#include "Form1.h"
+#include "MainWindow.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "FocusOverlay.h"
-#include "complib/bitmapstuff.h"
+#include "imaging/PixelRoutines.h"
 #include "platform/Canvas.h"
 
 TRect ViewToImageRect(const TRect& rect, const TImageRect& view, int horzPosition, int vertPosition)
