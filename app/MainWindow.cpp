@@ -36,36 +36,36 @@ QToolButton* speedButton(QWidget* parent, const char* name, int x, Glyph glyph, 
 
 } // namespace
 
-const QString TForm1::SPDFilter = QStringLiteral(
+const QString MainWindow::kSaveFilter = QStringLiteral(
     "All (*.gif,*.jpg,*.png,*.bmp,*.emf,*.webp,*.avif)|*.gif;*.jpg;*.png;*.bmp;*.emf;*.webp;*.avif|GIF Image "
     "(*.gif)|*.gif|JPEG Image (*.jpg)|*.jpg|PNG Image (*.png)|*.png|Windows Bitmap (*.bmp)|*.bmp|Enhanced Metafile "
     "(*.emf)|*.emf|WebP Image (*.webp)|*.webp|AVIF Image (*.avif)|*.avif");
 
-TForm1::TForm1(const QStringList& arguments, QWidget* parent) : TScrollingForm(parent)
+MainWindow::MainWindow(const QStringList& arguments, QWidget* parent) : TScrollingForm(parent)
 {
     buildDesign();
     fullLoad_ = std::make_unique<FullPictureLoad>(this, [this] {
         // A command waiting for the picture takes it itself.
         if (!waitingForFull_)
             Guarded(this, [this] { takeFullPicture(); });
-    }, FullReadOverride);
-    Guarded(this, [&] { FormCreate(arguments); });
+    }, fullReadOverride);
+    Guarded(this, [&] { start(arguments); });
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
     fullLoad_.reset();
 }
 
-template <typename Sender, typename Signal> void TForm1::on(Sender* sender, Signal signal, void (TForm1::*handler)())
+template <typename Sender, typename Signal> void MainWindow::on(Sender* sender, Signal signal, void (MainWindow::*handler)())
 {
     connect(sender, signal, this, [this, handler] { Guarded(this, [&] { (this->*handler)(); }); });
 }
 
-void TForm1::buildDesign()
+void MainWindow::buildDesign()
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -80,91 +80,91 @@ void TForm1::buildDesign()
     SetClientSize(764, 448);
     QWidget* client = ClientArea();
 
-    Image1 = new TImageRect(client);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, 764, 448);
-    Image1->SetProportional(true);
-    SetClientAligned(Image1);
+    pictureView = new TPictureView(client);
+    pictureView->setObjectName(QStringLiteral("pictureView"));
+    pictureView->setGeometry(0, 0, 764, 448);
+    pictureView->SetProportional(true);
+    SetClientAligned(pictureView);
     // Alt+drag moves windows on many desktops, so Shift crops as well.
-    HintTracker::SetHint(Image1,
+    HintTracker::SetHint(pictureView,
                          QStringLiteral("Hold Shift (or Alt) and drag with the left button to crop; "
                                         "right-click for the picture's menu"),
                          false);
 
-    Movinglabel1 = new TMovinglabel(client);
-    Movinglabel1->setObjectName(QStringLiteral("Movinglabel1"));
-    Movinglabel1->setGeometry(36, 17, 359, 32);
-    Movinglabel1->SetAlignment(TAlignment::taCenter);
-    Movinglabel1->SetTransparent(true);
-    Movinglabel1->SetColor(0xF4F4F4);
-    Movinglabel1->SetFont(designFont(QStringLiteral("Arial"), -27, clGray));
-    Movinglabel1->SetCaption(QStringLiteral("Mervane FREEWARE"));
+    titleLabel = new TMovingLabel(client);
+    titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    titleLabel->setGeometry(36, 17, 359, 32);
+    titleLabel->SetAlignment(TAlignment::taCenter);
+    titleLabel->SetTransparent(true);
+    titleLabel->SetColor(0xF4F4F4);
+    titleLabel->SetFont(designFont(QStringLiteral("Arial"), -27, clGray));
+    titleLabel->SetCaption(QStringLiteral("Mervane FREEWARE"));
 
-    movingimage1 = new Tmovingimage(client);
-    movingimage1->setObjectName(QStringLiteral("movingimage1"));
-    movingimage1->setGeometry(32, 64, 536, 80);
-    movingimage1->SetProportional(true);
-    movingimage1->SetStretch(true);
-    movingimage1->Picture().SetBitmap(DefaultWatermark());
-    movingimage1->SetTransparent(true);
-    movingimage1->SetAutoSize(true);
-    movingimage1->hide();
+    watermarkImage = new TMovingImage(client);
+    watermarkImage->setObjectName(QStringLiteral("watermarkImage"));
+    watermarkImage->setGeometry(32, 64, 536, 80);
+    watermarkImage->SetProportional(true);
+    watermarkImage->SetStretch(true);
+    watermarkImage->Picture().SetBitmap(DefaultWatermark());
+    watermarkImage->SetTransparent(true);
+    watermarkImage->SetAutoSize(true);
+    watermarkImage->hide();
 
-    document_ = std::make_unique<PictureDocument>(Image1->Picture());
+    document_ = std::make_unique<PictureDocument>(pictureView->Picture());
 
-    Label3 = new TLabel(client);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setGeometry(0, 160, 3, 16);
+    statusLine = new TLabel(client);
+    statusLine->setObjectName(QStringLiteral("statusLine"));
+    statusLine->setGeometry(0, 160, 3, 16);
     // Drawn on the window's own colour, so it stays legible over any picture.
-    Label3->SetTransparent(false);
-    Label3->SetColor(0xF4F4F4);
-    Label3->SetFont(designFont(QStringLiteral("MS Sans Serif"), -13, 0xFF8000));
-    Label3->SetCaption(QStringLiteral("."));
+    statusLine->SetTransparent(false);
+    statusLine->SetColor(0xF4F4F4);
+    statusLine->SetFont(designFont(QStringLiteral("MS Sans Serif"), -13, 0xFF8000));
+    statusLine->SetCaption(QStringLiteral("."));
 
-    Panel1 = new QFrame(client);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(0, 175, 737, 38);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setLineWidth(1);
-    Panel1->setAutoFillBackground(true);
-    QPalette panelPal = Panel1->palette();
+    toolBar = new QFrame(client);
+    toolBar->setObjectName(QStringLiteral("toolBar"));
+    toolBar->setGeometry(0, 175, 737, 38);
+    toolBar->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    toolBar->setLineWidth(1);
+    toolBar->setAutoFillBackground(true);
+    QPalette panelPal = toolBar->palette();
     panelPal.setColor(QPalette::Window, ColorToQColor(clBtnFace));
-    Panel1->setPalette(panelPal);
+    toolBar->setPalette(panelPal);
     buildPanel();
 
-    Edit1 = new QLineEdit(client);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(64, 256, 57, 19);
-    Edit1->setFrame(false);
-    Edit1->setText(QStringLiteral("Edit1"));
-    Edit1->hide();
+    titleEditor = new QLineEdit(client);
+    titleEditor->setObjectName(QStringLiteral("titleEditor"));
+    titleEditor->setGeometry(64, 256, 57, 19);
+    titleEditor->setFrame(false);
+    titleEditor->setText(QStringLiteral("titleEditor"));
+    titleEditor->hide();
 
     buildMenu();
 
     // The clipboard notifier hooks the window first, the drop receiver second.
-    ClipNote1 = new TClipNote(this);
-    ClipNote1->OnClipboardChange = [this](QObject* sender) { Guarded(this, [&] { ClipNote1ClipboardChange(sender); }); };
+    clipboardNote = new TClipNote(this);
+    clipboardNote->OnClipboardChange = [this](QObject* sender) { Guarded(this, [&] { clipboardChanged(sender); }); };
 
-    FileDrop1 = new TFileDrop(this);
-    FileDrop1->SetEnableDrop(true);
-    FileDrop1->SetDropControl(this);
-    FileDrop1->OnDrop = [this](QObject* sender) { Guarded(this, [&] { FileDrop1Drop(sender); }); };
+    fileDrop = new TFileDrop(this);
+    fileDrop->SetEnableDrop(true);
+    fileDrop->SetDropControl(this);
+    fileDrop->OnDrop = [this](QObject* sender) { Guarded(this, [&] { openDroppedFile(sender); }); };
 
-    Hints = new HintTracker(this);
+    hints = new HintTracker(this);
     // One application-wide filter sees every event first: the window's
     // keys, the picture's mouse events, the editor's keys.
     qApp->installEventFilter(this);
 
     // Tab order: the panel's fields, then the editor.
-    QWidget::setTabOrder(Button1, SpinEdit1);
-    QWidget::setTabOrder(SpinEdit1, ToolBtn1);
-    QWidget::setTabOrder(ToolBtn1, ToolBtn2);
-    QWidget::setTabOrder(ToolBtn2, Button2);
-    QWidget::setTabOrder(Button2, SpinEdit3);
-    QWidget::setTabOrder(SpinEdit3, CheckBox1);
-    QWidget::setTabOrder(CheckBox1, SpinEdit2);
-    QWidget::setTabOrder(SpinEdit2, CheckBox2);
-    QWidget::setTabOrder(CheckBox2, Edit1);
+    QWidget::setTabOrder(fontButton, blendPercent);
+    QWidget::setTabOrder(blendPercent, titleToolChoice);
+    QWidget::setTabOrder(titleToolChoice, watermarkToolChoice);
+    QWidget::setTabOrder(watermarkToolChoice, resizeButton);
+    QWidget::setTabOrder(resizeButton, resizeLimit);
+    QWidget::setTabOrder(resizeLimit, fitViewBox);
+    QWidget::setTabOrder(fitViewBox, frameWidth);
+    QWidget::setTabOrder(frameWidth, watchClipboardBox);
+    QWidget::setTabOrder(watchClipboardBox, titleEditor);
 
     connectHandlers();
 
@@ -172,136 +172,136 @@ void TForm1::buildDesign()
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void TForm1::buildPanel()
+void MainWindow::buildPanel()
 {
-    SpeedButton1 = speedButton(Panel1, "SpeedButton1", 5, Glyph::Menu, QString());
-    HintTracker::SetHint(SpeedButton1, QStringLiteral("Open and close menu bar"), false);
-    SpeedButton1->setLayoutDirection(Qt::RightToLeft);
+    toolBarToggle = speedButton(toolBar, "toolBarToggle", 5, Glyph::Menu, QString());
+    HintTracker::SetHint(toolBarToggle, QStringLiteral("Open and close menu bar"), false);
+    toolBarToggle->setLayoutDirection(Qt::RightToLeft);
 
-    Button1 = new QPushButton(QStringLiteral("Font"), Panel1);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(38, 7, 41, 25);
-    HintTracker::SetHint(Button1, QStringLiteral("Select font for the text tool"));
+    fontButton = new QPushButton(QStringLiteral("Font"), toolBar);
+    fontButton->setObjectName(QStringLiteral("fontButton"));
+    fontButton->setGeometry(38, 7, 41, 25);
+    HintTracker::SetHint(fontButton, QStringLiteral("Select font for the text tool"));
 
-    Shape5 = new TShape(Panel1);
-    Shape5->setObjectName(QStringLiteral("Shape5"));
-    Shape5->setGeometry(85, 10, 19, 19);
-    Shape5->SetBrushColor(clGray);
-    HintTracker::SetHint(Shape5, QStringLiteral("Drag cursor anywhere to select font colour or set when selecting font"));
+    titleColourSwatch = new TShape(toolBar);
+    titleColourSwatch->setObjectName(QStringLiteral("titleColourSwatch"));
+    titleColourSwatch->setGeometry(85, 10, 19, 19);
+    titleColourSwatch->SetBrushColor(clGray);
+    HintTracker::SetHint(titleColourSwatch, QStringLiteral("Drag cursor anywhere to select font colour or set when selecting font"));
 
-    ToolBtn1 = new QRadioButton(QStringLiteral("Text"), Panel1);
-    ToolBtn1->setObjectName(QStringLiteral("ToolBtn1"));
-    ToolBtn1->setGeometry(107, 11, 45, 17);
-    ToolBtn1->setChecked(true);
-    HintTracker::SetHint(ToolBtn1, QStringLiteral("Show text tool"));
+    titleToolChoice = new QRadioButton(QStringLiteral("Text"), toolBar);
+    titleToolChoice->setObjectName(QStringLiteral("titleToolChoice"));
+    titleToolChoice->setGeometry(107, 11, 45, 17);
+    titleToolChoice->setChecked(true);
+    HintTracker::SetHint(titleToolChoice, QStringLiteral("Show text tool"));
 
-    ToolBtn2 = new QRadioButton(QStringLiteral("W'mark"), Panel1);
-    ToolBtn2->setObjectName(QStringLiteral("ToolBtn2"));
-    ToolBtn2->setGeometry(151, 13, 58, 13);
-    HintTracker::SetHint(ToolBtn2, QStringLiteral("Show watermark tool"));
+    watermarkToolChoice = new QRadioButton(QStringLiteral("W'mark"), toolBar);
+    watermarkToolChoice->setObjectName(QStringLiteral("watermarkToolChoice"));
+    watermarkToolChoice->setGeometry(151, 13, 58, 13);
+    HintTracker::SetHint(watermarkToolChoice, QStringLiteral("Show watermark tool"));
 
-    SpinEdit1 = new TSpinEdit(0, 100, 30, Panel1);
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setGeometry(215, 8, 46, 22);
-    SpinEdit1->setEnabled(false);
-    HintTracker::SetHint(SpinEdit1, QStringLiteral("Watermark transparency"));
+    blendPercent = new TSpinEdit(0, 100, 30, toolBar);
+    blendPercent->setObjectName(QStringLiteral("blendPercent"));
+    blendPercent->setGeometry(215, 8, 46, 22);
+    blendPercent->setEnabled(false);
+    HintTracker::SetHint(blendPercent, QStringLiteral("Watermark transparency"));
 
-    CheckBox1 = new QCheckBox(QStringLiteral("View"), Panel1);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setGeometry(267, 11, 47, 16);
-    CheckBox1->setChecked(true);
-    HintTracker::SetHint(CheckBox1, QStringLiteral("View the whole image in current window "));
+    fitViewBox = new QCheckBox(QStringLiteral("View"), toolBar);
+    fitViewBox->setObjectName(QStringLiteral("fitViewBox"));
+    fitViewBox->setGeometry(267, 11, 47, 16);
+    fitViewBox->setChecked(true);
+    HintTracker::SetHint(fitViewBox, QStringLiteral("View the whole image in current window "));
 
-    LBtn = speedButton(Panel1, "LBtn", 315, Glyph::RotateLeft, QStringLiteral("Rotate image left"));
-    RBtn = speedButton(Panel1, "RBtn", 342, Glyph::RotateRight, QStringLiteral("Rotate image right"));
-    RBtn->setLayoutDirection(Qt::RightToLeft);
+    turnLeftButton = speedButton(toolBar, "turnLeftButton", 315, Glyph::RotateLeft, QStringLiteral("Rotate image left"));
+    turnRightButton = speedButton(toolBar, "turnRightButton", 342, Glyph::RotateRight, QStringLiteral("Rotate image right"));
+    turnRightButton->setLayoutDirection(Qt::RightToLeft);
 
-    Button2 = new QPushButton(QStringLiteral("Resize"), Panel1);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(370, 7, 43, 25);
-    HintTracker::SetHint(Button2, QStringLiteral("Resize image to selected dimension. "));
+    resizeButton = new QPushButton(QStringLiteral("Resize"), toolBar);
+    resizeButton->setObjectName(QStringLiteral("resizeButton"));
+    resizeButton->setGeometry(370, 7, 43, 25);
+    HintTracker::SetHint(resizeButton, QStringLiteral("Resize image to selected dimension. "));
 
-    SpinEdit3 = new TSpinEdit(0, 10000, 800, Panel1);
-    SpinEdit3->setObjectName(QStringLiteral("SpinEdit3"));
-    SpinEdit3->setGeometry(417, 8, 52, 22);
-    HintTracker::SetHint(SpinEdit3, QStringLiteral("Maximum resize dimension - 0(zero) will resize to current view size - "
+    resizeLimit = new TSpinEdit(0, 10000, 800, toolBar);
+    resizeLimit->setObjectName(QStringLiteral("resizeLimit"));
+    resizeLimit->setGeometry(417, 8, 52, 22);
+    HintTracker::SetHint(resizeLimit, QStringLiteral("Maximum resize dimension - 0(zero) will resize to current view size - "
                                                    "Dblclick to set to zero"));
 
-    SpeedButton4 = speedButton(Panel1, "SpeedButton4", 474, Glyph::Frame,
+    frameButton = speedButton(toolBar, "frameButton", 474, Glyph::Frame,
                                QStringLiteral("Add a frame around image of selected frame size"));
-    SpeedButton5 = speedButton(Panel1, "SpeedButton5", 501, Glyph::FrameBottom,
+    frameWithBottomBandButton = speedButton(toolBar, "frameWithBottomBandButton", 501, Glyph::FrameBottom,
                                QStringLiteral("Add a frame with an additional text space at bottom"));
-    SpeedButton6 = speedButton(Panel1, "SpeedButton6", 528, Glyph::FrameTop,
+    frameWithTopBandButton = speedButton(toolBar, "frameWithTopBandButton", 528, Glyph::FrameTop,
                                QStringLiteral("Add a frame with an additional text space at top"));
 
-    SpinEdit2 = new TSpinEdit(1, 30, 5, Panel1);
-    SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
-    SpinEdit2->setGeometry(557, 8, 43, 22);
-    HintTracker::SetHint(SpinEdit2, QStringLiteral("Frame width in pixels"));
+    frameWidth = new TSpinEdit(1, 30, 5, toolBar);
+    frameWidth->setObjectName(QStringLiteral("frameWidth"));
+    frameWidth->setGeometry(557, 8, 43, 22);
+    HintTracker::SetHint(frameWidth, QStringLiteral("Frame width in pixels"));
 
-    Shape1 = new TShape(Panel1);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(603, 10, 22, 19);
-    Shape1->SetBrushColor(clWhite);
-    HintTracker::SetHint(Shape1, QStringLiteral("Drag cursor to select frame colour"));
+    frameColourSwatch = new TShape(toolBar);
+    frameColourSwatch->setObjectName(QStringLiteral("frameColourSwatch"));
+    frameColourSwatch->setGeometry(603, 10, 22, 19);
+    frameColourSwatch->SetBrushColor(clWhite);
+    HintTracker::SetHint(frameColourSwatch, QStringLiteral("Drag cursor to select frame colour"));
 
-    Shape2 = new TShape(Panel1);
-    Shape2->setObjectName(QStringLiteral("Shape2"));
-    Shape2->setGeometry(624, 10, 20, 19);
-    Shape2->SetBrushColor(clGray);
-    HintTracker::SetHint(Shape2, QStringLiteral("Drag cursor to select frame border line colour"));
+    borderColourSwatch = new TShape(toolBar);
+    borderColourSwatch->setObjectName(QStringLiteral("borderColourSwatch"));
+    borderColourSwatch->setGeometry(624, 10, 20, 19);
+    borderColourSwatch->SetBrushColor(clGray);
+    HintTracker::SetHint(borderColourSwatch, QStringLiteral("Drag cursor to select frame border line colour"));
 
-    CheckBox2 = new QCheckBox(QStringLiteral("CB"), Panel1);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    CheckBox2->setGeometry(652, 11, 37, 17);
-    HintTracker::SetHint(CheckBox2, QStringLiteral("Watch clipboard for images"));
+    watchClipboardBox = new QCheckBox(QStringLiteral("CB"), toolBar);
+    watchClipboardBox->setObjectName(QStringLiteral("watchClipboardBox"));
+    watchClipboardBox->setGeometry(652, 11, 37, 17);
+    HintTracker::SetHint(watchClipboardBox, QStringLiteral("Watch clipboard for images"));
 
-    SpeedButton2 = speedButton(Panel1, "SpeedButton2", 696, Glyph::Undo, QStringLiteral("UNDO last change"));
-    SpeedButton2->setLayoutDirection(Qt::RightToLeft);
+    undoButton = speedButton(toolBar, "undoButton", 696, Glyph::Undo, QStringLiteral("UNDO last change"));
+    undoButton->setLayoutDirection(Qt::RightToLeft);
 
 }
 
-void TForm1::connectHandlers()
+void MainWindow::connectHandlers()
 {
-    on(CheckBox1, &QCheckBox::clicked, &TForm1::CheckBox1Click);
-    on(SpeedButton2, &QToolButton::clicked, &TForm1::SpeedButton2Click);
-    on(SpeedButton1, &QToolButton::clicked, &TForm1::SpeedButton1Click);
-    on(CheckBox2, &QCheckBox::clicked, &TForm1::CheckBox2Click);
-    on(RBtn, &QToolButton::clicked, &TForm1::RBtnClick);
-    on(LBtn, &QToolButton::clicked, &TForm1::LBtnClick);
-    on(Button2, &QPushButton::clicked, &TForm1::Button2Click);
-    on(SpeedButton4, &QToolButton::clicked, &TForm1::SpeedButton4Click);
-    on(SpeedButton5, &QToolButton::clicked, &TForm1::SpeedButton5Click);
-    on(SpeedButton6, &QToolButton::clicked, &TForm1::SpeedButton6Click);
-    on(Sharpenimage1, &QAction::triggered, &TForm1::Sharpenimage1Click);
-    on(Contrast1, &QAction::triggered, &TForm1::Contrast1Click);
-    on(Contrast2, &QAction::triggered, &TForm1::Contrast2Click);
-    SpinEdit3->OnDblClick = [this] { Guarded(this, [&] { SpinEdit3DblClick(); }); };
-    on(ToolBtn1, &QRadioButton::toggled, &TForm1::ToolBtn1Click);
-    on(ToolBtn2, &QRadioButton::toggled, &TForm1::ToolBtn1Click);
-    on(Button1, &QPushButton::clicked, &TForm1::Button1Click);
-    on(Settext1, &QAction::triggered, &TForm1::Settext1Click);
-    on(Edittext1, &QAction::triggered, &TForm1::Edittext1Click);
-    on(Watermarktext1, &QAction::triggered, &TForm1::Watermarktext1Click);
-    on(Newwatermark2, &QAction::triggered, &TForm1::Newwatermark2Click);
-    on(Reloadwatermark1, &QAction::triggered, &TForm1::Reloadwatermark1Click);
-    on(Setwatermark1, &QAction::triggered, &TForm1::Setwatermark1Click);
-    for (TShape* shape : {Shape5, Shape1, Shape2}) {
+    on(fitViewBox, &QCheckBox::clicked, &MainWindow::fitViewChanged);
+    on(undoButton, &QToolButton::clicked, &MainWindow::undo);
+    on(toolBarToggle, &QToolButton::clicked, &MainWindow::toggleToolBar);
+    on(watchClipboardBox, &QCheckBox::clicked, &MainWindow::watchClipboardChanged);
+    on(turnRightButton, &QToolButton::clicked, &MainWindow::turnRight);
+    on(turnLeftButton, &QToolButton::clicked, &MainWindow::turnLeft);
+    on(resizeButton, &QPushButton::clicked, &MainWindow::resizePicture);
+    on(frameButton, &QToolButton::clicked, &MainWindow::addFrame);
+    on(frameWithBottomBandButton, &QToolButton::clicked, &MainWindow::addFrameWithBottomBand);
+    on(frameWithTopBandButton, &QToolButton::clicked, &MainWindow::addFrameWithTopBand);
+    on(sharpenAction, &QAction::triggered, &MainWindow::sharpen);
+    on(contrastUpAction, &QAction::triggered, &MainWindow::raiseContrast);
+    on(contrastDownAction, &QAction::triggered, &MainWindow::lowerContrast);
+    resizeLimit->OnDblClick = [this] { Guarded(this, [&] { clearResizeLimit(); }); };
+    on(titleToolChoice, &QRadioButton::toggled, &MainWindow::showChosenTool);
+    on(watermarkToolChoice, &QRadioButton::toggled, &MainWindow::showChosenTool);
+    on(fontButton, &QPushButton::clicked, &MainWindow::chooseFont);
+    on(setTitleAction, &QAction::triggered, &MainWindow::setTitleIntoPicture);
+    on(editTitleAction, &QAction::triggered, &MainWindow::editTitle);
+    on(createWatermarkAction, &QAction::triggered, &MainWindow::createTextWatermark);
+    on(newWatermarkAction, &QAction::triggered, &MainWindow::chooseWatermarkFile);
+    on(reloadWatermarkAction, &QAction::triggered, &MainWindow::reloadWatermark);
+    on(setWatermarkAction, &QAction::triggered, &MainWindow::setWatermarkIntoPicture);
+    for (TShape* shape : {titleColourSwatch, frameColourSwatch, borderColourSwatch}) {
         shape->setMouseTracking(true);
-        shape->OnMouseDown = [this](QWidget* w, QMouseEvent* e) { Guarded(this, [&] { Shape1MouseDown(w, e); }); };
-        shape->OnMouseMove = [this](QWidget* w, QMouseEvent* e) { Guarded(this, [&] { Shape1MouseMove(w, e); }); };
-        shape->OnMouseUp = [this](QWidget* w, QMouseEvent* e) { Guarded(this, [&] { Shape1MouseUp(w, e); }); };
+        shape->OnMouseDown = [this](QWidget* w, QMouseEvent* e) { Guarded(this, [&] { swatchMouseDown(w, e); }); };
+        shape->OnMouseMove = [this](QWidget* w, QMouseEvent* e) { Guarded(this, [&] { swatchMouseMove(w, e); }); };
+        shape->OnMouseUp = [this](QWidget* w, QMouseEvent* e) { Guarded(this, [&] { swatchMouseUp(w, e); }); };
     }
-    SpinEdit1->OnChange = [this] { Guarded(this, [&] { SpinEdit1Change(); }); };
-    SpinEdit2->OnChange = [this] { Guarded(this, [&] { SpinEdit1Change(); }); };
-    Movinglabel1->OnDblClick = [this](QWidget*) { Guarded(this, [&] { Movinglabel1DblClick(); }); };
-    Movinglabel1->OnContextPopup = [this](QWidget* w, const QPoint& at) { showPopup(w, at); };
-    movingimage1->OnContextPopup = [this](QWidget* w, const QPoint& at) { showPopup(w, at); };
+    blendPercent->OnChange = [this] { Guarded(this, [&] { blendPercentChanged(); }); };
+    frameWidth->OnChange = [this] { Guarded(this, [&] { blendPercentChanged(); }); };
+    titleLabel->OnDblClick = [this](QWidget*) { Guarded(this, [&] { editTitleAction->trigger(); }); };
+    titleLabel->OnContextPopup = [this](QWidget* w, const QPoint& at) { showPopup(w, at); };
+    watermarkImage->OnContextPopup = [this](QWidget* w, const QPoint& at) { showPopup(w, at); };
 }
 
-QAction* TForm1::addItem(const QString& caption, int tag, void (TForm1::*handler)())
+QAction* MainWindow::addItem(const QString& caption, int tag, void (MainWindow::*handler)())
 {
-    auto* action = PopupMenu3->addAction(caption);
+    auto* action = contextMenu->addAction(caption);
     action->setData(tag);
     action->setShortcutContext(Qt::WidgetShortcut);
     if (handler)
@@ -309,103 +309,99 @@ QAction* TForm1::addItem(const QString& caption, int tag, void (TForm1::*handler
     return action;
 }
 
-void TForm1::buildMenu()
+void MainWindow::buildMenu()
 {
-    PopupMenu3 = new QMenu(this);
-    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Newimage1 = addItem(QStringLiteral("New image"), 1, &TForm1::Newimage1Click);
-    Reloadimage1 = addItem(QStringLiteral("Reload image"), 1, &TForm1::Reloadimage1Click);
-    Copy1 = addItem(QStringLiteral("Copy"), 1, &TForm1::Copy1Click);
-    Copy1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    Paste2 = addItem(QStringLiteral("Paste"), 1, &TForm1::Paste2Click);
-    Paste2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    Save1 = addItem(QStringLiteral("Save"), 1, &TForm1::Save1Click);
-    Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    Settext1 = addItem(QStringLiteral("Set text"), 2, nullptr);
-    Edittext1 = addItem(QStringLiteral("Edit text"), 2, nullptr);
-    Watermarktext1 = addItem(QStringLiteral("Create watermark"), 2, nullptr);
-    Setwatermark1 = addItem(QStringLiteral("Set watermark"), 3, nullptr);
-    Newwatermark2 = addItem(QStringLiteral("New watermark"), 3, nullptr);
-    UNDO1 = addItem(QStringLiteral("UNDO"), 1, &TForm1::UNDO1Click);
-    Redo1 = addItem(QStringLiteral("Redo"), 1, &TForm1::Redo1Click);
-    Addframe1 = addItem(QStringLiteral("Add frame"), 2, nullptr);
-    Addframe1->setCheckable(true);
-    Normalfont1 = addItem(QStringLiteral("Normal text"), 2, nullptr);
-    Raisefont1 = addItem(QStringLiteral("Raised text"), 2, nullptr);
-    Sinkfont1 = addItem(QStringLiteral("Sunken text"), 2, nullptr);
+    contextMenu = new QMenu(this);
+    contextMenu->setObjectName(QStringLiteral("contextMenu"));
+    newImageAction = addItem(QStringLiteral("New image"), 1, &MainWindow::openImage);
+    reloadImageAction = addItem(QStringLiteral("Reload image"), 1, &MainWindow::reloadImage);
+    copyAction = addItem(QStringLiteral("Copy"), 1, &MainWindow::copyPicture);
+    copyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    pasteAction = addItem(QStringLiteral("Paste"), 1, &MainWindow::pastePicture);
+    pasteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    saveAction = addItem(QStringLiteral("Save"), 1, &MainWindow::save);
+    saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    setTitleAction = addItem(QStringLiteral("Set text"), 2, nullptr);
+    editTitleAction = addItem(QStringLiteral("Edit text"), 2, nullptr);
+    createWatermarkAction = addItem(QStringLiteral("Create watermark"), 2, nullptr);
+    setWatermarkAction = addItem(QStringLiteral("Set watermark"), 3, nullptr);
+    newWatermarkAction = addItem(QStringLiteral("New watermark"), 3, nullptr);
+    undoAction = addItem(QStringLiteral("UNDO"), 1, &MainWindow::undo);
+    redoAction = addItem(QStringLiteral("Redo"), 1, &MainWindow::redo);
+    titleFrameAction = addItem(QStringLiteral("Add frame"), 2, nullptr);
+    titleFrameAction->setCheckable(true);
+    normalTextAction = addItem(QStringLiteral("Normal text"), 2, nullptr);
+    raisedTextAction = addItem(QStringLiteral("Raised text"), 2, nullptr);
+    sunkenTextAction = addItem(QStringLiteral("Sunken text"), 2, nullptr);
     // A radio group whose checked item can be unchecked again.
-    LookGroup = new QActionGroup(this);
-    LookGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    for (QAction* a : {Normalfont1, Raisefont1, Sinkfont1}) {
+    lookGroup = new QActionGroup(this);
+    lookGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (QAction* a : {normalTextAction, raisedTextAction, sunkenTextAction}) {
         a->setCheckable(true);
-        LookGroup->addAction(a);
+        lookGroup->addAction(a);
     }
-    Normalfont1->setChecked(true);
-    Sharpenimage1 = addItem(QStringLiteral("Sharpen image"), 1, nullptr);
-    Contrast1 = addItem(QStringLiteral("Contrast +"), 1, nullptr);
-    Contrast2 = addItem(QStringLiteral("Contrast -"), 1, nullptr);
-    Reloadwatermark1 = addItem(QStringLiteral("Reload watermark"), 3, nullptr);
+    normalTextAction->setChecked(true);
+    sharpenAction = addItem(QStringLiteral("Sharpen image"), 1, nullptr);
+    contrastUpAction = addItem(QStringLiteral("Contrast +"), 1, nullptr);
+    contrastDownAction = addItem(QStringLiteral("Contrast -"), 1, nullptr);
+    reloadWatermarkAction = addItem(QStringLiteral("Reload watermark"), 3, nullptr);
 }
 
-void TForm1::setCaption(const QString& caption) { setWindowTitle(caption); }
+void MainWindow::setCaption(const QString& caption) { setWindowTitle(caption); }
 
-void TForm1::FormCreate(const QStringList& arguments)
+void MainWindow::start(const QStringList& arguments)
 {
-    Image1->Picture().OnChange = [this] { PictureChanged(this); };
-    document_->OnChange = [this] { UpdateView(); };
-    FTransp = 30;
-    Hints->OnHint = [this] { ApplicationHint(); };
-    Panel1->resize(Panel1->width(), 38);
-    Panel1->resize(35, 38);
-    UpdateView();
-    LoadSettings();
-    // The clipboard format of copied file names.
-    FFilenameFormat = 0xC001;
+    pictureView->Picture().OnChange = [this] { pictureChanged(this); };
+    document_->OnChange = [this] { updateView(); };
+    blend_ = 30;
+    hints->OnHint = [this] { showHint(); };
+    toolBar->resize(toolBar->width(), 38);
+    toolBar->resize(35, 38);
+    updateView();
+    loadSettings();
     if (!arguments.isEmpty())
-        LoadImage(arguments.first());
+        loadImage(arguments.first());
 }
 
-void TForm1::FormCloseQuery(bool& canClose)
+void MainWindow::queryClose(bool& canClose)
 {
-    SaveSettings();
+    saveSettings();
     canClose = true;
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     bool canClose = false;
-    Guarded(this, [&] { FormCloseQuery(canClose); });
+    Guarded(this, [&] { queryClose(canClose); });
     if (canClose)
         event->accept();
     else
         event->ignore();
 }
 
-void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift)
+void MainWindow::handleKey(int key, Qt::KeyboardModifiers shift)
 {
     if (!(shift & Qt::ControlModifier))
         return;
     if (key == Qt::Key_Z && (shift & Qt::ShiftModifier))
-        RedoStep();
+        redo();
     else if (key == Qt::Key_Z)
-        UndoStep();
+        undo();
     else if (key == Qt::Key_Y)
-        RedoStep();
+        redo();
     else if (key == Qt::Key_V)
-        Paste2Click();
+        pastePicture();
     else if (key == Qt::Key_C)
-        Copy1Click();
+        copyPicture();
     else if (key == Qt::Key_S)
         savePicture(true); // the key's own Ctrl, not the keyboard's state by now
 }
 
-void TForm1::ApplicationHint() { Label3->SetCaption(GetLongHint(Hints->Hint())); }
+void MainWindow::showHint() { statusLine->SetCaption(GetLongHint(hints->Hint())); }
 
-void TForm1::ShowStatus(const QString& text) { Label3->SetCaption(text); }
+void MainWindow::showStatus(const QString& text) { statusLine->SetCaption(text); }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // The window sees every key first and never consumes it. A key that the
     // focused control leaves travels up to its parents as the same event:
@@ -413,77 +409,77 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyRelease) {
         lastKey_ = nullptr;
     } else if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-               static_cast<QWidget*>(watched)->window() == this && watched != Edit1) {
+               static_cast<QWidget*>(watched)->window() == this && watched != titleEditor) {
         // The title editor keeps its own Ctrl+C, Ctrl+V for its text.
         auto* key = static_cast<QKeyEvent*>(event);
         if (event != lastKey_ || key->key() != lastKeyCode_) {
             lastKey_ = event;
             lastKeyCode_ = key->key();
-            Guarded(this, [&] { FormKeyDown(key->key(), key->modifiers()); });
+            Guarded(this, [&] { handleKey(key->key(), key->modifiers()); });
         }
     }
-    if (event->type() == QEvent::ContextMenu && watched == Panel1)
+    if (event->type() == QEvent::ContextMenu && watched == toolBar)
         return true; // the panel's menu has no items
     if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this && !Panel1->isAncestorOf(static_cast<QWidget*>(watched))) {
+        static_cast<QWidget*>(watched)->window() == this && !toolBar->isAncestorOf(static_cast<QWidget*>(watched))) {
         // One handler call per notch, towards the user being "down".
         auto* wheel = static_cast<QWheelEvent*>(event);
         wheelRemainder_ += wheel->angleDelta().y();
         Guarded(this, [&] {
             for (; wheelRemainder_ <= -120; wheelRemainder_ += 120)
-                FormMouseWheelDown();
+                wheelDown();
             for (; wheelRemainder_ >= 120; wheelRemainder_ -= 120)
-                FormMouseWheelUp();
+                wheelUp();
         });
         return true;
     }
-    if (watched == Edit1) {
+    if (watched == titleEditor) {
         if (event->type() == QEvent::KeyPress)
-            Guarded(this, [&] { Edit1KeyDown(static_cast<QKeyEvent*>(event)->key()); });
+            Guarded(this, [&] { titleEditorKey(static_cast<QKeyEvent*>(event)->key()); });
         else if (event->type() == QEvent::MouseButtonDblClick)
-            Guarded(this, [&] { Edittext1Click(); });
-        else if (event->type() == QEvent::FocusOut && Edit1->isVisible()) {
+            Guarded(this, [&] { editTitle(); });
+        else if (event->type() == QEvent::FocusOut && titleEditor->isVisible()) {
             // Tabbing away commits, as a click elsewhere does.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
-                Guarded(this, [&] { Edittext1Click(); });
+                Guarded(this, [&] { editTitle(); });
         }
         return false;
     }
-    if (event->type() == QEvent::MouseButtonPress && Edit1->isVisible() && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this && watched != Edit1 &&
-        !Edit1->isAncestorOf(static_cast<QWidget*>(watched)))
-        Guarded(this, [&] { Edittext1Click(); }); // a click elsewhere commits the title being edited
-    if (watched == Image1) {
+    if (event->type() == QEvent::MouseButtonPress && titleEditor->isVisible() && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this && watched != titleEditor &&
+        !titleEditor->isAncestorOf(static_cast<QWidget*>(watched)))
+        Guarded(this, [&] { editTitle(); }); // a click elsewhere commits the title being edited
+    if (watched == pictureView) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* m = static_cast<QMouseEvent*>(event);
             const QPoint p = m->position().toPoint();
-            Guarded(this, [&] { Image1MouseDown(m->button(), m->modifiers(), p.x(), p.y()); });
+            Guarded(this, [&] { pictureMouseDown(m->button(), m->modifiers(), p.x(), p.y()); });
             return false;
         }
         case QEvent::MouseMove: {
             auto* m = static_cast<QMouseEvent*>(event);
             const QPoint p = m->position().toPoint();
-            Guarded(this, [&] { Image1MouseMove(m->modifiers(), p.x(), p.y()); });
+            Guarded(this, [&] { pictureMouseMove(m->modifiers(), p.x(), p.y()); });
             return false;
         }
         case QEvent::MouseButtonRelease: {
             auto* m = static_cast<QMouseEvent*>(event);
             const QPoint p = m->position().toPoint();
-            Guarded(this, [&] { Image1MouseUp(m->button(), m->modifiers(), p.x(), p.y()); });
+            Guarded(this, [&] { pictureMouseUp(m->button(), m->modifiers(), p.x(), p.y()); });
             return false;
         }
         case QEvent::MouseButtonDblClick: {
             auto* m = static_cast<QMouseEvent*>(event);
-            FDownX = int(m->position().x());
-            FDownY = int(m->position().y());
+            downX_ = int(m->position().x());
+            downY_ = int(m->position().y());
             if (m->button() == Qt::LeftButton)
-                Guarded(this, [&] { Image1DblClick(); });
+                Guarded(this, [&] { pictureDoubleClick(); });
             return false;
         }
         case QEvent::ContextMenu:
-            showPopup(Image1, static_cast<QContextMenuEvent*>(event)->globalPos());
+            showPopup(pictureView, static_cast<QContextMenuEvent*>(event)->globalPos());
             return true;
         default:
             break;

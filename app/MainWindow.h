@@ -1,6 +1,6 @@
-// TForm1: the one main window. It owns every control, the document (the
-// working picture, shown by Image1, with its source and history: see
-// PictureDocument.h) and the watermark in movingimage1. Its handlers carry
+// MainWindow: the one main window. It owns every control, the document (the
+// working picture, shown by pictureView, with its source and history: see
+// PictureDocument.h) and the watermark in watermarkImage. Its handlers carry
 // the program's commands and are split over several files by concern:
 //   MainWindow.cpp          design, start-up, close, keys, hints
 //   MainWindowDocument.cpp  loading, undo and redo, saving, clipboard
@@ -51,173 +51,168 @@ class FocusOverlay;
 // Maps a rectangle of the window's client area to picture pixels, undoing
 // the view's shrinking and adding the scroll positions. A view of zero size
 // gives (0, 0, 0, 0).
-TRect ViewToImageRect(const TRect& rect, const TImageRect& view, int horzPosition, int vertPosition);
+TRect ViewToImageRect(const TRect& rect, const TPictureView& view, int horzPosition, int vertPosition);
 
-class TForm1 : public TScrollingForm {
+class MainWindow : public TScrollingForm {
 public:
-    // Builds the window from its design and runs FormCreate with the
+    // Builds the window from its design and runs start with the
     // command-line arguments (program name excluded).
-    explicit TForm1(const QStringList& arguments = {}, QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(const QStringList& arguments = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // --- controls on the window
-    TImageRect* Image1;
-    TMovinglabel* Movinglabel1;
-    Tmovingimage* movingimage1;
-    TLabel* Label3;
-    QFrame* Panel1 = nullptr;
-    QLineEdit* Edit1;
-    // --- controls on Panel1
-    QToolButton* SpeedButton1;
-    QPushButton* Button1;
-    TShape* Shape5;
-    QRadioButton* ToolBtn1;
-    QRadioButton* ToolBtn2;
-    TSpinEdit* SpinEdit1;
-    QCheckBox* CheckBox1;
-    QToolButton* LBtn;
-    QToolButton* RBtn;
-    QPushButton* Button2;
-    TSpinEdit* SpinEdit3;
-    QToolButton* SpeedButton4;
-    QToolButton* SpeedButton5;
-    QToolButton* SpeedButton6;
-    TSpinEdit* SpinEdit2;
-    TShape* Shape1;
-    TShape* Shape2;
-    QCheckBox* CheckBox2;
-    QToolButton* SpeedButton2;
+    TPictureView* pictureView;
+    TMovingLabel* titleLabel;
+    TMovingImage* watermarkImage;
+    TLabel* statusLine;
+    QFrame* toolBar = nullptr;
+    QLineEdit* titleEditor;
+    // --- controls on toolBar
+    QToolButton* toolBarToggle;
+    QPushButton* fontButton;
+    TShape* titleColourSwatch;
+    QRadioButton* titleToolChoice;
+    QRadioButton* watermarkToolChoice;
+    TSpinEdit* blendPercent;
+    QCheckBox* fitViewBox;
+    QToolButton* turnLeftButton;
+    QToolButton* turnRightButton;
+    QPushButton* resizeButton;
+    TSpinEdit* resizeLimit;
+    QToolButton* frameButton;
+    QToolButton* frameWithBottomBandButton;
+    QToolButton* frameWithTopBandButton;
+    TSpinEdit* frameWidth;
+    TShape* frameColourSwatch;
+    TShape* borderColourSwatch;
+    QCheckBox* watchClipboardBox;
+    QToolButton* undoButton;
     // --- components
-    TFileDrop* FileDrop1;
-    TClipNote* ClipNote1;
-    HintTracker* Hints;
-    QMenu* PopupMenu3;
-    QMenu* PopupMenu1;
-    QAction* Newimage1;
-    QAction* Reloadimage1;
-    QAction* Copy1;
-    QAction* Paste2;
-    QAction* Save1;
-    QAction* Settext1;
-    QAction* Edittext1;
-    QAction* Watermarktext1;
-    QAction* Setwatermark1;
-    QAction* Newwatermark2;
-    QAction* UNDO1;
-    QAction* Redo1;
-    QAction* Addframe1;
-    QAction* Normalfont1;
-    QAction* Raisefont1;
-    QAction* Sinkfont1;
-    QAction* Sharpenimage1;
-    QAction* Contrast1;
-    QAction* Contrast2;
-    QAction* Reloadwatermark1;
-    QActionGroup* LookGroup;
+    TFileDrop* fileDrop;
+    TClipNote* clipboardNote;
+    HintTracker* hints;
+    QMenu* contextMenu;
+    QAction* newImageAction;
+    QAction* reloadImageAction;
+    QAction* copyAction;
+    QAction* pasteAction;
+    QAction* saveAction;
+    QAction* setTitleAction;
+    QAction* editTitleAction;
+    QAction* createWatermarkAction;
+    QAction* setWatermarkAction;
+    QAction* newWatermarkAction;
+    QAction* undoAction;
+    QAction* redoAction;
+    QAction* titleFrameAction;
+    QAction* normalTextAction;
+    QAction* raisedTextAction;
+    QAction* sunkenTextAction;
+    QAction* sharpenAction;
+    QAction* contrastUpAction;
+    QAction* contrastDownAction;
+    QAction* reloadWatermarkAction;
+    QActionGroup* lookGroup;
 
     // The filter of the save dialog.
-    static const QString SPDFilter;
+    static const QString kSaveFilter;
 
     // --- state shared with the tests
-    QString ImageFile() const { return document_->Source(); }
-    PictureDocument& Document() { return *document_; }
-    int Transp() const { return FTransp; }
-    bool IsShownFullSize() const;
-    // IsShownFullSize, or false after saying why the command cannot run.
-    bool CheckShownFullSize();
-    bool Picking() const { return FPicking; }
+    QString imageFile() const { return document_->Source(); }
+    PictureDocument& document() { return *document_; }
+    int blend() const { return blend_; }
+    bool isShownFullSize() const;
+    // isShownFullSize, or false after saying why the command cannot run.
+    bool checkShownFullSize();
+    bool picking() const { return picking_; }
     // Opens a picture file into the window. A large JPEG in the fitted view
     // is shown at once from a reduced decode while the whole picture is read
     // in a worker and swapped in when it is there.
-    void LoadImage(const QString& fileName);
+    void loadImage(const QString& fileName);
     // Whether the window shows a preview while the whole picture is read.
-    bool FullPicturePending() const;
+    bool fullPicturePending() const;
     // Waits for the whole picture under the busy cursor and puts it in
     // place; rethrows the read's error (the picture from before the open
     // then stays). Every handler that reads or changes the working picture
     // calls this first.
-    void EnsureFullPicture();
+    void ensureFullPicture();
     // One step back or forward in the document's history, repainted.
-    void UndoStep() { stepInHistory(false); }
-    void RedoStep() { stepInHistory(true); }
-    void PictureChanged(QObject* sender);
-    void UpdateView();
+    void undo() { stepInHistory(false); }
+    void redo() { stepInHistory(true); }
+    void pictureChanged(QObject* sender);
+    void updateView();
     // A message in the status line, shown until the next hint.
-    void ShowStatus(const QString& text);
+    void showStatus(const QString& text);
 
     // --- handlers
-    void FormCreate(const QStringList& arguments);
-    void FormCloseQuery(bool& canClose);
-    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
-    void ApplicationHint();
-    void Newimage1Click();
-    void Reloadimage1Click();
-    void FileDrop1Drop(QObject* sender);
-    void UNDO1Click() { UndoStep(); }
-    void Redo1Click() { RedoStep(); }
-    void SpeedButton2Click() { UndoStep(); }
-    void CheckBox1Click();
-    void Copy1Click();
-    void Paste2Click();
+    void start(const QStringList& arguments);
+    void queryClose(bool& canClose);
+    void handleKey(int key, Qt::KeyboardModifiers shift);
+    void showHint();
+    void openImage();
+    void reloadImage();
+    void openDroppedFile(QObject* sender);
+    void fitViewChanged();
+    void copyPicture();
+    void pastePicture();
     // "Save": the quick save when Ctrl is held with the click, else the dialog.
-    void Save1Click();
-    void ClipNote1ClipboardChange(QObject* sender);
-    void CheckBox2Click();
+    void save();
+    void clipboardChanged(QObject* sender);
+    void watchClipboardChanged();
     // The first local file named on the clipboard, or an empty text.
-    QString ClipboardFilename() const;
+    QString clipboardFilename() const;
     // The clipboard holds a copy this window put there.
-    bool ClipboardHoldsOwnCopy() const;
+    bool clipboardHoldsOwnCopy() const;
     // picture commands
-    void RBtnClick();
-    void LBtnClick();
-    void Button2Click();
-    void SpinEdit3DblClick() { SpinEdit3->SetValue(0); }
-    void Sharpenimage1Click();
-    void Contrast1Click();
-    void Contrast2Click();
-    void SpeedButton4Click();
-    void SpeedButton5Click();
-    void SpeedButton6Click();
+    void turnRight();
+    void turnLeft();
+    void resizePicture();
+    void clearResizeLimit() { resizeLimit->SetValue(0); }
+    void sharpen();
+    void raiseContrast();
+    void lowerContrast();
+    void addFrame();
+    void addFrameWithBottomBand();
+    void addFrameWithTopBand();
     // tool modes and the title tool
-    void PopupMenu3Popup(QWidget* popupComponent);
-    void ToolBtn1Click();
-    void SpeedButton1Click();
-    void FormMouseWheelDown();
-    void FormMouseWheelUp();
-    void Settext1Click();
-    void Edittext1Click();
-    void Edit1KeyDown(int key);
+    void prepareContextMenu(QWidget* popupComponent);
+    void showChosenTool();
+    void toggleToolBar();
+    void wheelDown();
+    void wheelUp();
+    void setTitleIntoPicture();
+    void editTitle();
+    void titleEditorKey(int key);
     // Closes the title editor without taking its text.
-    void Edit1Cancel();
-    void Movinglabel1DblClick() { Edittext1->trigger(); }
-    void Button1Click();
-    void SpinEdit1Change();
+    void cancelTitleEdit();
+    void chooseFont();
+    void blendPercentChanged();
     // watermarks and colour picking
-    void Watermarktext1Click();
-    void Newwatermark2Click();
-    void Reloadwatermark1Click();
-    void Setwatermark1Click();
-    void Shape1MouseDown(QWidget* sender, QMouseEvent* event);
-    void Shape1MouseMove(QWidget* sender, QMouseEvent* event);
-    void Shape1MouseUp(QWidget* sender, QMouseEvent* event);
+    void createTextWatermark();
+    void chooseWatermarkFile();
+    void reloadWatermark();
+    void setWatermarkIntoPicture();
+    void swatchMouseDown(QWidget* sender, QMouseEvent* event);
+    void swatchMouseMove(QWidget* sender, QMouseEvent* event);
+    void swatchMouseUp(QWidget* sender, QMouseEvent* event);
     // settings
-    void LoadSettings();
-    void SaveSettings();
+    void loadSettings();
+    void saveSettings();
     // Where the settings are read and written (see SettingsFiles.h).
-    static SettingsFiles SettingsFileNames();
+    static SettingsFiles settingsFileNames();
     // Tests point the settings at files of their own.
-    static inline SettingsFiles SettingsOverride;
+    static inline SettingsFiles settingsOverride;
     // Tests make the whole read behind a preview fail (none: the usual read).
-    static inline PictureFileReader FullReadOverride;
+    static inline PictureFileReader fullReadOverride;
     // selection and crop
-    void Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-    void Image1MouseMove(Qt::KeyboardModifiers shift, int x, int y);
-    void Image1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-    void Image1DblClick();
+    void pictureMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void pictureMouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void pictureMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void pictureDoubleClick();
 
 protected:
-    void FormResize() override { UpdateView(); }
-    void Scrolled() override { UpdateView(); }
+    void FormResize() override { updateView(); }
+    void Scrolled() override { updateView(); }
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -229,8 +224,8 @@ private:
     // source when quick, else through the save dialog.
     void savePicture(bool quick);
     void drawFocusRect(const TRect& rect);
-    // A quarter turn of the working picture, clockwise when right.
-    void turn(bool right);
+    // A quarter turn of the working picture.
+    void turn(Turn direction);
     // Snapshot, command on the working picture, repaint; nothing without
     // a picture to work on.
     void runCommand(const std::function<void(TPicture&)>& command);
@@ -246,7 +241,7 @@ private:
     TitleLook look() const;
     void buildPanel();
     void buildMenu();
-    QAction* addItem(const QString& caption, int tag, void (TForm1::*handler)());
+    QAction* addItem(const QString& caption, int tag, void (MainWindow::*handler)());
     void setCaption(const QString& caption);
     // Shows the preview of a large JPEG and starts reading the whole; false
     // when the file is not one to preview (it is then read as before).
@@ -261,21 +256,20 @@ private:
     // The picture from before the preview back in place.
     void dropPreview();
     // Connects a control's signal to a handler run inside the error guard.
-    template <typename Sender, typename Signal> void on(Sender* sender, Signal signal, void (TForm1::*handler)());
+    template <typename Sender, typename Signal> void on(Sender* sender, Signal signal, void (MainWindow::*handler)());
 
-    int FDownX = 0;
-    int FDownY = 0;
-    int FTransp = 0;
+    int downX_ = 0;
+    int downY_ = 0;
+    int blend_ = 0;
     std::unique_ptr<PictureDocument> document_;
     // The history's budget in MiB (the HistoryMB setting).
     int historyMB_ = kDefaultHistoryMB;
-    bool FPicking = false;
-    uint16_t FFilenameFormat = 0;
+    bool picking_ = false;
     FocusOverlay* overlay_ = nullptr;
     // The selection drag.
-    bool Selecting = false;
-    TPoint SelectOrigin;
-    TRect SelectRect;
+    bool selecting_ = false;
+    TPoint selectOrigin_;
+    TRect selectRect_;
     int wheelRemainder_ = 0;
     // While a preview is shown: the whole picture's read and its size.
     std::unique_ptr<FullPictureLoad> fullLoad_;

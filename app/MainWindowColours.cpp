@@ -36,28 +36,28 @@ bool reaches(QWidget* sender, QMouseEvent* event)
 
 } // namespace
 
-void TForm1::Shape1MouseDown(QWidget*, QMouseEvent*) { FPicking = true; }
+void MainWindow::swatchMouseDown(QWidget*, QMouseEvent*) { picking_ = true; }
 
-void TForm1::Shape1MouseMove(QWidget* sender, QMouseEvent* event)
+void MainWindow::swatchMouseMove(QWidget* sender, QMouseEvent* event)
 {
-    if (!FPicking || !reaches(sender, event))
+    if (!picking_ || !reaches(sender, event))
         return;
     TColor color;
     if (!screenPixel(QCursor::pos(), color))
         return;
     const QString name = sender->objectName();
-    TShape* target = name == QLatin1String("Shape1") ? Shape1 : name == QLatin1String("Shape2") ? Shape2 : Shape5;
+    TShape* target = name == QLatin1String("frameColourSwatch") ? frameColourSwatch : name == QLatin1String("borderColourSwatch") ? borderColourSwatch : titleColourSwatch;
     target->SetBrushColor(color);
 }
 
-void TForm1::Shape1MouseUp(QWidget* sender, QMouseEvent* event)
+void MainWindow::swatchMouseUp(QWidget* sender, QMouseEvent* event)
 {
     if (!reaches(sender, event))
         return;
-    FPicking = false;
-    if (sender->objectName() == QLatin1String("Shape5")) {
-        TFont font = Movinglabel1->Font();
-        font.SetColor(Shape5->BrushColor());
-        Movinglabel1->SetFont(font);
+    picking_ = false;
+    if (sender->objectName() == QLatin1String("titleColourSwatch")) {
+        TFont font = titleLabel->Font();
+        font.SetColor(titleColourSwatch->BrushColor());
+        titleLabel->SetFont(font);
     }
 }

@@ -11,63 +11,63 @@ namespace {
 const QString kWorking = QStringLiteral("Working");
 }
 
-bool TForm1::largePicture() const
+bool MainWindow::largePicture() const
 {
-    return (long long)Image1->Picture().Width() * Image1->Picture().Height() >= kBusyPixels;
+    return (long long)pictureView->Picture().Width() * pictureView->Picture().Height() >= kBusyPixels;
 }
 
-void TForm1::turn(bool right)
+void MainWindow::turn(Turn direction)
 {
-    EnsureFullPicture();
-    if (!dynamic_cast<TBitmap*>(Image1->Picture().Graphic()))
+    ensureFullPicture();
+    if (!dynamic_cast<TBitmap*>(pictureView->Picture().Graphic()))
         return;
-    const BusyFeedback busy(Label3, kWorking, largePicture());
-    document_->Turn(right);
-    Image1->Invalidate();
-    PictureChanged(this);
+    const BusyFeedback busy(statusLine, kWorking, largePicture());
+    document_->Turn(direction);
+    pictureView->Invalidate();
+    pictureChanged(this);
 }
 
-void TForm1::RBtnClick() { turn(true); }
+void MainWindow::turnRight() { turn(Turn::Right); }
 
-void TForm1::LBtnClick() { turn(false); }
+void MainWindow::turnLeft() { turn(Turn::Left); }
 
-void TForm1::runCommand(const std::function<void(TPicture&)>& command)
+void MainWindow::runCommand(const std::function<void(TPicture&)>& command)
 {
-    EnsureFullPicture();
-    if (!WorkingBitmap(Image1->Picture()))
+    ensureFullPicture();
+    if (!WorkingBitmap(pictureView->Picture()))
         return;
-    const BusyFeedback busy(Label3, kWorking, largePicture());
+    const BusyFeedback busy(statusLine, kWorking, largePicture());
     document_->Change(command);
-    Image1->Invalidate();
+    pictureView->Invalidate();
 }
 
-void TForm1::Button2Click()
+void MainWindow::resizePicture()
 {
-    runCommand([this](TPicture& p) { ResizePicture(p, SpinEdit3->Value(), Image1->ViewRect()); });
+    runCommand([this](TPicture& p) { ResizePicture(p, resizeLimit->Value(), pictureView->ViewRect()); });
 }
 
-void TForm1::Sharpenimage1Click() { runCommand(SharpenPicture); }
+void MainWindow::sharpen() { runCommand(SharpenPicture); }
 
-void TForm1::Contrast1Click() { runCommand([](TPicture& p) { ChangeContrast(p, true); }); }
+void MainWindow::raiseContrast() { runCommand([](TPicture& p) { ChangeContrast(p, ContrastStep::Up); }); }
 
-void TForm1::Contrast2Click() { runCommand([](TPicture& p) { ChangeContrast(p, false); }); }
+void MainWindow::lowerContrast() { runCommand([](TPicture& p) { ChangeContrast(p, ContrastStep::Down); }); }
 
-FrameSettings TForm1::frameSettings() const
+FrameSettings MainWindow::frameSettings() const
 {
-    return {SpinEdit2->Value(), Movinglabel1->ClientHeight(), Shape1->BrushColor(), Shape2->BrushColor()};
+    return {frameWidth->Value(), titleLabel->ClientHeight(), frameColourSwatch->BrushColor(), borderColourSwatch->BrushColor()};
 }
 
-void TForm1::SpeedButton4Click()
+void MainWindow::addFrame()
 {
     runCommand([this](TPicture& p) { FramePicture(p, FrameKind::Plain, frameSettings()); });
 }
 
-void TForm1::SpeedButton5Click()
+void MainWindow::addFrameWithBottomBand()
 {
     runCommand([this](TPicture& p) { FramePicture(p, FrameKind::BandAtBottom, frameSettings()); });
 }
 
-void TForm1::SpeedButton6Click()
+void MainWindow::addFrameWithTopBand()
 {
     runCommand([this](TPicture& p) { FramePicture(p, FrameKind::BandAtTop, frameSettings()); });
 }

@@ -10,7 +10,7 @@
 #include "imaging/PixelRoutines.h"
 #include "platform/Canvas.h"
 
-TRect ViewToImageRect(const TRect& rect, const TImageRect& view, int horzPosition, int vertPosition)
+TRect ViewToImageRect(const TRect& rect, const TPictureView& view, int horzPosition, int vertPosition)
 {
     if (view.ViewWidth() == 0 || view.ViewHeight() == 0)
         return Rect(0, 0, 0, 0);
@@ -22,7 +22,7 @@ TRect ViewToImageRect(const TRect& rect, const TImageRect& view, int horzPositio
                 scale(rect.Right, sx) + horzPosition, scale(rect.Bottom, sy) + vertPosition);
 }
 
-void TForm1::drawFocusRect(const TRect& rect)
+void MainWindow::drawFocusRect(const TRect& rect)
 {
     if (!overlay_)
         overlay_ = new FocusOverlay(ClientArea());
@@ -42,63 +42,63 @@ TRect normalised(const TRect& r)
 bool selectKeyHeld(Qt::KeyboardModifiers shift) { return shift & (Qt::AltModifier | Qt::ShiftModifier); }
 } // namespace
 
-void TForm1::Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
+void MainWindow::pictureMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
-    FDownX = x;
-    FDownY = y;
+    downX_ = x;
+    downY_ = y;
     if (!selectKeyHeld(shift) || button != Qt::LeftButton)
         return;
     // The selection is measured on the whole picture.
-    EnsureFullPicture();
-    SelectOrigin = TPoint{x - HorzScrollBar().Position(), y - VertScrollBar().Position()};
-    Selecting = true;
-    SelectRect = Rect(SelectOrigin.X, SelectOrigin.Y, SelectOrigin.X, SelectOrigin.Y);
-    drawFocusRect(SelectRect);
+    ensureFullPicture();
+    selectOrigin_ = TPoint{x - HorzScrollBar().Position(), y - VertScrollBar().Position()};
+    selecting_ = true;
+    selectRect_ = Rect(selectOrigin_.X, selectOrigin_.Y, selectOrigin_.X, selectOrigin_.Y);
+    drawFocusRect(selectRect_);
 }
 
-void TForm1::Image1MouseMove(Qt::KeyboardModifiers, int x, int y)
+void MainWindow::pictureMouseMove(Qt::KeyboardModifiers, int x, int y)
 {
-    if (!Selecting)
+    if (!selecting_)
         return;
-    drawFocusRect(SelectRect);
-    SelectRect = normalised(
-        Rect(SelectOrigin.X, SelectOrigin.Y, x - HorzScrollBar().Position(), y - VertScrollBar().Position()));
-    drawFocusRect(SelectRect);
-    const TRect r = ViewToImageRect(SelectRect, *Image1, HorzScrollBar().Position(), VertScrollBar().Position());
+    drawFocusRect(selectRect_);
+    selectRect_ = normalised(
+        Rect(selectOrigin_.X, selectOrigin_.Y, x - HorzScrollBar().Position(), y - VertScrollBar().Position()));
+    drawFocusRect(selectRect_);
+    const TRect r = ViewToImageRect(selectRect_, *pictureView, HorzScrollBar().Position(), VertScrollBar().Position());
     setCaption(QStringLiteral("%1 x %2").arg(r.Width()).arg(r.Height()));
 }
 
-void TForm1::Image1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers shift, int, int)
+void MainWindow::pictureMouseUp(Qt::MouseButton, Qt::KeyboardModifiers shift, int, int)
 {
-    if (!Selecting)
+    if (!selecting_)
         return;
-    Selecting = false;
-    drawFocusRect(SelectRect);
-    SelectRect = ViewToImageRect(SelectRect, *Image1, HorzScrollBar().Position(), VertScrollBar().Position());
+    selecting_ = false;
+    drawFocusRect(selectRect_);
+    selectRect_ = ViewToImageRect(selectRect_, *pictureView, HorzScrollBar().Position(), VertScrollBar().Position());
     // Let go of the key first, or nothing selected: nothing is cropped and
     // the caption shows the picture again.
-    if (!selectKeyHeld(shift) || SelectRect.Width() <= 0 || SelectRect.Height() <= 0) {
-        UpdateView();
+    if (!selectKeyHeld(shift) || selectRect_.Width() <= 0 || selectRect_.Height() <= 0) {
+        updateView();
         return;
     }
     struct Finally {
-        TForm1* f;
+        MainWindow* f;
         ~Finally()
         {
-            f->Image1->Invalidate();
+            f->pictureView->Invalidate();
             f->setCaption(f->document_->Source());
         }
     } finally{this};
-    const TRect selected = SelectRect;
+    const TRect selected = selectRect_;
     document_->Change([&](TPicture& p) { p.SetBitmap(*CropBitmap(p.Bitmap(), selected)); });
 }
 
-void TForm1::Image1DblClick()
+void MainWindow::pictureDoubleClick()
 {
-    const int x = FDownX - HorzScrollBar().Position();
-    const int y = FDownY - VertScrollBar().Position();
-    if (Movinglabel1->isVisible())
-        Movinglabel1->move(x, y);
+    const int x = downX_ - HorzScrollBar().Position();
+    const int y = downY_ - VertScrollBar().Position();
+    if (titleLabel->isVisible())
+        titleLabel->move(x, y);
     else
-        movingimage1->SetBounds(x, y, movingimage1->width(), movingimage1->height());
+        watermarkImage->SetBounds(x, y, watermarkImage->width(), watermarkImage->height());
 }

@@ -24,13 +24,13 @@ constexpr qint64 kBusyFileBytes = 2'000'000;
 constexpr long long kPreviewPixels = 4'000'000;
 }
 
-void TForm1::LoadImage(const QString& fileName)
+void MainWindow::loadImage(const QString& fileName)
 {
     if (!IsImageFile(fileName))
         return;
     // The picture still being read for the previous open is of no use now.
     dropPreview();
-    const BusyFeedback busy(Label3, QStringLiteral("Opening %1").arg(ExtractFileName(fileName)),
+    const BusyFeedback busy(statusLine, QStringLiteral("Opening %1").arg(ExtractFileName(fileName)),
                             QFileInfo(fileName).size() >= kBusyFileBytes);
     if (openPreview(fileName))
         return;
@@ -38,27 +38,27 @@ void TForm1::LoadImage(const QString& fileName)
         showLoaded(document_->Open(fileName));
     } catch (...) {
         // Nothing changed: the caption names what is shown.
-        UpdateView();
+        updateView();
         throw;
     }
 }
 
-void TForm1::showLoaded(bool damaged)
+void MainWindow::showLoaded(bool damaged)
 {
     // What could be read is shown, so the user can rescue it.
     if (damaged)
-        ShowStatus(QStringLiteral("The file is damaged: part of the picture is missing"));
-    Image1->Invalidate();
+        showStatus(QStringLiteral("The file is damaged: part of the picture is missing"));
+    pictureView->Invalidate();
     // Lay the view out again for the new picture.
     resize(width() + 1, height());
     resize(width() - 1, height());
-    UpdateView();
+    updateView();
 }
 
-bool TForm1::openPreview(const QString& fileName)
+bool MainWindow::openPreview(const QString& fileName)
 {
     // Only the fitted view can stand a smaller picture in for the whole.
-    if (!Image1->Proportional())
+    if (!pictureView->Proportional())
         return false;
     const PictureFormat* format = FindPictureFormat(ExtractFileExt(fileName).mid(1));
     if (!format || format->load != LoadJpeg)
@@ -67,7 +67,7 @@ bool TForm1::openPreview(const QString& fileName)
     FileContents contents;
     try {
         contents = ReadWholeFile(fileName);
-        preview = DecodeJpegPreview(contents.View(), Image1->ClientWidth(), Image1->ClientHeight(), kPreviewPixels);
+        preview = DecodeJpegPreview(contents.View(), pictureView->ClientWidth(), pictureView->ClientHeight(), kPreviewPixels);
     } catch (const std::exception&) {
         // The whole read says what is wrong, in its own words.
         return false;
@@ -77,21 +77,21 @@ bool TForm1::openPreview(const QString& fileName)
     fullSize_ = QSize(preview.width, preview.height);
     fullLoad_->Start(fileName, std::move(contents));
     document_->ShowPreview(fileName, preview.bitmap);
-    Image1->Invalidate();
+    pictureView->Invalidate();
     resize(width() + 1, height());
     resize(width() - 1, height());
-    UpdateView();
+    updateView();
     return true;
 }
 
-bool TForm1::FullPicturePending() const { return fullLoad_->Pending(); }
+bool MainWindow::fullPicturePending() const { return fullLoad_->Pending(); }
 
-void TForm1::EnsureFullPicture()
+void MainWindow::ensureFullPicture()
 {
     if (!fullLoad_->Pending())
         return;
     {
-        BusyFeedback busy(Label3, QStringLiteral("Opening %1").arg(ExtractFileName(document_->PreviewSource())));
+        BusyFeedback busy(statusLine, QStringLiteral("Opening %1").arg(ExtractFileName(document_->PreviewSource())));
         waitingForFull_ = true;
         struct Done {
             bool& flag;
@@ -102,7 +102,7 @@ void TForm1::EnsureFullPicture()
     takeFullPicture();
 }
 
-void TForm1::takeFullPicture()
+void MainWindow::takeFullPicture()
 {
     if (!fullLoad_->Pending())
         return;
@@ -112,7 +112,7 @@ void TForm1::takeFullPicture()
     } catch (...) {
         // As when a file cannot be read at once: nothing changes.
         dropPreview();
-        UpdateView();
+        updateView();
         throw;
     }
     const QString name = document_->PreviewSource();
@@ -120,71 +120,71 @@ void TForm1::takeFullPicture()
     showLoaded(document_->TakeOpened(name, std::move(graphic)));
 }
 
-void TForm1::dropPreview()
+void MainWindow::dropPreview()
 {
     if (!document_->PreviewShown())
         return;
     fullLoad_->Discard();
     fullSize_ = QSize();
     document_->DropPreview();
-    Image1->Invalidate();
+    pictureView->Invalidate();
 }
 
-void TForm1::Newimage1Click()
+void MainWindow::openImage()
 {
     QString name;
     if (!Dialogs().OpenPicture(this, GraphicFilter(), name))
         return;
-    LoadImage(name);
+    loadImage(name);
 }
 
-void TForm1::Reloadimage1Click()
+void MainWindow::reloadImage()
 {
-    EnsureFullPicture();
+    ensureFullPicture();
     if (document_->FromClipboard())
-        Paste2->trigger();
+        pasteAction->trigger();
     else if (!document_->Source().isEmpty())
-        LoadImage(document_->Source());
-    Image1->Refresh();
+        loadImage(document_->Source());
+    pictureView->Refresh();
 }
 
-void TForm1::FileDrop1Drop(QObject*)
+void MainWindow::openDroppedFile(QObject*)
 {
-    const QString name = FileDrop1->Files().value(0);
+    const QString name = fileDrop->Files().value(0);
     if (!IsImageFile(name))
         return;
-    LoadImage(name);
+    loadImage(name);
 }
 
-bool TForm1::IsShownFullSize() const
+bool MainWindow::isShownFullSize() const
 {
-    const TGraphic* g = Image1->Picture().Graphic();
+    const TGraphic* g = pictureView->Picture().Graphic();
     const auto* bitmap = dynamic_cast<const TBitmap*>(g);
     if (!bitmap || bitmap->Empty())
         return false;
-    return bitmap->Width() <= Image1->ClientWidth() && bitmap->Height() <= Image1->ClientHeight();
+    return bitmap->Width() <= pictureView->ClientWidth() && bitmap->Height() <= pictureView->ClientHeight();
 }
 
-bool TForm1::CheckShownFullSize()
+bool MainWindow::checkShownFullSize()
 {
-    if (IsShownFullSize())
+    if (isShownFullSize())
         return true;
     Dialogs().ShowMessage(this, QStringLiteral("Image is either not present \r\nor not showing full size"));
     return false;
 }
 
-void TForm1::stepInHistory(bool forward)
+void MainWindow::stepInHistory(bool forward)
 {
-    EnsureFullPicture();
+    ensureFullPicture();
     if (forward ? !document_->CanRedo() : !document_->CanUndo())
         return;
-    const BusyFeedback busy(Label3, QStringLiteral("Working"), largePicture());
+    const BusyFeedback busy(statusLine, QStringLiteral("Working"), largePicture());
     if (forward)
         document_->Redo();
     else
         document_->Undo();
-    Image1->Invalidate();
-    UpdateView();
+    pictureView->Invalidate();
+    updateView();
 }
 
 // ---- clipboard
@@ -201,27 +201,27 @@ bool clipboardHasBitmap()
 const QString kOwnCopyFormat = QStringLiteral("application/x-mervane-copy");
 } // namespace
 
-QByteArray TForm1::ownCopyMark() const
+QByteArray MainWindow::ownCopyMark() const
 {
     return QByteArray::number(QCoreApplication::applicationPid()) + ':' +
            QByteArray::number(quintptr(this), 16);
 }
 
-bool TForm1::ClipboardHoldsOwnCopy() const
+bool MainWindow::clipboardHoldsOwnCopy() const
 {
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     return mime && mime->hasFormat(kOwnCopyFormat) && mime->data(kOwnCopyFormat) == ownCopyMark();
 }
 
-void TForm1::Copy1Click()
+void MainWindow::copyPicture()
 {
-    EnsureFullPicture();
+    ensureFullPicture();
     // With nothing to copy the clipboard keeps what the user put there.
-    const auto* graphic = Image1->Picture().Graphic();
+    const auto* graphic = pictureView->Picture().Graphic();
     if (!graphic || graphic->Empty())
         return;
-    const TBitmap& bitmap = Image1->Picture().Bitmap();
-    const BusyFeedback busy(Label3, QStringLiteral("Copying"), largePicture());
+    const TBitmap& bitmap = pictureView->Picture().Bitmap();
+    const BusyFeedback busy(statusLine, QStringLiteral("Copying"), largePicture());
     // An indexed picture travels with its colour table.
     const QImage view = bitmap.PixelFormat() == TPixelFormat::pf8bit || bitmap.PixelFormat() == TPixelFormat::pf1bit
                             ? bitmap.ImageView().copy()
@@ -233,16 +233,14 @@ void TForm1::Copy1Click()
     QGuiApplication::clipboard()->setMimeData(mime);
 }
 
-void TForm1::Paste2Click()
+void MainWindow::pastePicture()
 {
-    if (clipboardHasBitmap() || !ClipboardFilename().isEmpty())
-        ClipNote1ClipboardChange(this);
+    if (clipboardHasBitmap() || !clipboardFilename().isEmpty())
+        clipboardChanged(this);
 }
 
-QString TForm1::ClipboardFilename() const
+QString MainWindow::clipboardFilename() const
 {
-    if (FFilenameFormat == 0)
-        return QString();
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     if (!mime)
         return QString();
@@ -260,15 +258,15 @@ QString TForm1::ClipboardFilename() const
     return QString();
 }
 
-void TForm1::ClipNote1ClipboardChange(QObject* sender)
+void MainWindow::clipboardChanged(QObject* sender)
 {
     // The watch passes over what this window copied itself; a paste takes it.
-    if (sender != this && ClipboardHoldsOwnCopy())
+    if (sender != this && clipboardHoldsOwnCopy())
         return;
-    EnsureFullPicture();
-    const QString name = ClipboardFilename();
+    ensureFullPicture();
+    const QString name = clipboardFilename();
     if (!name.isEmpty() && IsImageFile(name))
-        LoadImage(name);
+        loadImage(name);
     if (!clipboardHasBitmap())
         return;
     const QImage image = qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData());
@@ -279,22 +277,22 @@ void TForm1::ClipNote1ClipboardChange(QObject* sender)
     activateWindow();
     setCaption(PictureDocument::kClipboardSource);
     document_->Paste(TBitmap::FromImage(image));
-    Image1->Invalidate();
+    pictureView->Invalidate();
 }
 
-void TForm1::CheckBox2Click() { ClipNote1->SetActive(CheckBox2->isChecked()); }
+void MainWindow::watchClipboardChanged() { clipboardNote->SetActive(watchClipboardBox->isChecked()); }
 
 // ---- saving
 
-void TForm1::Save1Click()
+void MainWindow::save()
 {
     // The modifiers of the click being handled, not of the keyboard by now.
     savePicture(QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
 }
 
-void TForm1::savePicture(bool quick)
+void MainWindow::savePicture(bool quick)
 {
-    EnsureFullPicture();
+    ensureFullPicture();
     if (document_->Empty())
         return;
     if (quick && document_->CanQuickSave()) {
@@ -302,24 +300,24 @@ void TForm1::savePicture(bool quick)
         try {
             QString written;
             {
-                BusyFeedback busy(Label3, QStringLiteral("Saving"));
+                BusyFeedback busy(statusLine, QStringLiteral("Saving"));
                 written = document_->QuickSave([&](const std::function<void()>& work) { busy.RunAside(work); });
             }
-            ShowStatus(QStringLiteral("Saved %1").arg(ExtractFileName(written)));
+            showStatus(QStringLiteral("Saved %1").arg(ExtractFileName(written)));
         } catch (const std::exception& e) {
             Dialogs().ShowMessage(this, QString::fromUtf8(e.what()));
         }
-        UpdateView();
+        updateView();
         return;
     }
     QString name;
-    if (!Dialogs().SavePicture(this, SPDFilter, QStringLiteral("jpg"), ExtractFilePath(document_->Source()), name))
+    if (!Dialogs().SavePicture(this, kSaveFilter, QStringLiteral("jpg"), ExtractFilePath(document_->Source()), name))
         return;
     try {
-        BusyFeedback busy(Label3, QStringLiteral("Saving %1").arg(ExtractFileName(name)));
+        BusyFeedback busy(statusLine, QStringLiteral("Saving %1").arg(ExtractFileName(name)));
         document_->SaveAs(name, [&](const std::function<void()>& work) { busy.RunAside(work); });
     } catch (const std::exception& e) {
         Dialogs().ShowMessage(this, QString::fromUtf8(e.what()));
     }
-    UpdateView();
+    updateView();
 }

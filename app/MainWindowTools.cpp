@@ -9,123 +9,123 @@
 #include "platform/FileNames.h"
 #include "platform/ui/Dialogs.h"
 
-void TForm1::PopupMenu3Popup(QWidget* popupComponent)
+void MainWindow::prepareContextMenu(QWidget* popupComponent)
 {
-    // Tmovingimage is an image control too: the later test decides for it.
-    for (QAction* item : PopupMenu3->actions()) {
+    // TMovingImage is an image control too: the later test decides for it.
+    for (QAction* item : contextMenu->actions()) {
         const int tag = item->data().toInt();
         if (dynamic_cast<TImage*>(popupComponent))
             item->setVisible(tag == 1);
-        if (dynamic_cast<TMovinglabel*>(popupComponent))
+        if (dynamic_cast<TMovingLabel*>(popupComponent))
             item->setVisible(tag == 2);
-        if (dynamic_cast<Tmovingimage*>(popupComponent))
+        if (dynamic_cast<TMovingImage*>(popupComponent))
             item->setVisible(tag == 3);
     }
 }
 
-void TForm1::showPopup(QWidget* component, const QPoint& globalPos)
+void MainWindow::showPopup(QWidget* component, const QPoint& globalPos)
 {
-    PopupMenu3Popup(component);
-    PopupMenu3->popup(globalPos);
+    prepareContextMenu(component);
+    contextMenu->popup(globalPos);
 }
 
-void TForm1::ToolBtn1Click()
+void MainWindow::showChosenTool()
 {
-    movingimage1->setVisible(ToolBtn2->isChecked());
-    SpinEdit1->setEnabled(ToolBtn2->isChecked());
-    Movinglabel1->setVisible(!movingimage1->isVisible());
+    watermarkImage->setVisible(watermarkToolChoice->isChecked());
+    blendPercent->setEnabled(watermarkToolChoice->isChecked());
+    titleLabel->setVisible(!watermarkImage->isVisible());
 }
 
-void TForm1::SpeedButton1Click()
+void MainWindow::toggleToolBar()
 {
-    Panel1->resize(Panel1->width() > 35 ? 35 : 735, Panel1->height());
-    Panel1->repaint();
+    toolBar->resize(toolBar->width() > 35 ? 35 : 735, toolBar->height());
+    toolBar->repaint();
 }
 
-void TForm1::wheelStep(int delta)
+void MainWindow::wheelStep(int delta)
 {
-    if (Movinglabel1->isVisible()) {
-        TFont font = Movinglabel1->Font();
+    if (titleLabel->isVisible()) {
+        TFont font = titleLabel->Font();
         font.SetSize(font.Size() + delta);
-        Movinglabel1->SetFont(font);
+        titleLabel->SetFont(font);
     } else {
-        SpinEdit1->SetValue(SpinEdit1->Value() + delta);
+        blendPercent->SetValue(blendPercent->Value() + delta);
     }
 }
 
-void TForm1::FormMouseWheelDown() { wheelStep(-1); }
+void MainWindow::wheelDown() { wheelStep(-1); }
 
-void TForm1::FormMouseWheelUp() { wheelStep(1); }
+void MainWindow::wheelUp() { wheelStep(1); }
 
-TitleLook TForm1::look() const
+TitleLook MainWindow::look() const
 {
-    if (Normalfont1->isChecked())
+    if (normalTextAction->isChecked())
         return TitleLook::Normal;
-    if (Raisefont1->isChecked())
+    if (raisedTextAction->isChecked())
         return TitleLook::Raised;
-    if (Sinkfont1->isChecked())
+    if (sunkenTextAction->isChecked())
         return TitleLook::Sunken;
     return TitleLook::None;
 }
 
-void TForm1::Settext1Click()
+void MainWindow::setTitleIntoPicture()
 {
-    EnsureFullPicture();
-    if (!CheckShownFullSize())
+    ensureFullPicture();
+    if (!checkShownFullSize())
         return;
-    const TPoint at{Movinglabel1->x() + HorzScrollBar().Position(), Movinglabel1->y() + VertScrollBar().Position()};
+    const TPoint at{titleLabel->x() + HorzScrollBar().Position(), titleLabel->y() + VertScrollBar().Position()};
     document_->Change(
-        [&](TPicture& p) { DrawTitleOn(p, Movinglabel1->Caption(), titleSettings(), at, Movinglabel1->size()); });
-    Image1->Invalidate();
+        [&](TPicture& p) { DrawTitleOn(p, titleLabel->Caption(), titleSettings(), at, titleLabel->size()); });
+    pictureView->Invalidate();
 }
 
-TitleSettings TForm1::titleSettings() const
+TitleSettings MainWindow::titleSettings() const
 {
     TitleSettings title;
-    title.font = Movinglabel1->Font();
+    title.font = titleLabel->Font();
     title.look = look();
-    title.frame = Addframe1->isChecked();
+    title.frame = titleFrameAction->isChecked();
     return title;
 }
 
-void TForm1::Edittext1Click()
+void MainWindow::editTitle()
 {
-    if (Edit1->isVisible()) {
-        Movinglabel1->SetCaption(Trim(Edit1->text()) + QLatin1Char(' '));
-        Edit1->hide();
+    if (titleEditor->isVisible()) {
+        titleLabel->SetCaption(Trim(titleEditor->text()) + QLatin1Char(' '));
+        titleEditor->hide();
         return;
     }
-    Edit1->setGeometry(Movinglabel1->geometry());
-    Edit1->setFont(Movinglabel1->Font().ToQFont());
-    QPalette pal = Edit1->palette();
-    pal.setColor(QPalette::Text, ColorToQColor(Movinglabel1->Font().Color()));
-    Edit1->setPalette(pal);
-    Edit1->setText(Trim(Movinglabel1->Caption()));
-    Edit1->show();
-    Edit1->raise();
+    titleEditor->setGeometry(titleLabel->geometry());
+    titleEditor->setFont(titleLabel->Font().ToQFont());
+    QPalette pal = titleEditor->palette();
+    pal.setColor(QPalette::Text, ColorToQColor(titleLabel->Font().Color()));
+    titleEditor->setPalette(pal);
+    titleEditor->setText(Trim(titleLabel->Caption()));
+    titleEditor->show();
+    titleEditor->raise();
     // Typing goes to the title, not to the tool bar's buttons.
-    Edit1->activateWindow();
-    Edit1->setFocus(Qt::OtherFocusReason);
-    Edit1->selectAll();
+    titleEditor->activateWindow();
+    titleEditor->setFocus(Qt::OtherFocusReason);
+    titleEditor->selectAll();
 }
 
-void TForm1::Edit1Cancel() { Edit1->hide(); }
+void MainWindow::cancelTitleEdit() { titleEditor->hide(); }
 
-void TForm1::Edit1KeyDown(int key)
+void MainWindow::titleEditorKey(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        Edittext1Click();
+        editTitle();
     else if (key == Qt::Key_Escape)
-        Edit1Cancel();
+        cancelTitleEdit();
 }
 
-void TForm1::Button1Click()
+void MainWindow::chooseFont()
 {
-    TFont font = Movinglabel1->Font();
+    TFont font = titleLabel->Font();
     if (!Dialogs().ChooseFont(this, font))
         return;
-    Movinglabel1->SetFont(font);
-    Shape5->SetBrushColor(font.Color());
+    titleLabel->SetFont(font);
+    titleColourSwatch->SetBrushColor(font.Color());
 }
 
-void TForm1::SpinEdit1Change() { FTransp = SpinEdit1->Value(); }
+void MainWindow::blendPercentChanged() { blend_ = blendPercent->Value(); }

@@ -5,33 +5,33 @@
 
 #include "platform/FileNames.h"
 
-void TForm1::PictureChanged(QObject*)
+void MainWindow::pictureChanged(QObject*)
 {
-    const TGraphic* g = Image1->Picture().Graphic();
+    const TGraphic* g = pictureView->Picture().Graphic();
     if (!g)
         return;
-    const bool fit = Image1->Proportional();
+    const bool fit = pictureView->Proportional();
     HorzScrollBar().SetRange(fit ? 0 : g->Width());
     VertScrollBar().SetRange(fit ? 0 : g->Height());
-    UpdateView();
+    updateView();
 }
 
-void TForm1::UpdateView()
+void MainWindow::updateView()
 {
-    if (!Panel1)
+    if (!toolBar)
         return;
-    Panel1->move(0, ClientHeight() / 2 - Panel1->height() / 2);
-    Label3->move(Label3->x(), Panel1->y() + Panel1->height());
-    if (Image1->ViewWidth() == 0)
+    toolBar->move(0, ClientHeight() / 2 - toolBar->height() / 2);
+    statusLine->move(statusLine->x(), toolBar->y() + toolBar->height());
+    if (pictureView->ViewWidth() == 0)
         return;
     // A preview stands for the whole picture, whose size is given.
-    const TGraphic* g = Image1->Picture().Graphic();
+    const TGraphic* g = pictureView->Picture().Graphic();
     const QSize size = !fullSize_.isEmpty() ? fullSize_ : g ? QSize(g->Width(), g->Height()) : QSize(0, 0);
     QString caption = QStringLiteral("Size: %1 x %2 [%3 x %4]")
                           .arg(size.width())
                           .arg(size.height())
-                          .arg(Image1->ViewWidth())
-                          .arg(Image1->ViewHeight());
+                          .arg(pictureView->ViewWidth())
+                          .arg(pictureView->ViewHeight());
     const PictureDocument& doc = *document_;
     const QString source = doc.PreviewShown() ? doc.PreviewSource() : doc.Source();
     if (!source.isEmpty())
@@ -40,9 +40,9 @@ void TForm1::UpdateView()
     setCaption(caption);
 }
 
-void TForm1::CheckBox1Click()
+void MainWindow::fitViewChanged()
 {
-    EnsureFullPicture();
-    Image1->SetProportional(CheckBox1->isChecked());
-    PictureChanged(this);
+    ensureFullPicture();
+    pictureView->SetProportional(fitViewBox->isChecked());
+    pictureChanged(this);
 }

@@ -6,49 +6,49 @@
 #include "platform/PictureFormats.h"
 #include "platform/ui/Dialogs.h"
 
-void TForm1::Watermarktext1Click()
+void MainWindow::createTextWatermark()
 {
-    const auto bitmap = MakeTextWatermark(Movinglabel1->Caption(), titleSettings(), Movinglabel1->size());
-    movingimage1->Picture().SetBitmap(*bitmap);
-    ToolBtn2->setChecked(true);
+    const auto bitmap = MakeTextWatermark(titleLabel->Caption(), titleSettings(), titleLabel->size());
+    watermarkImage->Picture().SetBitmap(*bitmap);
+    watermarkToolChoice->setChecked(true);
 }
 
-void TForm1::Newwatermark2Click()
+void MainWindow::chooseWatermarkFile()
 {
     QString name;
     if (!Dialogs().OpenPicture(this, GraphicFilter(), name))
         return;
-    movingimage1->SetFilename(name);
-    Reloadwatermark1Click();
+    watermarkImage->SetFilename(name);
+    reloadWatermark();
 }
 
-void TForm1::Reloadwatermark1Click()
+void MainWindow::reloadWatermark()
 {
-    const QString name = movingimage1->Filename();
+    const QString name = watermarkImage->Filename();
     if (name.isEmpty())
         return;
-    TPicture& picture = movingimage1->Picture();
+    TPicture& picture = watermarkImage->Picture();
     picture.LoadFromFile(name);
     if (!picture.HasBitmap())
-        picture.TakeGraphic(GraphicToBitmap(picture.Graphic(), true));
-    movingimage1->Invalidate();
+        picture.TakeGraphic(GraphicToBitmap(picture.Graphic()));
+    watermarkImage->Invalidate();
 }
 
-void TForm1::Setwatermark1Click()
+void MainWindow::setWatermarkIntoPicture()
 {
-    EnsureFullPicture();
-    if (!CheckShownFullSize())
+    ensureFullPicture();
+    if (!checkShownFullSize())
         return;
-    const TGraphic* mark = movingimage1->Picture().Graphic();
+    const TGraphic* mark = watermarkImage->Picture().Graphic();
     if (!mark)
         return;
     struct Repaint {
-        TImageRect* view;
+        TPictureView* view;
         ~Repaint() { view->Invalidate(); }
-    } repaint{Image1};
-    const TPoint at{movingimage1->x() + HorzScrollBar().Position(), movingimage1->y() + VertScrollBar().Position()};
+    } repaint{pictureView};
+    const TPoint at{watermarkImage->x() + HorzScrollBar().Position(), watermarkImage->y() + VertScrollBar().Position()};
     bool fits = true;
-    document_->Change([&](TPicture& p) { fits = BlendWatermarkOn(p, *mark, at, FTransp); });
+    document_->Change([&](TPicture& p) { fits = BlendWatermarkOn(p, *mark, at, blend_); });
     if (!fits)
         Dialogs().ShowMessage(this, QString::fromLatin1(kWatermarkTooTall));
 }

@@ -54,7 +54,7 @@ bool PictureDocument::TakeOpened(const QString& fileName, std::unique_ptr<TGraph
     PhotoInfo photo = graphic->Photo();
     // Bitmaps stay in the reader's format; other graphics are drawn onto one.
     if (!dynamic_cast<TBitmap*>(graphic.get()))
-        graphic = GraphicToBitmap(graphic.get(), true);
+        graphic = GraphicToBitmap(graphic.get());
     HistoryStep back{HistoryStep::Kind::State, previewShown_ ? std::move(beforePreview_) : current()};
     previewShown_ = false;
     previewSource_.clear();
@@ -126,7 +126,7 @@ bool PictureDocument::Change(const std::function<void(TPicture&)>& command)
     return true;
 }
 
-void PictureDocument::Turn(bool right)
+void PictureDocument::Turn(::Turn turn)
 {
     const TBitmap* bitmap = WorkingBitmap(picture_);
     if (!bitmap)
@@ -134,12 +134,12 @@ void PictureDocument::Turn(bool right)
     // Turning back restores such a picture exactly: a 24-bit turn keeps
     // every pixel, and a picture that is not transparent stays so.
     if (bitmap->PixelFormat() != TPixelFormat::pf24bit || bitmap->Transparent()) {
-        Change([right](TPicture& p) { TurnPicture(p, right); });
+        Change([turn](TPicture& p) { TurnPicture(p, turn); });
         return;
     }
-    HistoryStep back{right ? HistoryStep::Kind::TurnRight : HistoryStep::Kind::TurnLeft, {}};
+    HistoryStep back{turn == ::Turn::Right ? HistoryStep::Kind::TurnRight : HistoryStep::Kind::TurnLeft, {}};
     back.state.revision = revision_;
-    TurnPicture(picture_, right);
+    TurnPicture(picture_, turn);
     record(std::move(back));
     changed();
 }
@@ -155,7 +155,7 @@ bool PictureDocument::Undo()
         restore(std::move(step.state));
     } else {
         forward.state.revision = revision_;
-        TurnPicture(picture_, step.kind == HistoryStep::Kind::TurnLeft);
+        TurnPicture(picture_, step.kind == HistoryStep::Kind::TurnLeft ? ::Turn::Right : ::Turn::Left);
         revision_ = step.state.revision;
     }
     history_.PushRedo(std::move(forward));
@@ -174,7 +174,7 @@ bool PictureDocument::Redo()
         restore(std::move(step.state));
     } else {
         back.state.revision = revision_;
-        TurnPicture(picture_, step.kind == HistoryStep::Kind::TurnRight);
+        TurnPicture(picture_, step.kind == HistoryStep::Kind::TurnRight ? ::Turn::Right : ::Turn::Left);
         revision_ = step.state.revision;
     }
     history_.PushUndo(std::move(back), shownBitmap());

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include "History.h"
+#include "imaging/Commands.h"
 #include "platform/Picture.h"
 
 class PictureDocument {
@@ -68,9 +69,9 @@ public:
     // Runs a command on the picture; a step when it changed the picture.
     // Returns whether it did.
     bool Change(const std::function<void(TPicture&)>& command);
-    // A quarter turn, clockwise when right; a step that holds no pixels
-    // where turning back gives the same picture again.
-    void Turn(bool right);
+    // A quarter turn; a step that holds no pixels where turning back gives
+    // the same picture again.
+    void Turn(::Turn turn);
     bool CanUndo() const { return history_.CanUndo(); }
     bool CanRedo() const { return history_.CanRedo(); }
     // False when there is nothing to undo (redo).

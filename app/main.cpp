@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(MERVANE_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.mervane.Mervane"));
     QApplication::setWindowIcon(programIcon());
-    TForm1 Form1(QApplication::arguments().mid(1));
-    Form1.show();
+    MainWindow window(QApplication::arguments().mid(1));
+    window.show();
     return app.exec();
 }

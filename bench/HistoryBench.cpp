@@ -29,9 +29,9 @@ public:
     PhotoWindow()
     {
         const QString settings = dir_.filePath(QStringLiteral("mervane.dat"));
-        TForm1::SettingsOverride = {settings, settings};
+        MainWindow::settingsOverride = {settings, settings};
         SetDialogService(&dialogs_);
-        form_ = std::make_unique<TForm1>();
+        form_ = std::make_unique<MainWindow>();
         form_->show();
         QApplication::processEvents();
     }
@@ -39,19 +39,19 @@ public:
     {
         form_.reset();
         SetDialogService(nullptr);
-        TForm1::SettingsOverride = {};
+        MainWindow::settingsOverride = {};
     }
-    TForm1& form() { return *form_; }
+    MainWindow& form() { return *form_; }
     // The photograph in pixels of the window's own, as after an open, and
     // one block of its size let go, as earlier commands leave one: the next
     // picture of that size takes it (PixelStore.h), whether a command or an
     // undo makes it.
     void reset()
     {
-        form_->Document().Clear();
+        form_->document().Clear();
         TBitmap own = BenchPhoto();
         own.ScanLine(0);
-        form_->Document().Paste(own);
+        form_->document().Paste(own);
         {
             TBitmap spare;
             spare.Allocate(own.Width(), own.Height(), own.PixelFormat());
@@ -60,33 +60,33 @@ public:
     }
     void repaint()
     {
-        form_->Image1->repaint();
+        form_->pictureView->repaint();
         QApplication::processEvents();
     }
     // A key pressed and let go in the window, as the keyboard gives it.
     void key(int key, Qt::KeyboardModifiers modifiers)
     {
         QKeyEvent press(QEvent::KeyPress, key, modifiers);
-        QApplication::sendEvent(form_->Image1, &press);
+        QApplication::sendEvent(form_->pictureView, &press);
         QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-        QApplication::sendEvent(form_->Image1, &release);
+        QApplication::sendEvent(form_->pictureView, &release);
     }
     const QStringList& errors() const { return dialogs_.errors; }
 
 private:
     QTemporaryDir dir_;
     ScriptedDialogService dialogs_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
 };
 
 struct Change {
     const char* name;
-    std::function<void(TForm1&)> run;
+    std::function<void(MainWindow&)> run;
 };
 
 const Change kChanges[] = {
-    {"turn", [](TForm1& f) { f.RBtnClick(); }},
-    {"sharpen", [](TForm1& f) { f.Sharpenimage1Click(); }},
+    {"turn", [](MainWindow& f) { f.turnRight(); }},
+    {"sharpen", [](MainWindow& f) { f.sharpen(); }},
 };
 
 enum class Step { Command, Undo, Redo };
@@ -94,14 +94,14 @@ enum class Step { Command, Undo, Redo };
 void historyStep(benchmark::State& state, const Change& change, Step step)
 {
     PhotoWindow window;
-    TForm1& form = window.form();
+    MainWindow& form = window.form();
     for (auto _ : state) {
         state.PauseTiming();
         window.reset();
         if (step != Step::Command)
             change.run(form);
         if (step == Step::Redo)
-            form.UndoStep();
+            form.undo();
         window.repaint();
         state.ResumeTiming();
         if (step == Step::Command)
@@ -121,7 +121,7 @@ void historyStep(benchmark::State& state, const Change& change, Step step)
 void twentySteps(benchmark::State& state, const Change& change)
 {
     PhotoWindow window;
-    TForm1& form = window.form();
+    MainWindow& form = window.form();
     const double picture = double(BenchPhoto().PixelBytes());
     double peak = 0, kept = 0, steps = 0;
     for (auto _ : state) {
@@ -133,8 +133,8 @@ void twentySteps(benchmark::State& state, const Change& change)
             change.run(form);
         state.PauseTiming();
         peak = double(PixelStore::PeakBytes());
-        const PictureDocument& doc = form.Document();
-        kept = double(doc.Steps().Bytes(form.Image1->Picture().Bitmap()));
+        const PictureDocument& doc = form.document();
+        kept = double(doc.Steps().Bytes(form.pictureView->Picture().Bitmap()));
         steps = double(doc.Steps().UndoSteps());
         state.ResumeTiming();
     }

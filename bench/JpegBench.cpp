@@ -53,7 +53,7 @@ void BM_LoadJpeg(benchmark::State& state)
         TPicture picture;
         picture.LoadFromFile(path);
         if (!picture.HasBitmap())
-            picture.TakeGraphic(GraphicToBitmap(picture.Graphic(), true));
+            picture.TakeGraphic(GraphicToBitmap(picture.Graphic()));
         benchmark::DoNotOptimize(picture.Bitmap().ConstScanLine(0));
     }
 }
@@ -143,24 +143,24 @@ void BM_OpenToPaint(benchmark::State& state)
 {
     const QString& path = jpegFile();
     QTemporaryDir settings;
-    TForm1::SettingsOverride = {settings.filePath(QStringLiteral("mervane.dat")), settings.filePath(QStringLiteral("mervane.dat"))};
+    MainWindow::settingsOverride = {settings.filePath(QStringLiteral("mervane.dat")), settings.filePath(QStringLiteral("mervane.dat"))};
     ScriptedDialogService dialogs;
     SetDialogService(&dialogs);
     {
-        TForm1 form;
+        MainWindow form;
         form.show();
         QApplication::processEvents();
-        const PaintCounter counter(form.Image1);
+        const PaintCounter counter(form.pictureView);
         int unpainted = 0;
         for (auto _ : state) {
             const int before = counter.paints;
-            form.LoadImage(path);
-            form.Image1->repaint();
+            form.loadImage(path);
+            form.pictureView->repaint();
             state.PauseTiming();
             unpainted += counter.paints == before;
-            form.EnsureFullPicture();
+            form.ensureFullPicture();
             // Let go of the picture and its snapshot, as a fresh start would have them.
-            form.Document().Clear();
+            form.document().Clear();
             QApplication::processEvents();
             state.ResumeTiming();
         }
@@ -170,7 +170,7 @@ void BM_OpenToPaint(benchmark::State& state)
             state.SkipWithError("the view was not painted");
     }
     SetDialogService(nullptr);
-    TForm1::SettingsOverride = {};
+    MainWindow::settingsOverride = {};
 }
 
 } // namespace

@@ -93,7 +93,7 @@ void BM_Resize(benchmark::State& state)
     const UseThreads threads(int(state.range(1)));
     const Measure measure(state);
     for (auto _ : state) {
-        auto result = StretchToBitmap(&source, width, height, kLanczos3Filter);
+        auto result = StretchToBitmap(&source, width, height, ResampleFilter::Lanczos3);
         benchmark::DoNotOptimize(result.get());
     }
 }

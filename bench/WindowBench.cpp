@@ -31,21 +31,21 @@ struct Command {
     const char* name;
     bool fitted; // run in the fitted view (else at full size)
     // The handler, as the window's button or menu item calls it.
-    std::function<void(TForm1&)> inWindow;
+    std::function<void(MainWindow&)> inWindow;
     // The same work done by the routine on a bare picture; the form only
     // lends its settings.
-    std::function<void(TForm1&, TPicture&)> routine;
+    std::function<void(MainWindow&, TPicture&)> routine;
 };
 
-FrameSettings frameOf(TForm1& f)
+FrameSettings frameOf(MainWindow& f)
 {
-    return {f.SpinEdit2->Value(), f.Movinglabel1->ClientHeight(), f.Shape1->BrushColor(), f.Shape2->BrushColor()};
+    return {f.frameWidth->Value(), f.titleLabel->ClientHeight(), f.frameColourSwatch->BrushColor(), f.borderColourSwatch->BrushColor()};
 }
 
-TitleSettings titleOf(TForm1& f)
+TitleSettings titleOf(MainWindow& f)
 {
     TitleSettings title;
-    title.font = f.Movinglabel1->Font();
+    title.font = f.titleLabel->Font();
     title.look = TitleLook::Raised;
     title.frame = true;
     return title;
@@ -59,40 +59,40 @@ const TRect kCropDrag = Rect(100, 60, 500, 360);
 const std::vector<Command>& commands()
 {
     static const std::vector<Command> list = {
-        {"turnRight", true, [](TForm1& f) { f.RBtnClick(); }, [](TForm1&, TPicture& p) { TurnPicture(p, true); }},
-        {"turnLeft", true, [](TForm1& f) { f.LBtnClick(); }, [](TForm1&, TPicture& p) { TurnPicture(p, false); }},
-        {"resize", true, [](TForm1& f) { f.Button2Click(); },
-         [](TForm1&, TPicture& p) { ResizePicture(p, kResizeTo); }},
-        {"sharpen", true, [](TForm1& f) { f.Sharpenimage1Click(); }, [](TForm1&, TPicture& p) { SharpenPicture(p); }},
-        {"contrastUp", true, [](TForm1& f) { f.Contrast1Click(); },
-         [](TForm1&, TPicture& p) { ChangeContrast(p, true); }},
-        {"contrastDown", true, [](TForm1& f) { f.Contrast2Click(); },
-         [](TForm1&, TPicture& p) { ChangeContrast(p, false); }},
-        {"framePlain", true, [](TForm1& f) { f.SpeedButton4Click(); },
-         [](TForm1& f, TPicture& p) { FramePicture(p, FrameKind::Plain, frameOf(f)); }},
-        {"frameBottom", true, [](TForm1& f) { f.SpeedButton5Click(); },
-         [](TForm1& f, TPicture& p) { FramePicture(p, FrameKind::BandAtBottom, frameOf(f)); }},
-        {"frameTop", true, [](TForm1& f) { f.SpeedButton6Click(); },
-         [](TForm1& f, TPicture& p) { FramePicture(p, FrameKind::BandAtTop, frameOf(f)); }},
-        {"title", false, [](TForm1& f) { f.Settext1Click(); },
-         [](TForm1& f, TPicture& p) {
-             DrawTitleOn(p, f.Movinglabel1->Caption(), titleOf(f), TPoint{f.Movinglabel1->x(), f.Movinglabel1->y()},
-                         f.Movinglabel1->size());
+        {"turnRight", true, [](MainWindow& f) { f.turnRight(); }, [](MainWindow&, TPicture& p) { TurnPicture(p, Turn::Right); }},
+        {"turnLeft", true, [](MainWindow& f) { f.turnLeft(); }, [](MainWindow&, TPicture& p) { TurnPicture(p, Turn::Left); }},
+        {"resize", true, [](MainWindow& f) { f.resizePicture(); },
+         [](MainWindow&, TPicture& p) { ResizePicture(p, kResizeTo); }},
+        {"sharpen", true, [](MainWindow& f) { f.sharpen(); }, [](MainWindow&, TPicture& p) { SharpenPicture(p); }},
+        {"contrastUp", true, [](MainWindow& f) { f.raiseContrast(); },
+         [](MainWindow&, TPicture& p) { ChangeContrast(p, ContrastStep::Up); }},
+        {"contrastDown", true, [](MainWindow& f) { f.lowerContrast(); },
+         [](MainWindow&, TPicture& p) { ChangeContrast(p, ContrastStep::Down); }},
+        {"framePlain", true, [](MainWindow& f) { f.addFrame(); },
+         [](MainWindow& f, TPicture& p) { FramePicture(p, FrameKind::Plain, frameOf(f)); }},
+        {"frameBottom", true, [](MainWindow& f) { f.addFrameWithBottomBand(); },
+         [](MainWindow& f, TPicture& p) { FramePicture(p, FrameKind::BandAtBottom, frameOf(f)); }},
+        {"frameTop", true, [](MainWindow& f) { f.addFrameWithTopBand(); },
+         [](MainWindow& f, TPicture& p) { FramePicture(p, FrameKind::BandAtTop, frameOf(f)); }},
+        {"title", false, [](MainWindow& f) { f.setTitleIntoPicture(); },
+         [](MainWindow& f, TPicture& p) {
+             DrawTitleOn(p, f.titleLabel->Caption(), titleOf(f), TPoint{f.titleLabel->x(), f.titleLabel->y()},
+                         f.titleLabel->size());
          }},
-        {"watermark", false, [](TForm1& f) { f.Setwatermark1Click(); },
-         [](TForm1& f, TPicture& p) {
-             BlendWatermarkOn(p, *f.movingimage1->Picture().Graphic(),
-                              TPoint{f.movingimage1->x(), f.movingimage1->y()}, f.Transp());
+        {"watermark", false, [](MainWindow& f) { f.setWatermarkIntoPicture(); },
+         [](MainWindow& f, TPicture& p) {
+             BlendWatermarkOn(p, *f.watermarkImage->Picture().Graphic(),
+                              TPoint{f.watermarkImage->x(), f.watermarkImage->y()}, f.blend());
          }},
         {"crop", true,
-         [](TForm1& f) {
-             f.Image1MouseDown(Qt::LeftButton, Qt::ShiftModifier, kCropDrag.Left, kCropDrag.Top);
-             f.Image1MouseMove(Qt::ShiftModifier, kCropDrag.Right, kCropDrag.Bottom);
-             f.Image1MouseUp(Qt::LeftButton, Qt::ShiftModifier, kCropDrag.Right, kCropDrag.Bottom);
+         [](MainWindow& f) {
+             f.pictureMouseDown(Qt::LeftButton, Qt::ShiftModifier, kCropDrag.Left, kCropDrag.Top);
+             f.pictureMouseMove(Qt::ShiftModifier, kCropDrag.Right, kCropDrag.Bottom);
+             f.pictureMouseUp(Qt::LeftButton, Qt::ShiftModifier, kCropDrag.Right, kCropDrag.Bottom);
          },
-         [](TForm1& f, TPicture& p) { CropPicture(p, ViewToImageRect(kCropDrag, *f.Image1, 0, 0)); }},
+         [](MainWindow& f, TPicture& p) { CropPicture(p, ViewToImageRect(kCropDrag, *f.pictureView, 0, 0)); }},
         // Taken back after a contrast change.
-        {"undo", true, [](TForm1& f) { f.UNDO1Click(); }, [](TForm1& f, TPicture& p) { p.SetBitmap(BenchPhoto()); }},
+        {"undo", true, [](MainWindow& f) { f.undo(); }, [](MainWindow& f, TPicture& p) { p.SetBitmap(BenchPhoto()); }},
     };
     return list;
 }
@@ -103,21 +103,21 @@ class Window {
 public:
     explicit Window(bool fitted)
     {
-        TForm1::SettingsOverride = {settings_.filePath(QStringLiteral("mervane.dat")),
+        MainWindow::settingsOverride = {settings_.filePath(QStringLiteral("mervane.dat")),
                                     settings_.filePath(QStringLiteral("mervane.dat"))};
         SetDialogService(&dialogs_);
-        form_ = std::make_unique<TForm1>();
+        form_ = std::make_unique<MainWindow>();
         form_->show();
-        form_->SpinEdit3->SetValue(kResizeTo);
-        form_->Raisefont1->setChecked(true);
-        form_->Addframe1->setChecked(true);
-        form_->SpinEdit1->SetValue(40);
-        form_->Watermarktext1Click();
-        form_->movingimage1->SetBounds(200, 200, form_->movingimage1->width(), form_->movingimage1->height());
-        form_->Movinglabel1->move(120, 300);
+        form_->resizeLimit->SetValue(kResizeTo);
+        form_->raisedTextAction->setChecked(true);
+        form_->titleFrameAction->setChecked(true);
+        form_->blendPercent->SetValue(40);
+        form_->createTextWatermark();
+        form_->watermarkImage->SetBounds(200, 200, form_->watermarkImage->width(), form_->watermarkImage->height());
+        form_->titleLabel->move(120, 300);
         if (!fitted) {
-            form_->CheckBox1->setChecked(false);
-            form_->CheckBox1Click();
+            form_->fitViewBox->setChecked(false);
+            form_->fitViewChanged();
         }
         QApplication::processEvents();
     }
@@ -125,19 +125,19 @@ public:
     {
         form_.reset();
         SetDialogService(nullptr);
-        TForm1::SettingsOverride = {};
+        MainWindow::settingsOverride = {};
     }
-    TForm1& form() { return *form_; }
+    MainWindow& form() { return *form_; }
     // The photograph in the window and its view painted; for the undo, a
     // change made to take back.
     void reset(const Command& command)
     {
-        form_->Document().Clear();
-        form_->Image1->Picture().SetBitmap(BenchPhoto());
-        form_->PictureChanged(form_.get());
+        form_->document().Clear();
+        form_->pictureView->Picture().SetBitmap(BenchPhoto());
+        form_->pictureChanged(form_.get());
         if (std::string(command.name) == "undo")
-            form_->Contrast1Click();
-        form_->Image1->repaint();
+            form_->raiseContrast();
+        form_->pictureView->repaint();
         QApplication::processEvents();
     }
     const QStringList& errors() const { return dialogs_.errors; }
@@ -145,19 +145,19 @@ public:
 private:
     QTemporaryDir settings_;
     ScriptedDialogService dialogs_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
 };
 
 void windowCommand(benchmark::State& state, const Command& command)
 {
     Window window(command.fitted);
-    TForm1& form = window.form();
+    MainWindow& form = window.form();
     for (auto _ : state) {
         state.PauseTiming();
         window.reset(command);
         state.ResumeTiming();
         command.inWindow(form);
-        form.Image1->repaint();
+        form.pictureView->repaint();
         QApplication::processEvents();
     }
     if (!window.errors().isEmpty())
@@ -167,7 +167,7 @@ void windowCommand(benchmark::State& state, const Command& command)
 void routineCommand(benchmark::State& state, const Command& command)
 {
     Window window(command.fitted);
-    TForm1& form = window.form();
+    MainWindow& form = window.form();
     TPicture picture;
     for (auto _ : state) {
         state.PauseTiming();

@@ -15,12 +15,12 @@ TBitmap* WorkingBitmap(TPicture& picture)
     return bitmap && !bitmap->Empty() ? bitmap : nullptr;
 }
 
-void TurnPicture(TPicture& picture, bool right)
+void TurnPicture(TPicture& picture, Turn turn)
 {
     TBitmap* bitmap = WorkingBitmap(picture);
     if (!bitmap)
         return;
-    const std::unique_ptr<TBitmap> turned = right ? RotateRight90(bitmap) : RotateLeft90(bitmap);
+    const std::unique_ptr<TBitmap> turned = turn == Turn::Right ? RotateRight90(bitmap) : RotateLeft90(bitmap);
     picture.SetBitmap(*turned);
 }
 
@@ -32,7 +32,7 @@ void ResizePicture(TPicture& picture, int maxDimension, const TRect& whenZero)
     TRect target = whenZero;
     if (maxDimension != 0)
         FitRect(bitmap, maxDimension, target);
-    if (const std::unique_ptr<TBitmap> resized = ResizeGraphic(bitmap, target, kLanczos3Filter))
+    if (const std::unique_ptr<TBitmap> resized = ResizeGraphic(bitmap, target, ResampleFilter::Lanczos3))
         picture.SetBitmap(*resized);
 }
 
@@ -44,12 +44,12 @@ void SharpenPicture(TPicture& picture)
     SharpenBitmap(bitmap, kSharpenStrength);
 }
 
-void ChangeContrast(TPicture& picture, bool up)
+void ChangeContrast(TPicture& picture, ContrastStep step)
 {
     TBitmap* bitmap = WorkingBitmap(picture);
     if (!bitmap)
         return;
-    ContrastBitmap(bitmap, up ? kContrastUp : kContrastDown);
+    ContrastBitmap(bitmap, step == ContrastStep::Up ? kContrastUp : kContrastDown);
 }
 
 void FramePicture(TPicture& picture, FrameKind kind, const FrameSettings& s)
@@ -93,7 +93,7 @@ bool BlendWatermarkOn(TPicture& picture, const TGraphic& mark, TPoint at, int pe
     TBitmap* bitmap = WorkingBitmap(picture);
     if (!bitmap)
         return true;
-    const std::unique_ptr<TBitmap> w = GraphicToBitmap(&mark, true);
+    const std::unique_ptr<TBitmap> w = GraphicToBitmap(&mark);
     w->SetTransparentColor(w->PixelColor(0, 0));
     return BlendWatermark(bitmap, w.get(), w->TransparentColor(), at.X, at.Y, percent);
 }

@@ -46,15 +46,18 @@ struct TitleSettings {
 // empty one.
 TBitmap* WorkingBitmap(TPicture& picture);
 
-// A quarter turn, clockwise when right.
-void TurnPicture(TPicture& picture, bool right);
+enum class Turn { Left, Right }; // Right: clockwise
+enum class ContrastStep { Up, Down }; // "Contrast +", "Contrast -"
+
+// A quarter turn.
+void TurnPicture(TPicture& picture, Turn turn);
 
 // Brings the longer side down to maxDimension (Lanczos3); with 0 the
 // picture is brought to whenZero instead.
 void ResizePicture(TPicture& picture, int maxDimension, const TRect& whenZero = TRect{});
 
 void SharpenPicture(TPicture& picture);
-void ChangeContrast(TPicture& picture, bool up);
+void ChangeContrast(TPicture& picture, ContrastStep step);
 void FramePicture(TPicture& picture, FrameKind kind, const FrameSettings& settings);
 
 // Keeps only the rectangle; parts of it beyond the picture are white.

@@ -44,9 +44,9 @@ void frameGraphic(TGraphic* graphic, TColor frameColor, TColor borderColor, int 
     // (a frame width of 0 or less puts it partly outside, to be clipped).
     const TRect inner = Rect(layout.innerX, layout.innerY, layout.innerX + int(innerW), layout.innerY + int(innerH));
     if (inner.Left >= 0 && inner.Top >= 0 && inner.Right <= framed->Width() && inner.Bottom <= framed->Height()) {
-        StretchIntoBitmap(graphic, *framed, inner, kLanczos3Filter);
+        StretchIntoBitmap(graphic, *framed, inner, ResampleFilter::Lanczos3);
     } else if (const std::unique_ptr<TBitmap> picture =
-                   ResizeGraphic(graphic, Rect(0, 0, int(innerW), int(innerH)), kLanczos3Filter)) {
+                   ResizeGraphic(graphic, Rect(0, 0, int(innerW), int(innerH)), ResampleFilter::Lanczos3)) {
         // An inner size of zero gives an empty picture, which draws nothing.
         framed->Canvas().Draw(layout.innerX, layout.innerY, *picture);
     }

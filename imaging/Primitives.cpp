@@ -41,7 +41,7 @@ void OutlineBitmap(TBitmap* bitmap, TColor fillColor, TColor lineColor)
     canvas.Rectangle(canvas.ClipRect());
 }
 
-std::unique_ptr<TBitmap> GraphicToBitmap(const TGraphic* graphic, bool copy)
+std::unique_ptr<TBitmap> GraphicToBitmap(const TGraphic* graphic)
 {
     if (!graphic)
         return nullptr;
@@ -49,9 +49,7 @@ std::unique_ptr<TBitmap> GraphicToBitmap(const TGraphic* graphic, bool copy)
     const bool drawn = kind == QLatin1String("TIcon") || kind == QLatin1String("TMetafile");
     // A copied bitmap or decoded picture brings its own pixels: a white
     // picture made first would only be thrown away.
-    auto result = copy && !drawn ? std::make_unique<TBitmap>() : NewBitmap24(graphic->Width(), graphic->Height());
-    if (!copy)
-        return result;
+    auto result = !drawn ? std::make_unique<TBitmap>() : NewBitmap24(graphic->Width(), graphic->Height());
     result->SetTransparent(graphic->Transparent());
     if (drawn)
         result->Canvas().Draw(0, 0, *graphic);

@@ -21,5 +21,5 @@ void OutlineBitmap(TBitmap* bitmap, TColor fillColor, TColor lineColor);
 
 // A bitmap with the graphic's content: icons and metafiles are drawn on
 // white, every other graphic gives its own conversion (a bitmap: an exact
-// copy). With copy false, a white bitmap of the graphic's size.
-std::unique_ptr<TBitmap> GraphicToBitmap(const TGraphic* graphic, bool copy);
+// copy).
+std::unique_ptr<TBitmap> GraphicToBitmap(const TGraphic* graphic);

@@ -419,15 +419,15 @@ TBitmap* source24(TGraphic* graphic, TBitmap& converted)
     return source;
 }
 
-void checkFilter(uint8_t filter)
+void checkFilter(ResampleFilter filter)
 {
-    if (filter >= kFilterCount)
-        throw Exception(QStringLiteral("Unknown resampling filter (%1)").arg(filter));
+    if (int(filter) >= kFilterCount)
+        throw Exception(QStringLiteral("Unknown resampling filter (%1)").arg(int(filter)));
 }
 
 } // namespace
 
-std::unique_ptr<TBitmap> StretchToBitmap(TGraphic* graphic, int width, int height, uint8_t filter)
+std::unique_ptr<TBitmap> StretchToBitmap(TGraphic* graphic, int width, int height, ResampleFilter filter)
 {
     if (!graphic)
         return nullptr;
@@ -442,18 +442,18 @@ std::unique_ptr<TBitmap> StretchToBitmap(TGraphic* graphic, int width, int heigh
         return result;
     }
     auto result = newTarget(width, height, graphic);
-    resample(*source, {result->ScanLine(0), result->RowStride(), width, height}, kFilters[filter]);
+    resample(*source, {result->ScanLine(0), result->RowStride(), width, height}, kFilters[int(filter)]);
     return result;
 }
 
 std::unique_ptr<TBitmap> StretchRowsToBitmap(int sourceWidth, int sourceHeight, const RowReader& read, int width,
-                                             int height, uint8_t filter)
+                                             int height, ResampleFilter filter)
 {
     checkFilter(filter);
     CheckPictureSize(width, height, 24);
     if (sourceWidth <= 0 || sourceHeight <= 0 || width == 0 || height == 0)
         return NewBitmap24(width, height);
-    const Filter& f = kFilters[filter];
+    const Filter& f = kFilters[int(filter)];
     const ResampleAxis across = buildAxis(sourceWidth, width, f, 4);
     const ResampleAxis down = buildAxis(sourceHeight, height, f, 2);
 
@@ -478,7 +478,7 @@ std::unique_ptr<TBitmap> StretchRowsToBitmap(int sourceWidth, int sourceHeight, 
     return result;
 }
 
-void StretchIntoBitmap(TGraphic* graphic, TBitmap& target, const TRect& area, uint8_t filter)
+void StretchIntoBitmap(TGraphic* graphic, TBitmap& target, const TRect& area, ResampleFilter filter)
 {
     checkFilter(filter);
     if (target.PixelFormat() != TPixelFormat::pf24bit || area.Left < 0 || area.Top < 0 ||
@@ -491,10 +491,10 @@ void StretchIntoBitmap(TGraphic* graphic, TBitmap& target, const TRect& area, ui
     resample(*source,
              {target.ScanLine(area.Top) + 3 * std::ptrdiff_t(area.Left), target.RowStride(), area.Right - area.Left,
               area.Bottom - area.Top},
-             kFilters[filter]);
+             kFilters[int(filter)]);
 }
 
-std::unique_ptr<TBitmap> ResizeGraphic(TGraphic* graphic, const TRect& target, uint8_t filter)
+std::unique_ptr<TBitmap> ResizeGraphic(TGraphic* graphic, const TRect& target, ResampleFilter filter)
 {
     if (!graphic || graphic->Empty())
         return nullptr;

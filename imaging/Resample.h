@@ -9,16 +9,16 @@
 
 #include "platform/Bitmap.h"
 
-// Filter numbers: 0 box, 1 triangle, 2 Hermite, 3 bell, 4 B-spline,
-// 5 Lanczos3, 6 Mitchell; each used at its own default radius.
-constexpr uint8_t kLanczos3Filter = 5;
-constexpr uint8_t kFilterCount = 7;
+// The resampling filters, each used at its own default radius. The
+// commands resize with Lanczos3.
+enum class ResampleFilter : uint8_t { Box, Triangle, Hermite, Bell, BSpline, Lanczos3, Mitchell };
+constexpr int kFilterCount = 7;
 
 // A new 24-bit bitmap of exactly width x height holding the graphic
 // resampled with the filter. A bitmap source is switched to 24 bits in
-// place first. No graphic: none. Throws for an unknown filter number or an
+// place first. No graphic: none. Throws for an unknown filter or an
 // impossible size.
-std::unique_ptr<TBitmap> StretchToBitmap(TGraphic* graphic, int width, int height, uint8_t filter);
+std::unique_ptr<TBitmap> StretchToBitmap(TGraphic* graphic, int width, int height, ResampleFilter filter);
 
 // The rows of a 24-bit picture handed out from the top down, as a decoder
 // gives them: fn(top, stride, count) writes the next `count` rows (fewer
@@ -30,15 +30,15 @@ using RowReader = std::function<int(uint8_t* top, std::ptrdiff_t stride, int cou
 // whole source. With a second thread, reading and the horizontal pass
 // overlap. Throws what `read` throws.
 std::unique_ptr<TBitmap> StretchRowsToBitmap(int sourceWidth, int sourceHeight, const RowReader& read, int width,
-                                             int height, uint8_t filter);
+                                             int height, ResampleFilter filter);
 
 // Resamples the graphic into `area` of a 24-bit target (an area inside it),
 // leaving the rest of the target as it was: what StretchToBitmap followed by
 // drawing at the area's corner gives, without the picture in between.
-void StretchIntoBitmap(TGraphic* graphic, TBitmap& target, const TRect& area, uint8_t filter);
+void StretchIntoBitmap(TGraphic* graphic, TBitmap& target, const TRect& area, ResampleFilter filter);
 
 // StretchToBitmap to target.Right x target.Bottom; none for an empty graphic.
-std::unique_ptr<TBitmap> ResizeGraphic(TGraphic* graphic, const TRect& target, uint8_t filter);
+std::unique_ptr<TBitmap> ResizeGraphic(TGraphic* graphic, const TRect& target, ResampleFilter filter);
 
 // The target of the resize command: the graphic brought down so that its
 // longer side is maxDimension, or its own size when maxDimension is 0 or

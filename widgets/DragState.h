@@ -11,24 +11,24 @@
 #include <QWidget>
 
 struct DragState {
-    bool FDragging = false;
-    int FGrabX = 0;
-    int FGrabY = 0;
+    bool dragging = false;
+    int grabX = 0;
+    int grabY = 0;
     bool moveable = true;
     Qt::MouseButton button = Qt::NoButton;
 
     void mouseDown(QWidget* control, const QPoint& p, Qt::MouseButton pressed = Qt::LeftButton)
     {
-        if (FDragging)
+        if (dragging)
             return;
         if (moveable) {
-            FDragging = true;
+            dragging = true;
             button = pressed;
             QApplication::setOverrideCursor(Qt::SizeAllCursor);
             control->grabMouse();
         }
-        FGrabX = p.x();
-        FGrabY = p.y();
+        grabX = p.x();
+        grabY = p.y();
     }
 
     // Returns the new top-left when dragging (the caller sets the bounds).
@@ -36,8 +36,8 @@ struct DragState {
     {
         if (!moveable)
             return;
-        if (FDragging) {
-            setBounds(control->x() + p.x() - FGrabX, control->y() + p.y() - FGrabY);
+        if (dragging) {
+            setBounds(control->x() + p.x() - grabX, control->y() + p.y() - grabY);
             control->setCursor(Qt::SizeAllCursor);
         } else {
             control->unsetCursor();
@@ -46,15 +46,15 @@ struct DragState {
 
     void mouseUp(QWidget* control, Qt::MouseButton released = Qt::LeftButton)
     {
-        if (FDragging && released == button)
+        if (dragging && released == button)
             cancel(control);
     }
 
     // Ends a drag whatever the buttons do.
     void cancel(QWidget* control)
     {
-        if (FDragging) {
-            FDragging = false;
+        if (dragging) {
+            dragging = false;
             button = Qt::NoButton;
             control->releaseMouse();
             QApplication::restoreOverrideCursor();

@@ -78,7 +78,6 @@ bool TFileDrop::eventFilter(QObject* watched, QEvent* event)
         e->acceptProposedAction();
         files_ = files;
         fileCount_ = int(files.size());
-        dropPoint_ = e->position().toPoint();
         if (OnDrop)
             OnDrop(this);
         return true;

@@ -30,9 +30,6 @@ public:
 
     std::function<void(QObject* sender)> OnDrop;
 
-    // The point of the last drop in the drop control's coordinates.
-    QPoint DropPoint() const { return dropPoint_; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -44,5 +41,4 @@ private:
     bool enableDrop_ = false;
     QPointer<QWidget> dropControl_;
     QPointer<QWidget> hooked_;
-    QPoint dropPoint_;
 };

@@ -1,4 +1,4 @@
-// Tmovingimage: an image control the user drags with the mouse, carrying
+// TMovingImage: an image control the user drags with the mouse, carrying
 // the name of the file its picture came from. A change of its picture
 // neither resizes nor repaints it; with AutoSize it takes the picture's
 // size whenever its bounds are set (at every drag step).
@@ -9,29 +9,23 @@
 #include "DragState.h"
 #include "platform/ui/Image.h"
 
-class Tmovingimage : public TImage {
+class TMovingImage : public TImage {
 public:
-    explicit Tmovingimage(QWidget* parent = nullptr);
+    explicit TMovingImage(QWidget* parent = nullptr);
 
     bool Moveable() const { return drag_.moveable; }
     void SetMoveable(bool value) { drag_.moveable = value; }
-    bool Dragging() const { return drag_.FDragging; }
+    bool Dragging() const { return drag_.dragging; }
     QString Filename() const { return filename_; }
     void SetFilename(const QString& name)
     {
         if (name != filename_)
             filename_ = name;
     }
-    void SetLeft(int left) { SetBounds(left, y(), width(), height()); }
-    void SetTop(int top) { SetBounds(x(), top, width(), height()); }
 
-    std::function<void(QWidget* sender)> OnMouseEnter, OnMouseLeave, OnResize;
     std::function<void(QWidget* sender, const QPoint& global)> OnContextPopup;
 
 protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -5,38 +5,34 @@
 
 #include "platform/Colors.h"
 
-TMovinglabel::TMovinglabel(QWidget* parent) : TLabel(parent) { setMouseTracking(true); }
+TMovingLabel::TMovingLabel(QWidget* parent) : TLabel(parent) { setMouseTracking(true); }
 
-void TMovinglabel::paintEvent(QPaintEvent*)
+void TMovingLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     paintLabel(painter);
-    if (FHot) {
+    if (hot_) {
         painter.setPen(QPen(ColorToQColor(clHotLight), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(QRect(0, 0, width() - 1, height() - 1));
     }
 }
 
-void TMovinglabel::enterEvent(QEnterEvent* event)
+void TMovingLabel::enterEvent(QEnterEvent* event)
 {
     TLabel::enterEvent(event);
-    if (OnEnter)
-        OnEnter(this);
-    FHot = true;
+    hot_ = true;
     repaint();
 }
 
-void TMovinglabel::leaveEvent(QEvent* event)
+void TMovingLabel::leaveEvent(QEvent* event)
 {
     TLabel::leaveEvent(event);
-    if (OnExit)
-        OnExit(this);
-    FHot = false;
+    hot_ = false;
     repaint();
 }
 
-void TMovinglabel::mousePressEvent(QMouseEvent* event)
+void TMovingLabel::mousePressEvent(QMouseEvent* event)
 {
     if (OnMouseDown)
         OnMouseDown(this, event);
@@ -46,27 +42,27 @@ void TMovinglabel::mousePressEvent(QMouseEvent* event)
     drag_.mouseDown(this, event->position().toPoint(), event->button());
 }
 
-void TMovinglabel::mouseMoveEvent(QMouseEvent* event)
+void TMovingLabel::mouseMoveEvent(QMouseEvent* event)
 {
     if (OnMouseMove)
         OnMouseMove(this, event);
     drag_.mouseMove(this, event->position().toPoint(), [this](int x, int y) { move(x, y); });
 }
 
-void TMovinglabel::mouseReleaseEvent(QMouseEvent* event)
+void TMovingLabel::mouseReleaseEvent(QMouseEvent* event)
 {
     drag_.mouseUp(this, event->button());
     if (OnMouseUp)
         OnMouseUp(this, event);
 }
 
-void TMovinglabel::mouseDoubleClickEvent(QMouseEvent* event)
+void TMovingLabel::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && OnDblClick)
         OnDblClick(this);
 }
 
-void TMovinglabel::contextMenuEvent(QContextMenuEvent* event)
+void TMovingLabel::contextMenuEvent(QContextMenuEvent* event)
 {
     // A drag ends before the menu takes the mouse.
     drag_.cancel(this);

@@ -1,4 +1,4 @@
-// TMovinglabel: a label the user drags with the mouse, with a one-pixel
+// TMovingLabel: a label the user drags with the mouse, with a one-pixel
 // hover outline in the hot-tracking colour while the mouse is over it.
 #pragma once
 
@@ -7,17 +7,15 @@
 #include "DragState.h"
 #include "platform/ui/Label.h"
 
-class TMovinglabel : public TLabel {
+class TMovingLabel : public TLabel {
 public:
-    explicit TMovinglabel(QWidget* parent = nullptr);
+    explicit TMovingLabel(QWidget* parent = nullptr);
 
     bool Moveable() const { return drag_.moveable; }
     void SetMoveable(bool value) { drag_.moveable = value; }
-    bool Dragging() const { return drag_.FDragging; }
-    bool Hot() const { return FHot; }
+    bool Dragging() const { return drag_.dragging; }
+    bool Hot() const { return hot_; }
 
-    std::function<void(QWidget* sender)> OnEnter;
-    std::function<void(QWidget* sender)> OnExit;
     std::function<void(QWidget* sender)> OnDblClick;
     std::function<void(QWidget* sender, QMouseEvent* event)> OnMouseDown, OnMouseMove, OnMouseUp;
     // The context menu request, with the position in global coordinates.
@@ -35,5 +33,5 @@ protected:
 
 private:
     DragState drag_;
-    bool FHot = false;
+    bool hot_ = false;
 };

@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         SetDialogService(&dialogs);
-        TForm1::SettingsOverride = {settingsFile(), settingsFile()};
+        MainWindow::settingsOverride = {settingsFile(), settingsFile()};
         // Forget modifier keys an earlier test left held.
         QWidget idle;
         QTest::keyClick(&idle, Qt::Key_F20);
@@ -29,12 +29,12 @@ protected:
     {
         form.reset();
         SetDialogService(nullptr);
-        TForm1::SettingsOverride = {};
+        MainWindow::settingsOverride = {};
     }
 
-    TForm1& open(const QStringList& args = {})
+    MainWindow& open(const QStringList& args = {})
     {
-        form = std::make_unique<TForm1>(args);
+        form = std::make_unique<MainWindow>(args);
         form->show();
         QApplication::processEvents();
         return *form;
@@ -49,6 +49,6 @@ protected:
     }
 
     ScriptedDialogService dialogs;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     QTemporaryDir dir;
 };

@@ -105,7 +105,7 @@ std::unique_ptr<TGraphic> LoadBytes(const QByteArray& bytes, const QString& ext)
 // the comparison). Icons are drawn on white already.
 TBitmap Shown(const TGraphic& graphic)
 {
-    TBitmap bitmap = *GraphicToBitmap(&graphic, true);
+    TBitmap bitmap = *GraphicToBitmap(&graphic);
     if (dynamic_cast<const TBitmap*>(&graphic) && bitmap.Transparent() && !bitmap.Empty()) {
         const TColor key = bitmap.TransparentColor() & 0xFFFFFF;
         bitmap.SetPixelFormat(TPixelFormat::pf32bit);
@@ -374,7 +374,7 @@ TEST(BasicReaders, EightBitBmpStaysEightBitAndJpegIsConverted)
     picture.LoadFromFile(jpg);
     const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture.Graphic());
     ASSERT_TRUE(jpeg);
-    const auto bitmap = GraphicToBitmap(jpeg, true);
+    const auto bitmap = GraphicToBitmap(jpeg);
     EXPECT_EQ(bitmap->PixelFormat(), TPixelFormat::pf24bit);
     EXPECT_EQ(bitmap->Width(), 9);
     EXPECT_EQ(bitmap->Height(), 5);

@@ -24,18 +24,18 @@ TEST(Commands, EachCallsItsRoutine)
     };
     const Case cases[] = {
         {"sharpen", SharpenPicture, [](TBitmap& b) { SharpenBitmap(&b, 2.0f); }},
-        {"contrast +", [](TPicture& p) { ChangeContrast(p, true); }, [](TBitmap& b) { ContrastBitmap(&b, 15); }},
-        {"contrast -", [](TPicture& p) { ChangeContrast(p, false); }, [](TBitmap& b) { ContrastBitmap(&b, -10); }},
-        {"right", [](TPicture& p) { TurnPicture(p, true); }, [](TBitmap& b) { b = *RotateRight90(&b); }},
-        {"left", [](TPicture& p) { TurnPicture(p, false); }, [](TBitmap& b) { b = *RotateLeft90(&b); }},
+        {"contrast +", [](TPicture& p) { ChangeContrast(p, ContrastStep::Up); }, [](TBitmap& b) { ContrastBitmap(&b, 15); }},
+        {"contrast -", [](TPicture& p) { ChangeContrast(p, ContrastStep::Down); }, [](TBitmap& b) { ContrastBitmap(&b, -10); }},
+        {"right", [](TPicture& p) { TurnPicture(p, Turn::Right); }, [](TBitmap& b) { b = *RotateRight90(&b); }},
+        {"left", [](TPicture& p) { TurnPicture(p, Turn::Left); }, [](TBitmap& b) { b = *RotateLeft90(&b); }},
         {"resize", [](TPicture& p) { ResizePicture(p, 25); },
          [](TBitmap& b) {
              TRect r;
              FitRect(&b, 25, r);
-             b = *ResizeGraphic(&b, r, kLanczos3Filter);
+             b = *ResizeGraphic(&b, r, ResampleFilter::Lanczos3);
          }},
         {"resize 0 to the view", [](TPicture& p) { ResizePicture(p, 0, Rect(0, 0, 17, 9)); },
-         [](TBitmap& b) { b = *ResizeGraphic(&b, Rect(0, 0, 17, 9), kLanczos3Filter); }},
+         [](TBitmap& b) { b = *ResizeGraphic(&b, Rect(0, 0, 17, 9), ResampleFilter::Lanczos3); }},
         {"frame", [&](TPicture& p) { FramePicture(p, FrameKind::Plain, frame); },
          [](TBitmap& b) { FrameImage(&b, clRed, clBlue, 3); }},
         {"bottom band", [&](TPicture& p) { FramePicture(p, FrameKind::BandAtBottom, frame); },
@@ -98,8 +98,8 @@ TEST(Commands, NothingToWorkOn)
     empty.SetBitmap(TBitmap());
     const std::function<void(TPicture&)> commands[] = {
         SharpenPicture,
-        [](TPicture& p) { ChangeContrast(p, true); },
-        [](TPicture& p) { TurnPicture(p, true); },
+        [](TPicture& p) { ChangeContrast(p, ContrastStep::Up); },
+        [](TPicture& p) { TurnPicture(p, Turn::Right); },
         [](TPicture& p) { ResizePicture(p, 10); },
         [](TPicture& p) { FramePicture(p, FrameKind::BandAtTop, FrameSettings{}); },
         [](TPicture& p) { CropPicture(p, Rect(0, 0, 5, 5)); },

@@ -45,11 +45,11 @@ TEST(ConvertTool, OperationsMatchTheRoutines)
     FrameSettings frame;
     const Case cases[] = {
         {{"--resize", "20"}, [](TPicture& p) { ResizePicture(p, 20); }},
-        {{"--rotate", "right"}, [](TPicture& p) { TurnPicture(p, true); }},
-        {{"--rotate", "left"}, [](TPicture& p) { TurnPicture(p, false); }},
+        {{"--rotate", "right"}, [](TPicture& p) { TurnPicture(p, Turn::Right); }},
+        {{"--rotate", "left"}, [](TPicture& p) { TurnPicture(p, Turn::Left); }},
         {{"--sharpen"}, SharpenPicture},
-        {{"--contrast", "+"}, [](TPicture& p) { ChangeContrast(p, true); }},
-        {{"--contrast", "-"}, [](TPicture& p) { ChangeContrast(p, false); }},
+        {{"--contrast", "+"}, [](TPicture& p) { ChangeContrast(p, ContrastStep::Up); }},
+        {{"--contrast", "-"}, [](TPicture& p) { ChangeContrast(p, ContrastStep::Down); }},
         {{"--frame", "plain"}, [&](TPicture& p) { FramePicture(p, FrameKind::Plain, frame); }},
         {{"--frame-width", "3", "--band", "10", "--frame", "top"},
          [](TPicture& p) { FramePicture(p, FrameKind::BandAtTop, {3, 10, clWhite, clGray}); }},
@@ -335,7 +335,7 @@ TEST(ConvertTool, LeadingResizeOfJpegsMatchesTheRoutines)
             written.LoadFromFile(output);
             TPicture expected;
             expected.LoadFromFile(source);
-            expected.TakeGraphic(GraphicToBitmap(expected.Graphic(), true));
+            expected.TakeGraphic(GraphicToBitmap(expected.Graphic()));
             ResizePicture(expected, options[1].toInt());
             if (options.size() > 2)
                 SharpenPicture(expected);
@@ -359,7 +359,7 @@ TEST(ConvertTool, MetafilesWithTextInAndOut)
     written.LoadFromFile(png);
     TPicture expected;
     expected.LoadFromFile(formula);
-    TBitmap shown = *GraphicToBitmap(expected.Graphic(), true);
+    TBitmap shown = *GraphicToBitmap(expected.Graphic());
     TBitmap result = written.Bitmap();
     shown.SetPixelFormat(TPixelFormat::pf24bit);
     result.SetPixelFormat(TPixelFormat::pf24bit);

@@ -53,7 +53,7 @@ TEST(Frames, GeometryAndColours)
         EXPECT_FALSE(b.Transparent());
 
         TBitmap copy = source;
-        const auto inner = StretchToBitmap(&copy, k.inner.Right, k.inner.Bottom, kLanczos3Filter);
+        const auto inner = StretchToBitmap(&copy, k.inner.Right, k.inner.Bottom, ResampleFilter::Lanczos3);
         const TColor fill = k.border == 0 ? k.frame : k.frame == 0 ? clWhite : k.frame;
         for (int y = 0; y < b.Height(); ++y)
             for (int x = 0; x < b.Width(); ++x) {

@@ -41,7 +41,7 @@ void load(TPicture& picture, const QString& file)
 {
     picture.LoadFromFile(file);
     if (!picture.HasBitmap())
-        picture.TakeGraphic(GraphicToBitmap(picture.Graphic(), true));
+        picture.TakeGraphic(GraphicToBitmap(picture.Graphic()));
 }
 
 TBitmap decoded(const QString& file)
@@ -54,11 +54,11 @@ TBitmap decoded(const QString& file)
 }
 
 // The decoded source, turned as the window turns it.
-TBitmap turnedPixels(const QString& file, bool right)
+TBitmap turnedPixels(const QString& file, Turn turn)
 {
     TPicture picture;
     load(picture, file);
-    TurnPicture(picture, right);
+    TurnPicture(picture, turn);
     TBitmap b = picture.Bitmap();
     b.SetPixelFormat(TPixelFormat::pf24bit);
     return b;
@@ -363,13 +363,13 @@ TEST(LosslessTurn, WholeBlocksTurnWithoutLoss)
     // Both ways, alone and in batches (numbered names beside the source).
     const QString right = dir.filePath(QStringLiteral("right.jpg"));
     ASSERT_EQ(runTool({"--rotate", "right", source, right}), 0);
-    EXPECT_TRUE(SamePixels(decoded(right), turnedPixels(source, true), kJpegTolerance));
+    EXPECT_TRUE(SamePixels(decoded(right), turnedPixels(source, Turn::Right), kJpegTolerance));
     // The profile is kept; a comment is not, as in any saved photo.
     EXPECT_EQ(photoOf(right).icc, icc);
     EXPECT_FALSE(FileBytes(right).contains("a comment"));
     ASSERT_EQ(runTool({"--rotate", "left", "--in-place-numbered", source}), 0);
     const QString left = dir.filePath(QStringLiteral("photo[1].jpg"));
-    EXPECT_TRUE(SamePixels(decoded(left), turnedPixels(source, false), kJpegTolerance));
+    EXPECT_TRUE(SamePixels(decoded(left), turnedPixels(source, Turn::Left), kJpegTolerance));
     EXPECT_EQ(photoOf(left).icc, icc);
 
     // Three more turns in every way of giving them bring back the very
@@ -403,7 +403,7 @@ TEST(LosslessTurn, OtherPicturesAreDecodedAndTurnedWhole)
         ASSERT_EQ(runTool({"--rotate", "right", source, turned}), 0);
         TPicture expected;
         load(expected, source);
-        TurnPicture(expected, true);
+        TurnPicture(expected, Turn::Right);
         // Exactly what the decoding route writes.
         const QString reference = dir.filePath(QStringLiteral("reference.jpg"));
         SaveOptions options;

@@ -173,7 +173,7 @@ ByteView view(const std::vector<uint8_t>& d) { return ByteView(d.data(), d.size(
 std::unique_ptr<TBitmap> render(const std::vector<uint8_t>& data)
 {
     const auto m = TMetafile::FromData(view(data));
-    return GraphicToBitmap(m.get(), true);
+    return GraphicToBitmap(m.get());
 }
 
 TColor at(const TBitmap& b, int x, int y) { return b.PixelColor(x, y); }
@@ -500,7 +500,7 @@ TEST(Metafile, LoadsThroughThePictureAndBecomesA24BitBitmap)
         ASSERT_NE(picture.Graphic(), nullptr);
         EXPECT_EQ(picture.Graphic()->ClassName(), "TMetafile");
         EXPECT_EQ(static_cast<TMetafile*>(picture.Graphic())->Enhanced(), c.enhanced);
-        const auto b = GraphicToBitmap(picture.Graphic(), true);
+        const auto b = GraphicToBitmap(picture.Graphic());
         EXPECT_EQ(b->PixelFormat(), TPixelFormat::pf24bit);
         EXPECT_EQ(b->Width(), c.w) << c.name.toStdString();
         EXPECT_EQ(b->Height(), c.h) << c.name.toStdString();
@@ -590,7 +590,7 @@ TEST(Metafile, HostileRecordsAreSkippedOrBounded)
     e.rec(82, {1, 0x80000000});                              // font cut short
     e.rec(84, {0, 0, 0, 0, 1, 0, 0, 4, 4, 0x7FFFFFFF, 76, 0, 0, 0, 0, 0, 0});
     const auto m = TMetafile::FromData(view(e.Data()));
-    const auto out = GraphicToBitmap(m.get(), true);
+    const auto out = GraphicToBitmap(m.get());
     EXPECT_EQ(out->Width(), 64);
 
     // A region of a thousand scans selected as the clip again and again,
@@ -605,7 +605,7 @@ TEST(Metafile, HostileRecordsAreSkippedOrBounded)
     for (int i = 0; i < 70000; ++i)
         w.rec(0x02FC, {0, 0, 0, 0});
     const auto wm = TMetafile::FromData(view(w.Data()));
-    EXPECT_EQ(GraphicToBitmap(wm.get(), true)->Width(), 64);
+    EXPECT_EQ(GraphicToBitmap(wm.get())->Width(), 64);
 }
 
 // Every truncation and a spread of byte flips of a few small files: an
@@ -744,7 +744,7 @@ TEST(MetafileCorpus, WindowsMetafilesMatchTheirReferences)
             EXPECT_NE(e.status, "known-good") << ex.what();
             continue;
         }
-        const auto b = GraphicToBitmap(g.get(), true);
+        const auto b = GraphicToBitmap(g.get());
         if (!e.headerSize.isEmpty()) {
             EXPECT_EQ(QStringLiteral("%1x%2").arg(b->Width()).arg(b->Height()), e.headerSize);
         }

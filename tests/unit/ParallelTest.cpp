@@ -24,7 +24,7 @@ struct Operation {
 
 TBitmap resized(TBitmap b, int width, int height)
 {
-    return *StretchToBitmap(&b, width, height, kLanczos3Filter);
+    return *StretchToBitmap(&b, width, height, ResampleFilter::Lanczos3);
 }
 
 class Threads : public ::testing::Test {

@@ -97,7 +97,7 @@ TEST(Resample, Lanczos3MatchesReference)
         SCOPED_TRACE(testing::Message() << k.from.width << "x" << k.from.height << " -> " << k.to.width << "x"
                                         << k.to.height);
         TBitmap source = NoiseBitmap(k.from.width, k.from.height, 7);
-        const auto result = StretchToBitmap(&source, k.to.width, k.to.height, kLanczos3Filter);
+        const auto result = StretchToBitmap(&source, k.to.width, k.to.height, ResampleFilter::Lanczos3);
         ASSERT_TRUE(result);
         EXPECT_TRUE(SamePixels(*result, referenceResize(source, k.to.width, k.to.height), 1));
     }
@@ -105,10 +105,12 @@ TEST(Resample, Lanczos3MatchesReference)
 
 TEST(Resample, VectorLoopsGiveThePlainLoopsBytes)
 {
-    struct Case { Size from, to; uint8_t filter; };
+    struct Case { Size from, to; ResampleFilter filter; };
     TBitmap source = NoiseBitmap(203, 71, 11);
-    for (const Case& k : {Case{{203, 71}, {37, 20}, 5}, Case{{203, 71}, {401, 150}, 5}, Case{{203, 71}, {202, 70}, 6},
-                          Case{{203, 71}, {11, 3}, 3}, Case{{203, 71}, {1, 1}, 5}, Case{{5, 3}, {40, 9}, 5}}) {
+    constexpr ResampleFilter lanczos3 = ResampleFilter::Lanczos3;
+    for (const Case& k : {Case{{203, 71}, {37, 20}, lanczos3}, Case{{203, 71}, {401, 150}, lanczos3},
+                          Case{{203, 71}, {202, 70}, ResampleFilter::Mitchell}, Case{{203, 71}, {11, 3}, ResampleFilter::Bell},
+                          Case{{203, 71}, {1, 1}, lanczos3}, Case{{5, 3}, {40, 9}, lanczos3}}) {
         TBitmap input = k.from.width == 203 ? source : NoiseBitmap(k.from.width, k.from.height, 2);
         const auto fast = StretchToBitmap(&input, k.to.width, k.to.height, k.filter);
         UseVectorLoops(VectorLoops::Plain);
@@ -129,11 +131,11 @@ TEST(Resample, OneSweepGivesTheBytesOfTwoWholePasses)
             SCOPED_TRACE(testing::Message() << to.width << "x" << to.height);
             UseVectorLoops(loops);
             TBitmap source = NoiseBitmap(203, 171, 5);
-            const auto across = StretchToBitmap(&source, to.width, source.Height(), kLanczos3Filter);
-            const auto twoPasses = StretchToBitmap(across.get(), to.width, to.height, kLanczos3Filter);
+            const auto across = StretchToBitmap(&source, to.width, source.Height(), ResampleFilter::Lanczos3);
+            const auto twoPasses = StretchToBitmap(across.get(), to.width, to.height, ResampleFilter::Lanczos3);
             for (const int threads : {1, 2, 3}) {
                 SetWorkerThreads(threads);
-                const auto sweep = StretchToBitmap(&source, to.width, to.height, kLanczos3Filter);
+                const auto sweep = StretchToBitmap(&source, to.width, to.height, ResampleFilter::Lanczos3);
                 EXPECT_TRUE(SamePixels(*sweep, *twoPasses)) << threads << " threads";
             }
         }
@@ -145,14 +147,15 @@ TEST(Resample, OneSweepGivesTheBytesOfTwoWholePasses)
 TEST(Resample, SameSizeIsExactCopy)
 {
     TBitmap source = NoiseBitmap(33, 21);
-    for (uint8_t filter : {0, 1, 2, 5})
+    for (ResampleFilter filter :
+         {ResampleFilter::Box, ResampleFilter::Triangle, ResampleFilter::Hermite, ResampleFilter::Lanczos3})
         EXPECT_TRUE(SamePixels(*StretchToBitmap(&source, 33, 21, filter), source)) << int(filter);
 }
 
 TEST(Resample, ConstantPictureStaysConstantForEveryFilter)
 {
     struct Case { Size from, to; };
-    for (uint8_t filter = 0; filter < kFilterCount; ++filter)
+    for (int filter = 0; filter < kFilterCount; ++filter)
         for (const Case& k : {Case{{40, 30}, {13, 7}}, Case{{12, 9}, {50, 31}}, Case{{5, 5}, {1, 1}},
                               Case{{1, 1}, {6, 4}}, Case{{300, 2}, {3, 2}}}) {
             TBitmap source;
@@ -163,7 +166,7 @@ TEST(Resample, ConstantPictureStaysConstantForEveryFilter)
                     source.ScanLine(y)[3 * x + 1] = 128;
                     source.ScanLine(y)[3 * x + 2] = 254;
                 }
-            const auto result = StretchToBitmap(&source, k.to.width, k.to.height, filter);
+            const auto result = StretchToBitmap(&source, k.to.width, k.to.height, ResampleFilter(filter));
             for (int y = 0; y < k.to.height; ++y)
                 for (int x = 0; x < k.to.width; ++x)
                     ASSERT_EQ(result->PixelColor(x, y), RGBColor(254, 128, 3))
@@ -174,24 +177,24 @@ TEST(Resample, ConstantPictureStaysConstantForEveryFilter)
 TEST(Resample, ArgumentsAndSources)
 {
     TBitmap source = NoiseBitmap(8, 8);
-    EXPECT_FALSE(StretchToBitmap(nullptr, 4, 4, kLanczos3Filter));
-    EXPECT_THROW(StretchToBitmap(&source, 4, 4, kFilterCount), Exception);
-    EXPECT_THROW(StretchToBitmap(&source, -1, 4, kLanczos3Filter), Exception);
-    EXPECT_THROW(StretchToBitmap(&source, 100000, 100000, kLanczos3Filter), Exception);
+    EXPECT_FALSE(StretchToBitmap(nullptr, 4, 4, ResampleFilter::Lanczos3));
+    EXPECT_THROW(StretchToBitmap(&source, 4, 4, ResampleFilter(kFilterCount)), Exception);
+    EXPECT_THROW(StretchToBitmap(&source, -1, 4, ResampleFilter::Lanczos3), Exception);
+    EXPECT_THROW(StretchToBitmap(&source, 100000, 100000, ResampleFilter::Lanczos3), Exception);
 
     TBitmap empty;
-    EXPECT_FALSE(ResizeGraphic(&empty, Rect(0, 0, 5, 5), kLanczos3Filter));
-    const auto zero = ResizeGraphic(&source, Rect(0, 0, 0, 5), kLanczos3Filter);
+    EXPECT_FALSE(ResizeGraphic(&empty, Rect(0, 0, 5, 5), ResampleFilter::Lanczos3));
+    const auto zero = ResizeGraphic(&source, Rect(0, 0, 0, 5), ResampleFilter::Lanczos3);
     ASSERT_TRUE(zero);
     EXPECT_TRUE(zero->Empty());
     // Only Right and Bottom count.
-    const auto sized = ResizeGraphic(&source, Rect(-3, -2, 5, 6), kLanczos3Filter);
+    const auto sized = ResizeGraphic(&source, Rect(-3, -2, 5, 6), ResampleFilter::Lanczos3);
     EXPECT_EQ(sized->Width(), 5);
     EXPECT_EQ(sized->Height(), 6);
 
     TBitmap palette = GreyBitmap(6, 6, [](int x, int) { return x * 40; });
     palette.SetPixelFormat(TPixelFormat::pf8bit);
-    const auto fromPalette = StretchToBitmap(&palette, 3, 3, kLanczos3Filter);
+    const auto fromPalette = StretchToBitmap(&palette, 3, 3, ResampleFilter::Lanczos3);
     EXPECT_EQ(palette.PixelFormat(), TPixelFormat::pf24bit);
     EXPECT_EQ(fromPalette->PixelFormat(), TPixelFormat::pf24bit);
     EXPECT_EQ(fromPalette->Palette(), palette.Palette());
@@ -236,14 +239,14 @@ void expectStreamedAsWhole(const QByteArray& jpeg, int width, int height)
     const auto whole = LoadJpeg(viewOf(jpeg), QString());
     TBitmap decoded;
     whole->AssignTo(decoded);
-    const auto expected = StretchToBitmap(&decoded, width, height, kLanczos3Filter);
+    const auto expected = StretchToBitmap(&decoded, width, height, ResampleFilter::Lanczos3);
     for (const int threads : {1, 2, 3}) {
         SetWorkerThreads(threads);
         JpegRowReader rows(viewOf(jpeg));
         const auto streamed = StretchRowsToBitmap(
             rows.Width(), rows.Height(),
             [&rows](uint8_t* top, std::ptrdiff_t stride, int count) { return rows.Read(top, stride, count); },
-            width, height, kLanczos3Filter);
+            width, height, ResampleFilter::Lanczos3);
         EXPECT_TRUE(SamePixels(*streamed, *expected)) << width << "x" << height << ", " << threads << " threads";
     }
     SetWorkerThreads(0);
@@ -287,10 +290,10 @@ TEST(Resample, FailingRowReaderIsReported)
             given += count;
             return count;
         };
-        EXPECT_THROW(StretchRowsToBitmap(64, 100, failing, 10, 10, kLanczos3Filter), Exception);
+        EXPECT_THROW(StretchRowsToBitmap(64, 100, failing, 10, 10, ResampleFilter::Lanczos3), Exception);
         // A reader that gives fewer rows than the picture has.
         const RowReader shortReader = [](uint8_t*, std::ptrdiff_t, int) { return 0; };
-        EXPECT_THROW(StretchRowsToBitmap(64, 100, shortReader, 10, 10, kLanczos3Filter), Exception);
+        EXPECT_THROW(StretchRowsToBitmap(64, 100, shortReader, 10, 10, ResampleFilter::Lanczos3), Exception);
     }
     SetWorkerThreads(0);
 }

@@ -37,9 +37,9 @@ TEST_F(BusyFeedbackTest, SavingALargePictureShowsProgressAndKeepsPainting)
     const QString source = dir.filePath(QStringLiteral("photo.png"));
     const TBitmap picture = NoiseBitmap(2400, 1700, 4);
     WritePictureFile(picture, source);
-    TForm1& f = open({source});
-    ASSERT_EQ(f.Image1->Picture().Width(), 2400);
-    PaintCounter counter(f.Image1);
+    MainWindow& f = open({source});
+    ASSERT_EQ(f.pictureView->Picture().Width(), 2400);
+    PaintCounter counter(f.pictureView);
 
     // Runs inside the save when the save lets the event loop go on.
     bool ranDuringSave = false, busy = false;
@@ -48,9 +48,9 @@ TEST_F(BusyFeedbackTest, SavingALargePictureShowsProgressAndKeepsPainting)
     QTimer::singleShot(0, [&] {
         ranDuringSave = true;
         busy = busyCursorShown();
-        line = f.Label3->Caption();
+        line = f.statusLine->Caption();
         paintsBefore = counter.paints;
-        f.Image1->update();
+        f.pictureView->update();
     });
     QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
     const int paintsAfterSave = counter.paints;
@@ -61,7 +61,7 @@ TEST_F(BusyFeedbackTest, SavingALargePictureShowsProgressAndKeepsPainting)
     EXPECT_GT(paintsAfterSave, paintsBefore) << "the view was not repainted during the save";
     // Afterwards: the usual cursor, the saved name, the same pixels.
     EXPECT_FALSE(busyCursorShown());
-    EXPECT_EQ(f.Label3->Caption(), QStringLiteral("Saved photo[1].png"));
+    EXPECT_EQ(f.statusLine->Caption(), QStringLiteral("Saved photo[1].png"));
     TPicture written;
     written.LoadFromFile(dir.filePath(QStringLiteral("photo[1].png")));
     ASSERT_TRUE(written.HasBitmap());
@@ -76,29 +76,29 @@ TEST_F(BusyFeedbackTest, LargeCommandsShowTheBusyCursorFirst)
     struct Case { int width, height; bool expectBusy; };
     for (const Case& k : {Case{2100, 2000, true}, Case{300, 200, false}}) {
         SCOPED_TRACE(k.width);
-        TForm1& f = open({writeBmp(QStringLiteral("p.bmp"), GradientBitmap(k.width, k.height))});
+        MainWindow& f = open({writeBmp(QStringLiteral("p.bmp"), GradientBitmap(k.width, k.height))});
         struct Command { const char* name; std::function<void()> run; };
         const Command commands[] = {
-            {"turn", [&] { f.RBtn->click(); }},
-            {"sharpen", [&] { f.Sharpenimage1->trigger(); }},
-            {"undo", [&] { f.UNDO1->trigger(); }},
+            {"turn", [&] { f.turnRightButton->click(); }},
+            {"sharpen", [&] { f.sharpenAction->trigger(); }},
+            {"undo", [&] { f.undoAction->trigger(); }},
         };
         for (const Command& c : commands) {
             SCOPED_TRACE(c.name);
             bool busy = false;
             QString line;
-            const auto shown = f.Image1->Picture().OnChange;
-            f.Image1->Picture().OnChange = [&] {
+            const auto shown = f.pictureView->Picture().OnChange;
+            f.pictureView->Picture().OnChange = [&] {
                 busy = busyCursorShown();
-                line = f.Label3->Caption();
+                line = f.statusLine->Caption();
                 shown();
             };
             c.run();
-            f.Image1->Picture().OnChange = shown;
+            f.pictureView->Picture().OnChange = shown;
             EXPECT_EQ(busy, k.expectBusy);
             EXPECT_EQ(line.startsWith(QStringLiteral("Working")), k.expectBusy) << line.toStdString();
             EXPECT_FALSE(busyCursorShown());
-            EXPECT_FALSE(f.Label3->Caption().startsWith(QStringLiteral("Working")));
+            EXPECT_FALSE(f.statusLine->Caption().startsWith(QStringLiteral("Working")));
         }
         form.reset();
     }

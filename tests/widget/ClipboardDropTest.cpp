@@ -40,34 +40,34 @@ protected:
         WindowTest::SetUp();
         QGuiApplication::clipboard()->clear();
     }
-    int width() { return form->Image1->Picture().Width(); }
+    int width() { return form->pictureView->Picture().Width(); }
 };
 
 TEST_F(ClipboardDrop, DropOpensOnlyTheFirstFile)
 {
     const QString a = writeBmp(QStringLiteral("a.bmp"), GradientBitmap(30, 20));
     const QString b = writeBmp(QStringLiteral("b.bmp"), GradientBitmap(50, 40));
-    TForm1& f = open();
+    MainWindow& f = open();
     int drops = 0;
-    auto original = f.FileDrop1->OnDrop;
-    f.FileDrop1->OnDrop = [&](QObject* s) {
+    auto original = f.fileDrop->OnDrop;
+    f.fileDrop->OnDrop = [&](QObject* s) {
         ++drops;
         original(s);
     };
     const QString readme = dir.filePath(QStringLiteral("readme.txt"));
     dropFiles(&f, {readme, a, b});
     EXPECT_EQ(drops, 1);
-    EXPECT_EQ(f.FileDrop1->FileCount(), 3);
-    EXPECT_EQ(f.FileDrop1->Files(), (QStringList{readme, a, b}));
+    EXPECT_EQ(f.fileDrop->FileCount(), 3);
+    EXPECT_EQ(f.fileDrop->Files(), (QStringList{readme, a, b}));
     EXPECT_EQ(width(), 0);
-    EXPECT_EQ(f.ImageFile(), QString());
+    EXPECT_EQ(f.imageFile(), QString());
     dropFiles(&f, {b, a});
     EXPECT_EQ(width(), 50);
-    EXPECT_EQ(f.ImageFile(), b);
+    EXPECT_EQ(f.imageFile(), b);
 
     const QString deep = dir.filePath(QString(300, QLatin1Char('x')) + QStringLiteral(".bmp"));
     dropFiles(&f, {deep});
-    EXPECT_EQ(f.FileDrop1->Files().value(0), deep);
+    EXPECT_EQ(f.fileDrop->Files().value(0), deep);
     EXPECT_EQ(dialogs.errors.size(), 1); // the long name does not exist
 }
 
@@ -111,28 +111,28 @@ TEST_F(ClipboardDrop, CopyThenPasteTakesThePictureBack)
     const TBitmap source = GradientBitmap(30, 20);
     const QString a = writeBmp(QStringLiteral("a.bmp"), source);
     const QString b = writeBmp(QStringLiteral("b.bmp"), GradientBitmap(50, 40));
-    TForm1& f = open({a});
-    f.LoadImage(b);
-    f.Copy1->trigger();
-    f.LoadImage(a);
-    f.Paste2->trigger();
-    EXPECT_EQ(f.ImageFile(), QStringLiteral("Clipboard image"));
+    MainWindow& f = open({a});
+    f.loadImage(b);
+    f.copyAction->trigger();
+    f.loadImage(a);
+    f.pasteAction->trigger();
+    EXPECT_EQ(f.imageFile(), QStringLiteral("Clipboard image"));
     EXPECT_EQ(width(), 50);
     // Without a source file the quick save opens the dialog.
     QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(dialogs.saveCalls, 1);
     // Undo brings back the picture with its source.
-    f.UNDO1->trigger();
+    f.undoAction->trigger();
     EXPECT_EQ(width(), 30);
-    EXPECT_EQ(f.ImageFile(), a);
+    EXPECT_EQ(f.imageFile(), a);
 }
 
 // With no picture, Copy leaves the user's clipboard alone.
 TEST_F(ClipboardDrop, CopyWithoutAPictureKeepsTheClipboard)
 {
-    TForm1& f = open();
+    MainWindow& f = open();
     QGuiApplication::clipboard()->setText(QStringLiteral("the user's text"));
-    f.Copy1->trigger();
+    f.copyAction->trigger();
     QTest::keyClick(&f, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("the user's text"));
     EXPECT_TRUE(dialogs.errors.isEmpty());
@@ -143,58 +143,58 @@ TEST_F(ClipboardDrop, CopyWithoutAPictureKeepsTheClipboard)
 TEST_F(ClipboardDrop, WatchingPassesOverTheWindowsOwnCopy)
 {
     const QString a = writeBmp(QStringLiteral("a.bmp"), GradientBitmap(30, 20));
-    TForm1& f = open({a});
-    f.CheckBox2->click();
-    f.Copy1->trigger();
+    MainWindow& f = open({a});
+    f.watchClipboardBox->click();
+    f.copyAction->trigger();
     QApplication::processEvents();
-    EXPECT_TRUE(f.ClipboardHoldsOwnCopy());
-    EXPECT_EQ(f.ImageFile(), a);
-    EXPECT_FALSE(f.Document().CanUndo());
+    EXPECT_TRUE(f.clipboardHoldsOwnCopy());
+    EXPECT_EQ(f.imageFile(), a);
+    EXPECT_FALSE(f.document().CanUndo());
     QGuiApplication::clipboard()->setImage(GradientBitmap(9, 7).ToImage());
     QApplication::processEvents();
-    EXPECT_EQ(f.ImageFile(), QStringLiteral("Clipboard image"));
+    EXPECT_EQ(f.imageFile(), QStringLiteral("Clipboard image"));
     EXPECT_EQ(width(), 9);
-    f.CheckBox2->click();
+    f.watchClipboardBox->click();
     QGuiApplication::clipboard()->setText(QStringLiteral("plain text"));
     QApplication::processEvents();
-    EXPECT_EQ(f.ImageFile(), QStringLiteral("Clipboard image"));
-    f.UNDO1->trigger();
-    f.Copy1->trigger();
-    f.Paste2->trigger();
+    EXPECT_EQ(f.imageFile(), QStringLiteral("Clipboard image"));
+    f.undoAction->trigger();
+    f.copyAction->trigger();
+    f.pasteAction->trigger();
     EXPECT_EQ(width(), 30);
-    EXPECT_EQ(f.ImageFile(), QStringLiteral("Clipboard image"));
+    EXPECT_EQ(f.imageFile(), QStringLiteral("Clipboard image"));
 }
 
 TEST_F(ClipboardDrop, CopiedFileNamesOpenTheFile)
 {
     const QString a = writeBmp(QStringLiteral("a.bmp"), GradientBitmap(30, 20));
-    TForm1& f = open();
+    MainWindow& f = open();
     copyFileName(dir.filePath(QStringLiteral("notes.txt")));
     QTest::keyClick(&f, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(width(), 0);
     copyFileName(a);
     QTest::keyClick(&f, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(width(), 30);
-    EXPECT_EQ(f.ImageFile(), a);
+    EXPECT_EQ(f.imageFile(), a);
 
     // A file name and a picture: the file first, then the picture replaces it.
     const QString b = writeBmp(QStringLiteral("b.bmp"), GradientBitmap(50, 40));
     copyFileName(b, true, GradientBitmap(7, 5).ToImage());
-    f.Paste2->trigger();
+    f.pasteAction->trigger();
     EXPECT_EQ(width(), 7);
-    EXPECT_EQ(f.ImageFile(), QStringLiteral("Clipboard image"));
-    f.UNDO1->trigger();
+    EXPECT_EQ(f.imageFile(), QStringLiteral("Clipboard image"));
+    f.undoAction->trigger();
     EXPECT_EQ(width(), 50);
 }
 
 TEST_F(ClipboardDrop, GnomeCopiedFilesAreUnderstood)
 {
     const QString a = writeBmp(QStringLiteral("a.bmp"), GradientBitmap(30, 20));
-    TForm1& f = open();
+    MainWindow& f = open();
     auto* mime = new QMimeData;
     mime->setData(QStringLiteral("x-special/gnome-copied-files"), ("copy\n" + QUrl::fromLocalFile(a).toEncoded()));
     QGuiApplication::clipboard()->setMimeData(mime);
-    EXPECT_EQ(f.ClipboardFilename(), a);
+    EXPECT_EQ(f.clipboardFilename(), a);
 }
 
 using Saving = WindowTest;
@@ -202,62 +202,62 @@ using Saving = WindowTest;
 TEST_F(Saving, QuickSaveWritesTheNextNumberedName)
 {
     const QString a = writeBmp(QStringLiteral("photo.bmp"), GradientBitmap(30, 20));
-    TForm1& f = open();
+    MainWindow& f = open();
     QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier); // no picture: nothing
     EXPECT_EQ(dialogs.saveCalls, 0);
-    f.LoadImage(a);
+    f.loadImage(a);
     QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
     QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("photo[1].bmp"))));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("photo[2].bmp"))));
     EXPECT_EQ(dialogs.saveCalls, 0);
     EXPECT_EQ(dialogs.messages, QStringList());
-    EXPECT_EQ(f.Label3->Caption(), QStringLiteral("Saved photo[2].bmp"));
+    EXPECT_EQ(f.statusLine->Caption(), QStringLiteral("Saved photo[2].bmp"));
 }
 
 // Ctrl+S is the quick save by the key's own modifiers, whatever the keyboard
 // holds by the time the key is handled; "Save" clicked without Ctrl asks.
 TEST_F(Saving, TheKeysModifiersDecide)
 {
-    TForm1& f = open({writeBmp(QStringLiteral("photo.bmp"), GradientBitmap(30, 20))});
+    MainWindow& f = open({writeBmp(QStringLiteral("photo.bmp"), GradientBitmap(30, 20))});
     QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
     QApplication::sendEvent(&f, &press); // the keyboard's state says nothing is held
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("photo[1].bmp"))));
     EXPECT_EQ(dialogs.saveCalls, 0);
     QTest::keyClick(&f, Qt::Key_F20); // nothing held
-    f.Save1->trigger();
+    f.saveAction->trigger();
     EXPECT_EQ(dialogs.saveCalls, 1);
 }
 
 TEST_F(Saving, DialogSaveUsesTheSourceFolderAndShowsErrors)
 {
     const QString a = writeBmp(QStringLiteral("photo.bmp"), GradientBitmap(30, 20));
-    TForm1& f = open({a});
+    MainWindow& f = open({a});
     dialogs.saveAnswers = {std::nullopt, dir.filePath(QStringLiteral("out.png")), QStringLiteral("/nonexistent/out.png"),
                            dir.filePath(QStringLiteral("out.tif")), dir.filePath(QStringLiteral("holiday.jpeg"))};
-    f.Save1->trigger();
+    f.saveAction->trigger();
     EXPECT_EQ(dialogs.lastSaveSuffix, QStringLiteral("jpg"));
     EXPECT_EQ(dialogs.lastSaveDir, dir.path() + QLatin1Char('/'));
-    EXPECT_EQ(dialogs.lastSaveFilter, TForm1::SPDFilter);
-    f.Save1->trigger();
+    EXPECT_EQ(dialogs.lastSaveFilter, MainWindow::kSaveFilter);
+    f.saveAction->trigger();
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("out.png"))));
-    f.Save1->trigger();
+    f.saveAction->trigger();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("Cannot create file")));
-    f.Save1->trigger(); // an extension without a writer: a message, no file
+    f.saveAction->trigger(); // an extension without a writer: a message, no file
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out.tif"))));
     ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(dialogs.messages[1], UnwritableTypeMessage(dir.filePath(QStringLiteral("out.tif"))));
-    f.Save1->trigger();
+    f.saveAction->trigger();
     EXPECT_TRUE(FileBytes(dir.filePath(QStringLiteral("holiday.jpeg"))).startsWith("\xFF\xD8\xFF"));
     EXPECT_EQ(dialogs.messages.size(), 2);
 }
 
 TEST_F(Saving, APastedPictureOpensTheDialog)
 {
-    TForm1& f = open({writeBmp(QStringLiteral("photo.bmp"), GradientBitmap(30, 20))});
-    f.Copy1->trigger();
-    f.Paste2->trigger();
+    MainWindow& f = open({writeBmp(QStringLiteral("photo.bmp"), GradientBitmap(30, 20))});
+    f.copyAction->trigger();
+    f.pasteAction->trigger();
     QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(dialogs.saveCalls, 1);
     EXPECT_EQ(dialogs.lastSaveDir, QString());
@@ -269,16 +269,16 @@ TEST_F(Saving, PhotoFormatsOpenAndSave)
 {
     const QString webp = dir.filePath(QStringLiteral("phone.webp"));
     WritePictureFile(GradientBitmap(30, 20), webp);
-    TForm1& f = open({writeBmp(QStringLiteral("a.bmp"), GradientBitmap(10, 10))});
+    MainWindow& f = open({writeBmp(QStringLiteral("a.bmp"), GradientBitmap(10, 10))});
     dialogs.openAnswers = {webp};
-    f.Newimage1->trigger();
+    f.newImageAction->trigger();
     for (const char* pattern : {"*.heic", "*.heif", "*.avif", "*.webp", "*.jxl"})
         EXPECT_TRUE(dialogs.lastOpenFilter.contains(QLatin1String(pattern))) << pattern;
     EXPECT_TRUE(dialogs.errors.isEmpty());
-    EXPECT_EQ(f.Image1->Picture().Width(), 30);
+    EXPECT_EQ(f.pictureView->Picture().Width(), 30);
 
     dialogs.saveAnswers = {dir.filePath(QStringLiteral("out.avif"))};
-    f.Save1->trigger();
+    f.saveAction->trigger();
     for (const char* pattern : {"*.webp", "*.avif"})
         EXPECT_TRUE(dialogs.lastSaveFilter.contains(QLatin1String(pattern))) << pattern;
     EXPECT_EQ(FileBytes(dir.filePath(QStringLiteral("out.avif"))).mid(4, 8), QByteArray("ftypavif"));

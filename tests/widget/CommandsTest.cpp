@@ -19,12 +19,12 @@ bool samePixels(const TBitmap& a, const TBitmap& b)
 
 class Commands : public WindowTest {
 protected:
-    TForm1& withGradient(int w = 120, int h = 90)
+    MainWindow& withGradient(int w = 120, int h = 90)
     {
         source = GradientBitmap(w, h);
         return open({writeBmp(QStringLiteral("g.bmp"), source)});
     }
-    const TBitmap& picture() { return form->Image1->Picture().Bitmap(); }
+    const TBitmap& picture() { return form->pictureView->Picture().Bitmap(); }
     TBitmap source;
 };
 
@@ -32,7 +32,7 @@ TEST_F(Commands, EachCommandGivesItsRoutinesResult)
 {
     struct Case {
         const char* name;
-        std::function<void(TForm1&)> command;
+        std::function<void(MainWindow&)> command;
         std::function<void(TPicture&)> expected;
     };
     // The controls as the window starts: frame width 5, white frame, grey
@@ -40,37 +40,37 @@ TEST_F(Commands, EachCommandGivesItsRoutinesResult)
     FrameSettings frame;
     frame.band = 32;
     const std::vector<Case> cases = {
-        {"sharpen", [](TForm1& f) { f.Sharpenimage1->trigger(); }, SharpenPicture},
-        {"contrast +", [](TForm1& f) { f.Contrast1->trigger(); }, [](TPicture& p) { ChangeContrast(p, true); }},
-        {"contrast -", [](TForm1& f) { f.Contrast2->trigger(); }, [](TPicture& p) { ChangeContrast(p, false); }},
-        {"right", [](TForm1& f) { f.RBtn->click(); }, [](TPicture& p) { TurnPicture(p, true); }},
-        {"left", [](TForm1& f) { f.LBtn->click(); }, [](TPicture& p) { TurnPicture(p, false); }},
+        {"sharpen", [](MainWindow& f) { f.sharpenAction->trigger(); }, SharpenPicture},
+        {"contrast +", [](MainWindow& f) { f.contrastUpAction->trigger(); }, [](TPicture& p) { ChangeContrast(p, ContrastStep::Up); }},
+        {"contrast -", [](MainWindow& f) { f.contrastDownAction->trigger(); }, [](TPicture& p) { ChangeContrast(p, ContrastStep::Down); }},
+        {"right", [](MainWindow& f) { f.turnRightButton->click(); }, [](TPicture& p) { TurnPicture(p, Turn::Right); }},
+        {"left", [](MainWindow& f) { f.turnLeftButton->click(); }, [](TPicture& p) { TurnPicture(p, Turn::Left); }},
         {"resize 50",
-         [](TForm1& f) {
-             f.SpinEdit3->SetValue(50);
-             f.Button2->click();
+         [](MainWindow& f) {
+             f.resizeLimit->SetValue(50);
+             f.resizeButton->click();
          },
          [](TPicture& p) { ResizePicture(p, 50); }},
-        {"frame", [](TForm1& f) { f.SpeedButton4->click(); },
+        {"frame", [](MainWindow& f) { f.frameButton->click(); },
          [&](TPicture& p) { FramePicture(p, FrameKind::Plain, frame); }},
-        {"bottom band", [](TForm1& f) { f.SpeedButton5->click(); },
+        {"bottom band", [](MainWindow& f) { f.frameWithBottomBandButton->click(); },
          [&](TPicture& p) { FramePicture(p, FrameKind::BandAtBottom, frame); }},
-        {"top band", [](TForm1& f) { f.SpeedButton6->click(); },
+        {"top band", [](MainWindow& f) { f.frameWithTopBandButton->click(); },
          [&](TPicture& p) { FramePicture(p, FrameKind::BandAtTop, frame); }},
     };
     for (const Case& c : cases) {
-        TForm1& f = withGradient();
-        f.Movinglabel1->SetAutoSize(false);
-        f.Movinglabel1->resize(200, 32);
+        MainWindow& f = withGradient();
+        f.titleLabel->SetAutoSize(false);
+        f.titleLabel->resize(200, 32);
         TPicture expected;
         expected.SetBitmap(source);
         c.expected(expected);
         c.command(f);
         EXPECT_TRUE(samePixels(picture(), expected.Bitmap())) << c.name;
         // Undo takes back every command, and redo does it again.
-        f.UNDO1->trigger();
+        f.undoAction->trigger();
         EXPECT_TRUE(samePixels(picture(), source)) << c.name << " undo";
-        f.Redo1->trigger();
+        f.redoAction->trigger();
         EXPECT_TRUE(samePixels(picture(), expected.Bitmap())) << c.name << " redo";
         form.reset();
     }
@@ -78,44 +78,44 @@ TEST_F(Commands, EachCommandGivesItsRoutinesResult)
 
 TEST_F(Commands, EmptyPictureDoesNothing)
 {
-    TForm1& f = open();
-    for (QAction* a : {f.Sharpenimage1, f.Contrast1, f.Contrast2})
+    MainWindow& f = open();
+    for (QAction* a : {f.sharpenAction, f.contrastUpAction, f.contrastDownAction})
         a->trigger();
-    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{f.Button2, f.SpeedButton4, f.SpeedButton5,
-                                                                      f.SpeedButton6, f.RBtn, f.LBtn})
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{f.resizeButton, f.frameButton, f.frameWithBottomBandButton,
+                                                                      f.frameWithTopBandButton, f.turnRightButton, f.turnLeftButton})
         b->click();
-    EXPECT_EQ(f.Image1->Picture().Width(), 0);
+    EXPECT_EQ(f.pictureView->Picture().Width(), 0);
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
 TEST_F(Commands, UndoSequences)
 {
-    TForm1& f = withGradient();
-    f.Sharpenimage1->trigger();
-    f.UNDO1->trigger();
-    f.UNDO1->trigger(); // nothing before the open
+    MainWindow& f = withGradient();
+    f.sharpenAction->trigger();
+    f.undoAction->trigger();
+    f.undoAction->trigger(); // nothing before the open
     EXPECT_TRUE(samePixels(picture(), source));
 
-    f.SpeedButton4->click();
+    f.frameButton->click();
     const TBitmap framed(picture());
-    f.RBtn->click();
+    f.turnRightButton->click();
     EXPECT_EQ(picture().Width(), 90);
     const TBitmap turned(picture());
-    f.UNDO1->trigger(); // the turn alone
+    f.undoAction->trigger(); // the turn alone
     EXPECT_TRUE(samePixels(picture(), framed));
-    f.SpeedButton2->click();
+    f.undoButton->click();
     EXPECT_TRUE(samePixels(picture(), source));
-    f.Redo1->trigger();
-    f.Redo1->trigger();
+    f.redoAction->trigger();
+    f.redoAction->trigger();
     EXPECT_TRUE(samePixels(picture(), turned));
-    f.Redo1->trigger(); // nothing left to redo
+    f.redoAction->trigger(); // nothing left to redo
     EXPECT_TRUE(samePixels(picture(), turned));
 
     // A new change forgets what was undone.
-    f.UNDO1->trigger();
-    f.Contrast1->trigger();
-    f.Redo1->trigger();
-    EXPECT_FALSE(f.Document().CanRedo());
+    f.undoAction->trigger();
+    f.contrastUpAction->trigger();
+    f.redoAction->trigger();
+    EXPECT_FALSE(f.document().CanRedo());
     EXPECT_EQ(picture().Width(), framed.Width());
     EXPECT_FALSE(samePixels(picture(), framed));
 }
@@ -129,13 +129,13 @@ TEST_F(Commands, TheResizeLimitShowsWhatIsTyped)
     struct Case { const char* typed; int shown; int width; };
     for (const Case& c : {Case{"2000", 2000, 2000}, Case{"10000", 10000, 3000}, Case{"20000", 10000, 3000}}) {
         SCOPED_TRACE(c.typed);
-        TForm1& f = withGradient(3000, 2500);
-        QLineEdit* field = f.SpinEdit3->findChild<QLineEdit*>();
+        MainWindow& f = withGradient(3000, 2500);
+        QLineEdit* field = f.resizeLimit->findChild<QLineEdit*>();
         field->selectAll();
         QTest::keyClicks(field, QString::fromLatin1(c.typed));
         EXPECT_EQ(field->text(), QString::number(c.shown));
-        EXPECT_EQ(f.SpinEdit3->Value(), c.shown);
-        f.Button2->click();
+        EXPECT_EQ(f.resizeLimit->Value(), c.shown);
+        f.resizeButton->click();
         EXPECT_EQ(picture().Width(), c.width);
         form.reset();
     }
@@ -143,30 +143,30 @@ TEST_F(Commands, TheResizeLimitShowsWhatIsTyped)
 
 TEST_F(Commands, ResizeToTheViewWhenTheLimitIsZero)
 {
-    TForm1& f = withGradient(2000, 1000);
-    QTest::mouseDClick(f.SpinEdit3->findChild<QLineEdit*>(), Qt::LeftButton);
-    EXPECT_EQ(f.SpinEdit3->Value(), 0);
-    f.Button2->click();
+    MainWindow& f = withGradient(2000, 1000);
+    QTest::mouseDClick(f.resizeLimit->findChild<QLineEdit*>(), Qt::LeftButton);
+    EXPECT_EQ(f.resizeLimit->Value(), 0);
+    f.resizeButton->click();
     EXPECT_EQ(picture().Width(), 764);
     EXPECT_EQ(picture().Height(), 382);
-    f.CheckBox1->click();
-    f.Button2->click();
+    f.fitViewBox->click();
+    f.resizeButton->click();
     EXPECT_EQ(picture().Width(), 764);
 }
 
 TEST_F(Commands, SharpenOfATinyPictureReportsTheError)
 {
-    TForm1& f = withGradient(2, 10);
-    f.Sharpenimage1->trigger();
+    MainWindow& f = withGradient(2, 10);
+    f.sharpenAction->trigger();
     EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("Bitmap must be at least 3x3.")});
     EXPECT_TRUE(samePixels(picture(), source));
 }
 
 TEST_F(Commands, OversizedFrameIsRefusedAndThePictureKept)
 {
-    TForm1& f = withGradient(20, 12);
-    f.SpinEdit2->SetValue(7);
-    f.SpeedButton4->click();
+    MainWindow& f = withGradient(20, 12);
+    f.frameWidth->SetValue(7);
+    f.frameButton->click();
     EXPECT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(samePixels(picture(), source));
 }

@@ -44,7 +44,7 @@ TBitmap fullDecode(const QString& file)
     TPicture picture;
     picture.LoadFromFile(file);
     if (!picture.HasBitmap())
-        picture.TakeGraphic(GraphicToBitmap(picture.Graphic(), true));
+        picture.TakeGraphic(GraphicToBitmap(picture.Graphic()));
     return picture.Bitmap();
 }
 
@@ -90,13 +90,13 @@ protected:
     }
 
     // Until the swap, handling events as the window's loop would.
-    void waitForSwap(TForm1& f)
+    void waitForSwap(MainWindow& f)
     {
         QElapsedTimer clock;
         clock.start();
-        while (f.FullPicturePending() && clock.elapsed() < 20000)
+        while (f.fullPicturePending() && clock.elapsed() < 20000)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_FALSE(f.FullPicturePending());
+        ASSERT_FALSE(f.fullPicturePending());
     }
 };
 
@@ -114,27 +114,27 @@ TEST_F(FirstPaint, CaptionAtOnceViewPaintedFromThePreviewThenTheWholePicture)
         {"sideways.jpg", 6, false, "Size: 2000 x 3000 [", false},
         {"cut.jpg", 0, true, "Size: 3000 x 2000 [", true},
     };
-    TForm1& f = open();
+    MainWindow& f = open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = bigJpeg(QString::fromLatin1(c.name), 3000, 2000, c.orientation, c.cut);
-        f.ShowStatus(QString());
-        f.LoadImage(file);
-        ASSERT_TRUE(f.FullPicturePending()) << "a large JPEG opens from a preview";
+        f.showStatus(QString());
+        f.loadImage(file);
+        ASSERT_TRUE(f.fullPicturePending()) << "a large JPEG opens from a preview";
         EXPECT_TRUE(f.windowTitle().startsWith(QLatin1String(c.caption))) << f.windowTitle().toStdString();
-        const TBitmap& preview = f.Image1->Picture().Bitmap();
+        const TBitmap& preview = f.pictureView->Picture().Bitmap();
         EXPECT_LT(preview.Width(), c.orientation == 6 ? 2000 : 3000);
         EXPECT_EQ(preview.Width() < preview.Height(), c.orientation == 6) << "the preview is upright";
-        const QImage early = f.Image1->grab().toImage();
-        EXPECT_TRUE(f.FullPicturePending()) << "painted before the swap";
-        EXPECT_FALSE(f.Label3->Caption().contains(QLatin1String("damaged"))) << "damage is told by the whole read";
+        const QImage early = f.pictureView->grab().toImage();
+        EXPECT_TRUE(f.fullPicturePending()) << "painted before the swap";
+        EXPECT_FALSE(f.statusLine->Caption().contains(QLatin1String("damaged"))) << "damage is told by the whole read";
 
         waitForSwap(f);
-        EXPECT_TRUE(SamePixels(f.Image1->Picture().Bitmap(), fullDecode(file)));
+        EXPECT_TRUE(SamePixels(f.pictureView->Picture().Bitmap(), fullDecode(file)));
         EXPECT_TRUE(f.windowTitle().startsWith(QLatin1String(c.caption)));
-        EXPECT_EQ(f.Label3->Caption().contains(QLatin1String("The file is damaged")), c.damaged);
+        EXPECT_EQ(f.statusLine->Caption().contains(QLatin1String("The file is damaged")), c.damaged);
         // The first look is the same picture, not an approximation of it.
-        EXPECT_LT(meanDifference(early, f.Image1->grab().toImage()), 4.0);
+        EXPECT_LT(meanDifference(early, f.pictureView->grab().toImage()), 4.0);
     }
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
@@ -143,30 +143,30 @@ TEST_F(FirstPaint, CommandsBeforeTheSwapActOnTheWholePicture)
 {
     const QString file = bigJpeg(QStringLiteral("photo.jpg"), 3000, 2000);
     const TBitmap whole = fullDecode(file);
-    TForm1& f = open();
+    MainWindow& f = open();
 
-    f.LoadImage(file);
-    ASSERT_TRUE(f.FullPicturePending());
-    f.RBtnClick();
-    EXPECT_FALSE(f.FullPicturePending());
+    f.loadImage(file);
+    ASSERT_TRUE(f.fullPicturePending());
+    f.turnRight();
+    EXPECT_FALSE(f.fullPicturePending());
     TPicture turned;
     turned.SetBitmap(whole);
-    TurnPicture(turned, true);
-    EXPECT_TRUE(SamePixels(f.Image1->Picture().Bitmap(), turned.Bitmap()));
+    TurnPicture(turned, Turn::Right);
+    EXPECT_TRUE(SamePixels(f.pictureView->Picture().Bitmap(), turned.Bitmap()));
     EXPECT_TRUE(f.windowTitle().startsWith(QLatin1String("Size: 2000 x 3000 [")));
 
     // Contrast takes the undo snapshot: undo gives the whole picture back,
     // never its preview.
-    f.LoadImage(file);
-    ASSERT_TRUE(f.FullPicturePending());
-    f.Contrast1Click();
-    f.UNDO1Click();
-    EXPECT_TRUE(SamePixels(f.Image1->Picture().Bitmap(), whole));
+    f.loadImage(file);
+    ASSERT_TRUE(f.fullPicturePending());
+    f.raiseContrast();
+    f.undo();
+    EXPECT_TRUE(SamePixels(f.pictureView->Picture().Bitmap(), whole));
 
     // A copy waits as well.
-    f.LoadImage(file);
-    ASSERT_TRUE(f.FullPicturePending());
-    f.Copy1Click();
+    f.loadImage(file);
+    ASSERT_TRUE(f.fullPicturePending());
+    f.copyPicture();
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(3000, 2000));
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
@@ -181,27 +181,27 @@ TEST_F(FirstPaint, OpeningAnotherFileDropsTheStaleRead)
     fullDecode(first);
     // Long enough for a stale read to end and announce itself.
     const int readTime = int(clock.elapsed()) * 3 + 300;
-    TForm1& f = open();
+    MainWindow& f = open();
 
     // A large one after a large one: only the second is swapped in.
-    f.LoadImage(first);
-    f.LoadImage(second);
+    f.loadImage(first);
+    f.loadImage(second);
     waitForSwap(f);
     QTest::qWait(readTime);
-    EXPECT_TRUE(SamePixels(f.Image1->Picture().Bitmap(), fullDecode(second)));
+    EXPECT_TRUE(SamePixels(f.pictureView->Picture().Bitmap(), fullDecode(second)));
     EXPECT_TRUE(f.windowTitle().startsWith(QLatin1String("Size: 2600 x 1800 [")));
 
     // A small one, read at once, after a large one.
-    f.LoadImage(first);
-    ASSERT_TRUE(f.FullPicturePending());
-    f.LoadImage(small);
-    EXPECT_FALSE(f.FullPicturePending());
+    f.loadImage(first);
+    ASSERT_TRUE(f.fullPicturePending());
+    f.loadImage(small);
+    EXPECT_FALSE(f.fullPicturePending());
     QTest::qWait(readTime);
-    EXPECT_EQ(f.Image1->Picture().Width(), 300);
+    EXPECT_EQ(f.pictureView->Picture().Width(), 300);
     EXPECT_TRUE(f.windowTitle().startsWith(QLatin1String("Size: 300 x 200 [")));
     // Undo goes back to what was there before the dropped open, not to a preview.
-    f.UNDO1Click();
-    EXPECT_TRUE(SamePixels(f.Image1->Picture().Bitmap(), fullDecode(second)));
+    f.undo();
+    EXPECT_TRUE(SamePixels(f.pictureView->Picture().Bitmap(), fullDecode(second)));
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
@@ -213,31 +213,31 @@ TEST_F(FirstPaint, WholeReadFailingAfterThePreview)
 {
     const QString file = bigJpeg(QStringLiteral("photo.jpg"), 3000, 2000);
     const QString small = writeBmp(QStringLiteral("small.bmp"), GradientBitmap(300, 200));
-    TForm1::FullReadOverride = [](ByteView, const QString& name) -> std::unique_ptr<TGraphic> {
+    MainWindow::fullReadOverride = [](ByteView, const QString& name) -> std::unique_ptr<TGraphic> {
         throw Exception(QStringLiteral("Cannot read file \"%1\". Input/output error").arg(name));
     };
-    TForm1& f = open();
-    f.LoadImage(small);
-    const TBitmap before = f.Image1->Picture().Bitmap();
+    MainWindow& f = open();
+    f.loadImage(small);
+    const TBitmap before = f.pictureView->Picture().Bitmap();
     const QString caption = f.windowTitle();
 
     for (const bool command : {false, true}) {
         SCOPED_TRACE(command ? "a turn waiting for the pixels" : "left alone");
         dialogs.errors.clear();
-        f.LoadImage(file);
-        ASSERT_TRUE(f.FullPicturePending());
+        f.loadImage(file);
+        ASSERT_TRUE(f.fullPicturePending());
         EXPECT_TRUE(f.windowTitle().startsWith(QLatin1String("Size: 3000 x 2000 [")));
         if (command)
-            Guarded(&f, [&] { f.RBtnClick(); });
+            Guarded(&f, [&] { f.turnRight(); });
         else
             waitForSwap(f);
-        EXPECT_FALSE(f.FullPicturePending());
+        EXPECT_FALSE(f.fullPicturePending());
         ASSERT_EQ(dialogs.errors.size(), 1);
         EXPECT_TRUE(dialogs.errors.first().startsWith(QLatin1String("Cannot read file"))) << dialogs.errors.first().toStdString();
-        EXPECT_TRUE(SamePixels(f.Image1->Picture().Bitmap(), before));
+        EXPECT_TRUE(SamePixels(f.pictureView->Picture().Bitmap(), before));
         EXPECT_EQ(f.windowTitle(), caption);
-        EXPECT_EQ(f.ImageFile(), small);
-        EXPECT_FALSE(f.Document().CanUndo());
+        EXPECT_EQ(f.imageFile(), small);
+        EXPECT_FALSE(f.document().CanUndo());
     }
-    TForm1::FullReadOverride = {};
+    MainWindow::fullReadOverride = {};
 }

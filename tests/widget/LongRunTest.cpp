@@ -31,33 +31,33 @@ TEST_F(LongRun, ThreeHundredPicturesKeepMemoryFlat)
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
     settings.write("[X]\nHistoryMB=2\n");
     settings.close();
-    TForm1& f = open();
-    f.CheckBox1->click(); // full size, so titles and watermarks may be set
+    MainWindow& f = open();
+    f.fitViewBox->click(); // full size, so titles and watermarks may be set
     const QString out = dir.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
     long settled = 0;
     for (int round = 0; round < 300; ++round) {
-        f.LoadImage(sources[round % 3]);
-        f.Sharpenimage1->trigger();
-        f.Contrast1->trigger();
-        f.Contrast2->trigger();
-        f.RBtn->click();
-        f.LBtn->click();
-        f.SpeedButton4->click();
-        f.SpeedButton5->click();
-        f.SpeedButton6->click();
-        f.SpinEdit3->SetValue(200);
-        f.Button2->click();
-        f.Settext1->trigger();
-        f.ToolBtn2->click();
-        f.movingimage1->SetBounds(0, 0, 0, 0);
-        f.Setwatermark1->trigger();
-        f.ToolBtn1->click();
-        QTest::mouseClick(f.Image1, Qt::LeftButton, Qt::AltModifier, QPoint(10, 10));
-        f.UNDO1->trigger();
+        f.loadImage(sources[round % 3]);
+        f.sharpenAction->trigger();
+        f.contrastUpAction->trigger();
+        f.contrastDownAction->trigger();
+        f.turnRightButton->click();
+        f.turnLeftButton->click();
+        f.frameButton->click();
+        f.frameWithBottomBandButton->click();
+        f.frameWithTopBandButton->click();
+        f.resizeLimit->SetValue(200);
+        f.resizeButton->click();
+        f.setTitleAction->trigger();
+        f.watermarkToolChoice->click();
+        f.watermarkImage->SetBounds(0, 0, 0, 0);
+        f.setWatermarkAction->trigger();
+        f.titleToolChoice->click();
+        QTest::mouseClick(f.pictureView, Qt::LeftButton, Qt::AltModifier, QPoint(10, 10));
+        f.undoAction->trigger();
         dialogs.saveAnswers = {out + QStringLiteral("/r%1.png").arg(round % 5)};
-        f.Save1->trigger();
-        f.UNDO1->trigger();
+        f.saveAction->trigger();
+        f.undoAction->trigger();
         QApplication::processEvents();
         if (round == 30)
             settled = residentKiB();

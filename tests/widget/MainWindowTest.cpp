@@ -3,52 +3,52 @@
 #include "WindowFixture.h"
 #include "platform/codecs/Writers.h"
 
-using MainWindow = WindowTest;
+using Window = WindowTest;
 
-TEST_F(MainWindow, StartsEmptyWithTheToolBarFolded)
+TEST_F(Window, StartsEmptyWithTheToolBarFolded)
 {
-    TForm1& f = open();
+    MainWindow& f = open();
     EXPECT_EQ(f.windowTitle(), QString());
     EXPECT_EQ(f.ClientWidth(), 764);
     EXPECT_EQ(f.ClientHeight(), 448);
-    EXPECT_EQ(f.Panel1->size(), QSize(35, 38));
-    EXPECT_EQ(f.Panel1->pos(), QPoint(0, 448 / 2 - 19));
-    EXPECT_EQ(f.Label3->y(), f.Panel1->y() + 38);
-    EXPECT_EQ(f.Image1->geometry(), QRect(0, 0, 764, 448));
-    EXPECT_TRUE(f.Image1->Proportional());
-    EXPECT_EQ(f.Image1->Picture().Graphic(), nullptr);
-    EXPECT_TRUE(f.Movinglabel1->isVisible());
-    EXPECT_FALSE(f.movingimage1->isVisible());
-    EXPECT_EQ(f.movingimage1->size(), QSize(536, 80));
-    EXPECT_FALSE(f.Edit1->isVisible());
-    EXPECT_EQ(f.Transp(), 30);
-    EXPECT_TRUE(f.ToolBtn1->isChecked());
-    EXPECT_FALSE(f.SpinEdit1->isEnabled());
-    EXPECT_EQ(f.SpinEdit1->Value(), 30);
-    EXPECT_EQ(f.SpinEdit2->Value(), 5);
-    EXPECT_EQ(f.SpinEdit3->Value(), 800);
-    EXPECT_TRUE(f.CheckBox1->isChecked());
-    EXPECT_FALSE(f.CheckBox2->isChecked());
-    EXPECT_EQ(f.Shape1->BrushColor(), clWhite);
-    EXPECT_EQ(f.Shape2->BrushColor(), clGray);
-    EXPECT_TRUE(f.Normalfont1->isChecked());
+    EXPECT_EQ(f.toolBar->size(), QSize(35, 38));
+    EXPECT_EQ(f.toolBar->pos(), QPoint(0, 448 / 2 - 19));
+    EXPECT_EQ(f.statusLine->y(), f.toolBar->y() + 38);
+    EXPECT_EQ(f.pictureView->geometry(), QRect(0, 0, 764, 448));
+    EXPECT_TRUE(f.pictureView->Proportional());
+    EXPECT_EQ(f.pictureView->Picture().Graphic(), nullptr);
+    EXPECT_TRUE(f.titleLabel->isVisible());
+    EXPECT_FALSE(f.watermarkImage->isVisible());
+    EXPECT_EQ(f.watermarkImage->size(), QSize(536, 80));
+    EXPECT_FALSE(f.titleEditor->isVisible());
+    EXPECT_EQ(f.blend(), 30);
+    EXPECT_TRUE(f.titleToolChoice->isChecked());
+    EXPECT_FALSE(f.blendPercent->isEnabled());
+    EXPECT_EQ(f.blendPercent->Value(), 30);
+    EXPECT_EQ(f.frameWidth->Value(), 5);
+    EXPECT_EQ(f.resizeLimit->Value(), 800);
+    EXPECT_TRUE(f.fitViewBox->isChecked());
+    EXPECT_FALSE(f.watchClipboardBox->isChecked());
+    EXPECT_EQ(f.frameColourSwatch->BrushColor(), clWhite);
+    EXPECT_EQ(f.borderColourSwatch->BrushColor(), clGray);
+    EXPECT_TRUE(f.normalTextAction->isChecked());
     EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
 
     struct Place { QWidget* w; QRect r; };
-    for (const Place& p : {Place{f.SpeedButton1, {5, 7, 25, 25}}, Place{f.Button1, {38, 7, 41, 25}},
-                           Place{f.Shape5, {85, 10, 19, 19}}, Place{f.ToolBtn1, {107, 11, 45, 17}},
-                           Place{f.ToolBtn2, {151, 13, 58, 13}}, Place{f.SpinEdit1, {215, 8, 46, 22}},
-                           Place{f.CheckBox1, {267, 11, 47, 16}}, Place{f.LBtn, {315, 7, 25, 25}},
-                           Place{f.RBtn, {342, 7, 25, 25}}, Place{f.Button2, {370, 7, 43, 25}},
-                           Place{f.SpinEdit3, {417, 8, 52, 22}}, Place{f.SpeedButton4, {474, 7, 25, 25}},
-                           Place{f.SpeedButton5, {501, 7, 25, 25}}, Place{f.SpeedButton6, {528, 7, 25, 25}},
-                           Place{f.SpinEdit2, {557, 8, 43, 22}}, Place{f.Shape1, {603, 10, 22, 19}},
-                           Place{f.Shape2, {624, 10, 20, 19}}, Place{f.CheckBox2, {652, 11, 37, 17}},
-                           Place{f.SpeedButton2, {696, 7, 25, 25}}})
+    for (const Place& p : {Place{f.toolBarToggle, {5, 7, 25, 25}}, Place{f.fontButton, {38, 7, 41, 25}},
+                           Place{f.titleColourSwatch, {85, 10, 19, 19}}, Place{f.titleToolChoice, {107, 11, 45, 17}},
+                           Place{f.watermarkToolChoice, {151, 13, 58, 13}}, Place{f.blendPercent, {215, 8, 46, 22}},
+                           Place{f.fitViewBox, {267, 11, 47, 16}}, Place{f.turnLeftButton, {315, 7, 25, 25}},
+                           Place{f.turnRightButton, {342, 7, 25, 25}}, Place{f.resizeButton, {370, 7, 43, 25}},
+                           Place{f.resizeLimit, {417, 8, 52, 22}}, Place{f.frameButton, {474, 7, 25, 25}},
+                           Place{f.frameWithBottomBandButton, {501, 7, 25, 25}}, Place{f.frameWithTopBandButton, {528, 7, 25, 25}},
+                           Place{f.frameWidth, {557, 8, 43, 22}}, Place{f.frameColourSwatch, {603, 10, 22, 19}},
+                           Place{f.borderColourSwatch, {624, 10, 20, 19}}, Place{f.watchClipboardBox, {652, 11, 37, 17}},
+                           Place{f.undoButton, {696, 7, 25, 25}}})
         EXPECT_EQ(p.w->geometry(), p.r) << p.w->objectName().toStdString();
 
     QStringList captions;
-    for (QAction* a : f.PopupMenu3->actions())
+    for (QAction* a : f.contextMenu->actions())
         captions << a->text();
     EXPECT_EQ(captions.join(QLatin1Char(',')),
               QStringLiteral("New image,Reload image,Copy,Paste,Save,Set text,Edit text,Create watermark,Set "
@@ -56,78 +56,78 @@ TEST_F(MainWindow, StartsEmptyWithTheToolBarFolded)
                              "image,Contrast +,Contrast -,Reload watermark"));
 }
 
-TEST_F(MainWindow, StatusLineShowsTheHintUnderTheMouse)
+TEST_F(Window, StatusLineShowsTheHintUnderTheMouse)
 {
-    TForm1& f = open();
+    MainWindow& f = open();
     auto enter = [](QWidget* w) {
         QEnterEvent e(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
         QApplication::sendEvent(w, &e);
     };
-    enter(f.SpeedButton1); // its hint window is off, the status line still shows it
-    EXPECT_EQ(f.Label3->Caption(), QStringLiteral("Open and close menu bar"));
-    EXPECT_TRUE(f.SpeedButton1->toolTip().isEmpty());
-    enter(f.Button2);
-    EXPECT_EQ(f.Label3->Caption(), QStringLiteral("Resize image to selected dimension. "));
-    QWidget child(f.SpeedButton4); // no hint of its own: the parent's
+    enter(f.toolBarToggle); // its hint window is off, the status line still shows it
+    EXPECT_EQ(f.statusLine->Caption(), QStringLiteral("Open and close menu bar"));
+    EXPECT_TRUE(f.toolBarToggle->toolTip().isEmpty());
+    enter(f.resizeButton);
+    EXPECT_EQ(f.statusLine->Caption(), QStringLiteral("Resize image to selected dimension. "));
+    QWidget child(f.frameButton); // no hint of its own: the parent's
     enter(&child);
-    EXPECT_EQ(f.Label3->Caption(), QStringLiteral("Add a frame around image of selected frame size"));
+    EXPECT_EQ(f.statusLine->Caption(), QStringLiteral("Add a frame around image of selected frame size"));
     // Over the picture: how to crop, without a hint window.
-    enter(f.Image1);
-    EXPECT_TRUE(f.Label3->Caption().startsWith(QStringLiteral("Hold Shift (or Alt) and drag")));
-    EXPECT_TRUE(f.Image1->toolTip().isEmpty());
+    enter(f.pictureView);
+    EXPECT_TRUE(f.statusLine->Caption().startsWith(QStringLiteral("Hold Shift (or Alt) and drag")));
+    EXPECT_TRUE(f.pictureView->toolTip().isEmpty());
 }
 
-TEST_F(MainWindow, LoadsFromTheCommandLineAndFitsTheView)
+TEST_F(Window, LoadsFromTheCommandLineAndFitsTheView)
 {
     const QString a = writeBmp(QStringLiteral("a.bmp"), GradientBitmap(1600, 1200));
-    TForm1& f = open({a, QStringLiteral("/nonexistent/second.bmp")});
-    EXPECT_EQ(f.ImageFile(), a);
-    EXPECT_EQ(f.Image1->ViewRect(), Rect(0, 0, 597, 448));
+    MainWindow& f = open({a, QStringLiteral("/nonexistent/second.bmp")});
+    EXPECT_EQ(f.imageFile(), a);
+    EXPECT_EQ(f.pictureView->ViewRect(), Rect(0, 0, 597, 448));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Size: 1600 x 1200 [597 x 448] - a.bmp"));
-    EXPECT_FALSE(f.IsShownFullSize());
-    f.CheckBox1->click();
+    EXPECT_FALSE(f.isShownFullSize());
+    f.fitViewBox->click();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Size: 1600 x 1200 [1600 x 1200] - a.bmp"));
     EXPECT_EQ(f.HorzScrollBar().Range(), 1600);
     EXPECT_EQ(f.VertScrollBar().Range(), 1200);
-    EXPECT_TRUE(f.IsShownFullSize());
+    EXPECT_TRUE(f.isShownFullSize());
 }
 
-TEST_F(MainWindow, PictureFormatsFollowTheFile)
+TEST_F(Window, PictureFormatsFollowTheFile)
 {
-    TForm1& f = open({FixtureDir() + QStringLiteral("/basic/palette8.bmp")});
-    ASSERT_TRUE(f.Image1->Picture().HasBitmap());
-    EXPECT_EQ(f.Image1->Picture().Bitmap().PixelFormat(), TPixelFormat::pf8bit);
-    f.LoadImage(FixtureDir() + QStringLiteral("/basic/small.jpg"));
-    ASSERT_TRUE(f.Image1->Picture().HasBitmap());
-    EXPECT_EQ(f.Image1->Picture().Bitmap().PixelFormat(), TPixelFormat::pf24bit);
-    EXPECT_EQ(f.Image1->Picture().Width(), 64);
+    MainWindow& f = open({FixtureDir() + QStringLiteral("/basic/palette8.bmp")});
+    ASSERT_TRUE(f.pictureView->Picture().HasBitmap());
+    EXPECT_EQ(f.pictureView->Picture().Bitmap().PixelFormat(), TPixelFormat::pf8bit);
+    f.loadImage(FixtureDir() + QStringLiteral("/basic/small.jpg"));
+    ASSERT_TRUE(f.pictureView->Picture().HasBitmap());
+    EXPECT_EQ(f.pictureView->Picture().Bitmap().PixelFormat(), TPixelFormat::pf24bit);
+    EXPECT_EQ(f.pictureView->Picture().Width(), 64);
 }
 
 // A refused open changes nothing: not the picture, its source, the caption
 // or the history.
-TEST_F(MainWindow, ARefusedOpenChangesNothing)
+TEST_F(Window, ARefusedOpenChangesNothing)
 {
     const QString a = writeBmp(QStringLiteral("a.bmp"), GradientBitmap(30, 20));
-    TForm1& f = open({a});
-    f.Sharpenimage1->trigger();
+    MainWindow& f = open({a});
+    f.sharpenAction->trigger();
     const QString caption = f.windowTitle();
     const QString missing = dir.filePath(QStringLiteral("missing.bmp"));
     dialogs.openAnswers.push_back(missing);
-    f.Newimage1->trigger();
+    f.newImageAction->trigger();
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors[0].startsWith(QStringLiteral("Cannot open file")));
-    EXPECT_EQ(f.ImageFile(), a);
+    EXPECT_EQ(f.imageFile(), a);
     EXPECT_EQ(f.windowTitle(), caption);
-    EXPECT_EQ(f.Image1->Picture().Width(), 30);
-    EXPECT_EQ(f.Document().Steps().UndoSteps(), 1u);
+    EXPECT_EQ(f.pictureView->Picture().Width(), 30);
+    EXPECT_EQ(f.document().Steps().UndoSteps(), 1u);
 
-    f.LoadImage(dir.filePath(QStringLiteral("notes.txt")));
-    EXPECT_EQ(f.ImageFile(), a);
+    f.loadImage(dir.filePath(QStringLiteral("notes.txt")));
+    EXPECT_EQ(f.imageFile(), a);
     EXPECT_EQ(dialogs.errors.size(), 1);
 }
 
 // A file cut short shows what could be read, and the status line says so.
-TEST_F(MainWindow, ADamagedPhotoOpensWithANote)
+TEST_F(Window, ADamagedPhotoOpensWithANote)
 {
     const QString whole = dir.filePath(QStringLiteral("whole.jpg"));
     WritePictureFile(GradientBitmap(200, 160), whole);
@@ -138,66 +138,66 @@ TEST_F(MainWindow, ADamagedPhotoOpensWithANote)
     out.write(bytes.left(bytes.size() / 2));
     out.close();
 
-    TForm1& f = open({whole});
-    EXPECT_NE(f.Label3->Caption(), QStringLiteral("The file is damaged: part of the picture is missing"));
-    f.LoadImage(cut);
-    EXPECT_EQ(f.Image1->Picture().Width(), 200);
-    EXPECT_EQ(f.Label3->Caption(), QStringLiteral("The file is damaged: part of the picture is missing"));
+    MainWindow& f = open({whole});
+    EXPECT_NE(f.statusLine->Caption(), QStringLiteral("The file is damaged: part of the picture is missing"));
+    f.loadImage(cut);
+    EXPECT_EQ(f.pictureView->Picture().Width(), 200);
+    EXPECT_EQ(f.statusLine->Caption(), QStringLiteral("The file is damaged: part of the picture is missing"));
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
-TEST_F(MainWindow, AnErrorAtStartUpIsReportedAndTheWindowStillOpens)
+TEST_F(Window, AnErrorAtStartUpIsReportedAndTheWindowStillOpens)
 {
     QFile bad(dir.filePath(QStringLiteral("bad.bmp")));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("BM this is not a bitmap");
     bad.close();
-    TForm1& f = open({bad.fileName()});
+    MainWindow& f = open({bad.fileName()});
     EXPECT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.windowTitle(), QString());
-    EXPECT_EQ(f.ImageFile(), QString());
-    EXPECT_EQ(f.Image1->Picture().Graphic(), nullptr);
+    EXPECT_EQ(f.imageFile(), QString());
+    EXPECT_EQ(f.pictureView->Picture().Graphic(), nullptr);
 }
 
 // The caption names the source file and marks what is not in a file yet.
-TEST_F(MainWindow, TheCaptionNamesTheSourceAndMarksUnsavedChanges)
+TEST_F(Window, TheCaptionNamesTheSourceAndMarksUnsavedChanges)
 {
-    TForm1& f = open({writeBmp(QStringLiteral("a.bmp"), GradientBitmap(30, 20))});
+    MainWindow& f = open({writeBmp(QStringLiteral("a.bmp"), GradientBitmap(30, 20))});
     const QString shown = QStringLiteral("Size: 30 x 20 [30 x 20] - a.bmp");
     EXPECT_EQ(f.windowTitle(), shown);
-    f.Sharpenimage1->trigger();
+    f.sharpenAction->trigger();
     EXPECT_EQ(f.windowTitle(), shown + QLatin1Char('*'));
     QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(f.windowTitle(), shown);
     QTest::keyClick(&f, Qt::Key_Z, Qt::ControlModifier); // as opened
     EXPECT_EQ(f.windowTitle(), shown);
-    f.Contrast1->trigger();
+    f.contrastUpAction->trigger();
     EXPECT_EQ(f.windowTitle(), shown + QLatin1Char('*'));
-    f.Copy1->trigger();
-    f.Paste2->trigger();
+    f.copyAction->trigger();
+    f.pasteAction->trigger();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Size: 30 x 20 [30 x 20] - Clipboard image*"));
 }
 
-TEST_F(MainWindow, UndoTakesBackTheLastLoad)
+TEST_F(Window, UndoTakesBackTheLastLoad)
 {
     const QString a = writeBmp(QStringLiteral("a.bmp"), GradientBitmap(30, 20));
     const QString b = writeBmp(QStringLiteral("b.bmp"), GradientBitmap(50, 40));
-    TForm1& f = open();
-    f.UNDO1->trigger(); // nothing to take back yet
-    EXPECT_EQ(f.Image1->Picture().Graphic(), nullptr);
-    f.LoadImage(a);
-    f.UNDO1->trigger(); // the first load snapshotted an empty picture
-    EXPECT_EQ(f.Image1->Picture().Width(), 30);
-    f.LoadImage(b);
-    f.SpeedButton2->click();
-    EXPECT_EQ(f.Image1->Picture().Width(), 30);
-    EXPECT_EQ(f.ImageFile(), a); // the source comes back with the picture
+    MainWindow& f = open();
+    f.undoAction->trigger(); // nothing to take back yet
+    EXPECT_EQ(f.pictureView->Picture().Graphic(), nullptr);
+    f.loadImage(a);
+    f.undoAction->trigger(); // the first load snapshotted an empty picture
+    EXPECT_EQ(f.pictureView->Picture().Width(), 30);
+    f.loadImage(b);
+    f.undoButton->click();
+    EXPECT_EQ(f.pictureView->Picture().Width(), 30);
+    EXPECT_EQ(f.imageFile(), a); // the source comes back with the picture
 }
 
-TEST_F(MainWindow, ViewRectFollowsTheFitRule)
+TEST_F(Window, ViewRectFollowsTheFitRule)
 {
-    TImageRect view;
+    TPictureView view;
     view.resize(800, 500);
     view.SetProportional(true);
     struct Case { int w, h, cw, ch; TRect expected; bool center = false; };
@@ -218,12 +218,12 @@ TEST_F(MainWindow, ViewRectFollowsTheFitRule)
     }
 }
 
-TEST_F(MainWindow, PanelIsCentredVertically)
+TEST_F(Window, PanelIsCentredVertically)
 {
-    TForm1& f = open();
+    MainWindow& f = open();
     f.SetClientSize(764, 451);
-    f.UpdateView();
+    f.updateView();
     EXPECT_EQ(f.ClientHeight(), 451);
-    EXPECT_EQ(f.Panel1->y(), 206);
-    EXPECT_EQ(f.Label3->y(), 244);
+    EXPECT_EQ(f.toolBar->y(), 206);
+    EXPECT_EQ(f.statusLine->y(), 244);
 }

@@ -14,10 +14,10 @@ std::size_t pixelBytes(TImage* image)
     return bitmap && !bitmap->Empty() ? bitmap->ByteStride() * std::size_t(bitmap->Height()) : 0;
 }
 
-std::size_t historyBytes(TForm1& f)
+std::size_t historyBytes(MainWindow& f)
 {
-    const auto* bitmap = dynamic_cast<const TBitmap*>(f.Image1->Picture().Graphic());
-    return f.Document().Steps().Bytes(bitmap ? *bitmap : TBitmap());
+    const auto* bitmap = dynamic_cast<const TBitmap*>(f.pictureView->Picture().Graphic());
+    return f.document().Steps().Bytes(bitmap ? *bitmap : TBitmap());
 }
 
 } // namespace
@@ -28,9 +28,9 @@ TEST_F(MemoryBound, EveryCommandHoldsThePictureItsHistoryAndOneNewPicture)
 {
     const QString first = writeBmp(QStringLiteral("a.bmp"), GradientBitmap(1203, 901));
     const QString second = writeBmp(QStringLiteral("b.bmp"), GradientBitmap(1000, 1100));
-    TForm1& f = open();
-    f.CheckBox1->click(); // full size, so titles and watermarks may be set
-    f.SpinEdit3->SetValue(700);
+    MainWindow& f = open();
+    f.fitViewBox->click(); // full size, so titles and watermarks may be set
+    f.resizeLimit->SetValue(700);
     QApplication::processEvents();
     const std::size_t fixed = PixelStore::LiveBytes();
     // Glyph and label bitmaps made along the way.
@@ -42,39 +42,39 @@ TEST_F(MemoryBound, EveryCommandHoldsThePictureItsHistoryAndOneNewPicture)
         bool holdsPixels = true;
     };
     const Step steps[] = {
-        {"load", [&] { f.LoadImage(first); }},
-        {"sharpen", [&] { f.Sharpenimage1->trigger(); }},
-        {"contrast up", [&] { f.Contrast1->trigger(); }},
-        {"contrast down", [&] { f.Contrast2->trigger(); }},
-        {"turn right", [&] { f.RBtn->click(); }, false},
-        {"turn left", [&] { f.LBtn->click(); }, false},
-        {"plain frame", [&] { f.SpeedButton4->click(); }},
-        {"frame with top band", [&] { f.SpeedButton5->click(); }},
-        {"frame with bottom band", [&] { f.SpeedButton6->click(); }},
-        {"title", [&] { f.Settext1->trigger(); }},
+        {"load", [&] { f.loadImage(first); }},
+        {"sharpen", [&] { f.sharpenAction->trigger(); }},
+        {"contrast up", [&] { f.contrastUpAction->trigger(); }},
+        {"contrast down", [&] { f.contrastDownAction->trigger(); }},
+        {"turn right", [&] { f.turnRightButton->click(); }, false},
+        {"turn left", [&] { f.turnLeftButton->click(); }, false},
+        {"plain frame", [&] { f.frameButton->click(); }},
+        {"frame with top band", [&] { f.frameWithBottomBandButton->click(); }},
+        {"frame with bottom band", [&] { f.frameWithTopBandButton->click(); }},
+        {"title", [&] { f.setTitleAction->trigger(); }},
         {"watermark", [&] {
-             f.ToolBtn2->click();
-             f.movingimage1->SetBounds(0, 0, 0, 0);
-             f.Setwatermark1->trigger();
-             f.ToolBtn1->click();
+             f.watermarkToolChoice->click();
+             f.watermarkImage->SetBounds(0, 0, 0, 0);
+             f.setWatermarkAction->trigger();
+             f.titleToolChoice->click();
          }},
-        {"undo", [&] { f.UNDO1->trigger(); }, false},
-        {"resize", [&] { f.Button2->click(); }},
+        {"undo", [&] { f.undoAction->trigger(); }, false},
+        {"resize", [&] { f.resizeButton->click(); }},
         {"crop", [&] {
-             QTest::mousePress(f.Image1, Qt::LeftButton, Qt::AltModifier, QPoint(10, 10));
-             QTest::mouseMove(f.Image1, QPoint(300, 200));
-             QTest::mouseRelease(f.Image1, Qt::LeftButton, Qt::AltModifier, QPoint(300, 200));
+             QTest::mousePress(f.pictureView, Qt::LeftButton, Qt::AltModifier, QPoint(10, 10));
+             QTest::mouseMove(f.pictureView, QPoint(300, 200));
+             QTest::mouseRelease(f.pictureView, Qt::LeftButton, Qt::AltModifier, QPoint(300, 200));
          }},
-        {"load another", [&] { f.LoadImage(second); }},
+        {"load another", [&] { f.loadImage(second); }},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        const std::size_t before = pixelBytes(f.Image1);
+        const std::size_t before = pixelBytes(f.pictureView);
         const std::size_t historyBefore = historyBytes(f);
         PixelStore::ResetPeak();
         step.run();
         QApplication::processEvents();
-        const std::size_t after = pixelBytes(f.Image1);
+        const std::size_t after = pixelBytes(f.pictureView);
         ASSERT_GT(after, 0u);
         const std::size_t peak = PixelStore::PeakBytes() - fixed;
         EXPECT_LE(peak, historyBefore + before + std::max(before, after) + slack);

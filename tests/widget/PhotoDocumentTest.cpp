@@ -67,10 +67,10 @@ protected:
 
 TEST_F(PhotoDocument, ProfileAndMetadataTravelWithThePictureNotWithAPaste)
 {
-    TForm1& f = open({phonePhoto()});
-    EXPECT_EQ(f.Image1->Picture().Width(), 32) << "orientation 6 opens upright";
-    EXPECT_EQ(f.Image1->Picture().Height(), 48);
-    f.RBtnClick(); // a command makes a new bitmap: the photo stays with the document
+    MainWindow& f = open({phonePhoto()});
+    EXPECT_EQ(f.pictureView->Picture().Width(), 32) << "orientation 6 opens upright";
+    EXPECT_EQ(f.pictureView->Picture().Height(), 48);
+    f.turnRight(); // a command makes a new bitmap: the photo stays with the document
     QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
     const PhotoInfo saved = photoOf(dir.filePath(QStringLiteral("phone[1].jpg")));
     EXPECT_EQ(saved.icc, fakeProfile());
@@ -78,13 +78,13 @@ TEST_F(PhotoDocument, ProfileAndMetadataTravelWithThePictureNotWithAPaste)
     EXPECT_EQ(ExifOrientation(saved.exif), 1);
 
     // A pasted picture has no profile or metadata; undo brings them back.
-    f.Copy1->trigger();
-    f.Paste2->trigger();
+    f.copyAction->trigger();
+    f.pasteAction->trigger();
     dialogs.saveAnswers = {dir.filePath(QStringLiteral("pasted.jpg"))};
-    f.Save1->trigger();
+    f.saveAction->trigger();
     EXPECT_TRUE(photoOf(dir.filePath(QStringLiteral("pasted.jpg"))).Empty());
     // Undo brings back the photo with its source: the quick save writes beside it.
-    f.UNDO1->trigger();
+    f.undoAction->trigger();
     QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(photoOf(dir.filePath(QStringLiteral("phone[2].jpg"))).icc, fakeProfile());
 }
@@ -96,7 +96,7 @@ TEST_F(PhotoDocument, MetadataSettingStripsAllButTheProfile)
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
     settings.write("[X]\nMetadata=strip\n");
     settings.close();
-    TForm1& f = open({photo});
+    MainWindow& f = open({photo});
     QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
     const PhotoInfo saved = photoOf(dir.filePath(QStringLiteral("phone[1].jpg")));
     EXPECT_EQ(saved.icc, fakeProfile());

@@ -74,8 +74,8 @@ protected:
         case Op::OpenPhoto: doc.Open(photo); break;
         case Op::OpenDamagedFile: EXPECT_ANY_THROW(doc.Open(damaged)); break;
         case Op::Sharpen: EXPECT_TRUE(doc.Change(SharpenPicture)); break;
-        case Op::TurnRight: doc.Turn(true); break;
-        case Op::TurnLeft: doc.Turn(false); break;
+        case Op::TurnRight: doc.Turn(Turn::Right); break;
+        case Op::TurnLeft: doc.Turn(Turn::Left); break;
         case Op::Undo: doc.Undo(); break;
         case Op::Redo: doc.Redo(); break;
         case Op::Paste: doc.Paste(GradientBitmap(7, 5)); break;
@@ -92,8 +92,8 @@ TEST_F(PictureDocumentTest, SequencesKeepPictureSourceAndPhotoTogether)
     const TBitmap plainPicture = GradientBitmap(40, 30);
     const TBitmap photoPicture = GradientBitmap(24, 36);
     const TBitmap sharpened = after(photoPicture, SharpenPicture);
-    const TBitmap turned = after(photoPicture, [](TPicture& p) { TurnPicture(p, true); });
-    const TBitmap sharpenedTurned = after(sharpened, [](TPicture& p) { TurnPicture(p, true); });
+    const TBitmap turned = after(photoPicture, [](TPicture& p) { TurnPicture(p, Turn::Right); });
+    const TBitmap sharpenedTurned = after(sharpened, [](TPicture& p) { TurnPicture(p, Turn::Right); });
     const TBitmap pasted = GradientBitmap(7, 5);
     const QString clipboard = PictureDocument::kClipboardSource;
 
@@ -170,11 +170,11 @@ TEST_F(PictureDocumentTest, TheHistoryIsBoundedByMemory)
     doc.SetHistoryBudget(4 * pictureBytes + pictureBytes / 2);
     doc.Paste(start);
     for (int i = 0; i < 8; ++i)
-        doc.Change([](TPicture& p) { ChangeContrast(p, true); });
+        doc.Change([](TPicture& p) { ChangeContrast(p, ContrastStep::Up); });
     EXPECT_EQ(doc.Steps().UndoSteps(), 4u);
     EXPECT_LE(doc.Steps().Bytes(picture.Bitmap()), 4 * pictureBytes);
     for (int i = 0; i < 40; ++i)
-        doc.Turn(i % 2 == 0);
+        doc.Turn(i % 2 == 0 ? Turn::Right : Turn::Left);
     EXPECT_EQ(doc.Steps().UndoSteps(), 44u) << "a turn holds no pixels";
 
     // Undoing everything that is kept and redoing it holds no more.

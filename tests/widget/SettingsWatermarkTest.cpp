@@ -15,12 +15,12 @@ protected:
 
 TEST_F(Settings, FirstRunDefaultsAndTheFileWrittenOnClose)
 {
-    TForm1& f = open();
-    EXPECT_EQ(f.Movinglabel1->Caption(), QStringLiteral("Mervane "));
-    EXPECT_EQ(f.Movinglabel1->Font().Name(), QStringLiteral("Arial"));
-    EXPECT_EQ(f.Movinglabel1->Font().Size(), 20);
-    EXPECT_EQ(f.Movinglabel1->Font().Color(), clGray);
-    EXPECT_EQ(f.Shape5->BrushColor(), clGray);
+    MainWindow& f = open();
+    EXPECT_EQ(f.titleLabel->Caption(), QStringLiteral("Mervane "));
+    EXPECT_EQ(f.titleLabel->Font().Name(), QStringLiteral("Arial"));
+    EXPECT_EQ(f.titleLabel->Font().Size(), 20);
+    EXPECT_EQ(f.titleLabel->Font().Color(), clGray);
+    EXPECT_EQ(f.titleColourSwatch->BrushColor(), clGray);
     EXPECT_TRUE(f.close());
     EXPECT_EQ(FileBytes(settingsFile()),
               QByteArray("[X]\nText=Mervane \nMark=\nName=Arial\nCharSet=0\nColor=8421504\nSize=20\nStyle=0\n"
@@ -31,16 +31,16 @@ TEST_F(Settings, ValuesAreClampedConvertedAndKept)
 {
     writeSettings("; kept\n[Other]\nA=1\n[X]\nText=Hello     \nName=\nCharSet=300\nStyle=3\nColor=-16777201\n"
                   "Transp=250\nBorder_Width=0\nResize=$1F4\n");
-    TForm1& f = open();
-    EXPECT_EQ(f.Movinglabel1->Caption(), QStringLiteral("Hello "));
-    EXPECT_EQ(f.Movinglabel1->Font().Name(), QStringLiteral("Arial"));
-    EXPECT_EQ(f.Movinglabel1->Font().Charset(), 44);
-    EXPECT_EQ(f.Movinglabel1->Font().Style(), fsBold | fsItalic);
-    EXPECT_EQ(f.Movinglabel1->Font().Color(), clBtnFace);
-    EXPECT_EQ(f.SpinEdit1->Value(), 100);
-    EXPECT_EQ(f.Transp(), 100);
-    EXPECT_EQ(f.SpinEdit2->Value(), 1);
-    EXPECT_EQ(f.SpinEdit3->Value(), 500);
+    MainWindow& f = open();
+    EXPECT_EQ(f.titleLabel->Caption(), QStringLiteral("Hello "));
+    EXPECT_EQ(f.titleLabel->Font().Name(), QStringLiteral("Arial"));
+    EXPECT_EQ(f.titleLabel->Font().Charset(), 44);
+    EXPECT_EQ(f.titleLabel->Font().Style(), fsBold | fsItalic);
+    EXPECT_EQ(f.titleLabel->Font().Color(), clBtnFace);
+    EXPECT_EQ(f.blendPercent->Value(), 100);
+    EXPECT_EQ(f.blend(), 100);
+    EXPECT_EQ(f.frameWidth->Value(), 1);
+    EXPECT_EQ(f.resizeLimit->Value(), 500);
     ASSERT_TRUE(f.close());
     const QByteArray saved = FileBytes(settingsFile());
     EXPECT_TRUE(saved.startsWith("; kept\n[Other]\nA=1\n[X]\nText=Hello \n"));
@@ -52,9 +52,9 @@ TEST_F(Settings, ADamagedFileGivesWayToACleanOne)
 {
     writeSettings(QByteArray("\x01\x02garbage\n[X]\nResize=640\nResize=900\n") + QByteArray(4 << 20, 'x') +
                   "\n[X]\nTransp=7\n");
-    TForm1& f = open();
-    EXPECT_EQ(f.SpinEdit3->Value(), 640);
-    EXPECT_EQ(f.SpinEdit1->Value(), 30);
+    MainWindow& f = open();
+    EXPECT_EQ(f.resizeLimit->Value(), 640);
+    EXPECT_EQ(f.blendPercent->Value(), 30);
     ASSERT_TRUE(f.close());
     EXPECT_EQ(FileBytes(settingsFile()),
               QByteArray("[X]\nResize=640\nText=Mervane \nMark=\nName=Arial\nCharSet=0\nColor=8421504\nSize=20\n"
@@ -67,7 +67,7 @@ TEST_F(Settings, ResizeValues)
     for (const Case& c : {Case{"-5", 0}, Case{"0x1F4", 500}, Case{"letters", 800}, Case{"5000", 5000},
                         Case{"20000", 10000}}) {
         writeSettings(QByteArray("[X]\nResize=") + c.text + "\n");
-        EXPECT_EQ(open().SpinEdit3->Value(), c.expected) << c.text;
+        EXPECT_EQ(open().resizeLimit->Value(), c.expected) << c.text;
         form.reset();
     }
 }
@@ -82,8 +82,8 @@ TEST_F(Settings, HistoryBudget)
                           Case{"HistoryMB=lots\n", kDefaultHistoryBytes, "1024"}, Case{"", kDefaultHistoryBytes, "1024"}}) {
         SCOPED_TRACE(c.line);
         writeSettings(QByteArray("[X]\n") + c.line);
-        TForm1& f = open();
-        EXPECT_EQ(f.Document().Steps().Budget(), c.bytes);
+        MainWindow& f = open();
+        EXPECT_EQ(f.document().Steps().Budget(), c.bytes);
         ASSERT_TRUE(f.close());
         EXPECT_TRUE(FileBytes(settingsFile()).contains(QByteArray("\nHistoryMB=") + c.written + '\n'));
         form.reset();
@@ -94,21 +94,21 @@ TEST_F(Settings, AMarkFileThatExistsIsTheWatermark)
 {
     const QString mark = writeBmp(QStringLiteral("mark.bmp"), GradientBitmap(40, 10));
     writeSettings("[X]\nMark=" + mark.toUtf8() + "\n");
-    TForm1& f = open();
-    EXPECT_EQ(f.movingimage1->Filename(), mark);
-    EXPECT_EQ(f.movingimage1->Picture().Width(), 40);
-    EXPECT_FALSE(f.movingimage1->isVisible());
+    MainWindow& f = open();
+    EXPECT_EQ(f.watermarkImage->Filename(), mark);
+    EXPECT_EQ(f.watermarkImage->Picture().Width(), 40);
+    EXPECT_FALSE(f.watermarkImage->isVisible());
 
     writeSettings("[X]\nMark=/nonexistent/mark.bmp\n");
     form.reset();
-    EXPECT_EQ(open().movingimage1->Picture().Width(), 536);
-    EXPECT_EQ(form->movingimage1->Filename(), QStringLiteral("/nonexistent/mark.bmp"));
+    EXPECT_EQ(open().watermarkImage->Picture().Width(), 536);
+    EXPECT_EQ(form->watermarkImage->Filename(), QStringLiteral("/nonexistent/mark.bmp"));
 }
 
 TEST_F(Settings, AnUnwritableFileKeepsTheWindowOpen)
 {
-    TForm1::SettingsOverride = {settingsFile(), QStringLiteral("/nonexistent-folder/mervane.dat")};
-    TForm1& f = open();
+    MainWindow::settingsOverride = {settingsFile(), QStringLiteral("/nonexistent-folder/mervane.dat")};
+    MainWindow& f = open();
     EXPECT_FALSE(f.close());
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("Unable to write to /nonexistent-folder/mervane.dat.")});
@@ -123,14 +123,14 @@ TEST_F(Settings, ADamagedWatermarkIsReportedAndTheRestKept)
         f.write(QByteArray("BM") + QByteArray(40, '\xFF'));
     }
     writeSettings("[X]\nText=Hello\nMark=" + mark.toUtf8() + "\nName=Courier\nResize=640\nTransp=55\n");
-    TForm1& f = open();
+    MainWindow& f = open();
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors[0].startsWith(QStringLiteral("The watermark \"%1\" could not be read. ").arg(mark)))
         << dialogs.errors[0].toStdString();
-    EXPECT_EQ(f.Movinglabel1->Caption(), QStringLiteral("Hello "));
-    EXPECT_EQ(f.Movinglabel1->Font().Name(), QStringLiteral("Courier"));
-    EXPECT_EQ(f.SpinEdit3->Value(), 640);
-    EXPECT_EQ(f.SpinEdit1->Value(), 55);
+    EXPECT_EQ(f.titleLabel->Caption(), QStringLiteral("Hello "));
+    EXPECT_EQ(f.titleLabel->Font().Name(), QStringLiteral("Courier"));
+    EXPECT_EQ(f.resizeLimit->Value(), 640);
+    EXPECT_EQ(f.blendPercent->Value(), 55);
     ASSERT_TRUE(f.close());
     const QByteArray saved = FileBytes(settingsFile());
     EXPECT_TRUE(saved.contains("\nMark=" + mark.toUtf8() + "\n")) << saved.constData();
@@ -149,10 +149,10 @@ TEST_F(Settings, AReadOnlyFileIsReadAndTheChoicesGoElsewhere)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(defaults);
     }
-    TForm1::SettingsOverride = {shared, settingsFile()};
-    TForm1& f = open();
-    EXPECT_EQ(f.SpinEdit3->Value(), 640);
-    f.SpinEdit3->SetValue(700);
+    MainWindow::settingsOverride = {shared, settingsFile()};
+    MainWindow& f = open();
+    EXPECT_EQ(f.resizeLimit->Value(), 640);
+    f.resizeLimit->SetValue(700);
     ASSERT_TRUE(f.close());
     EXPECT_EQ(FileBytes(shared), defaults);
     const QByteArray mine = FileBytes(settingsFile());
@@ -181,13 +181,13 @@ using Watermark = WindowTest;
 
 TEST_F(Watermark, TextWatermarkIsTheLabelPlusMargins)
 {
-    TForm1& f = open();
-    f.Movinglabel1->SetAutoSize(false);
-    f.Movinglabel1->resize(100, 32);
-    f.Watermarktext1->trigger();
-    EXPECT_TRUE(f.ToolBtn2->isChecked());
-    EXPECT_TRUE(f.movingimage1->isVisible());
-    const TBitmap& w = f.movingimage1->Picture().Bitmap();
+    MainWindow& f = open();
+    f.titleLabel->SetAutoSize(false);
+    f.titleLabel->resize(100, 32);
+    f.createWatermarkAction->trigger();
+    EXPECT_TRUE(f.watermarkToolChoice->isChecked());
+    EXPECT_TRUE(f.watermarkImage->isVisible());
+    const TBitmap& w = f.watermarkImage->Picture().Bitmap();
     EXPECT_EQ(w.Width(), 106);
     EXPECT_EQ(w.Height(), 35);
     EXPECT_TRUE(w.Transparent());
@@ -202,19 +202,19 @@ TEST_F(Watermark, TextWatermarkIsTheLabelPlusMargins)
 TEST_F(Watermark, ReloadBringsBackTheFileAfterATextWatermark)
 {
     const QString mark = writeBmp(QStringLiteral("mark.bmp"), GradientBitmap(40, 10));
-    TForm1& f = open();
-    f.Reloadwatermark1->trigger(); // no file yet: nothing
-    EXPECT_EQ(f.movingimage1->Picture().Width(), 536);
+    MainWindow& f = open();
+    f.reloadWatermarkAction->trigger(); // no file yet: nothing
+    EXPECT_EQ(f.watermarkImage->Picture().Width(), 536);
     dialogs.openAnswers = {std::nullopt, mark};
-    f.Newwatermark2->trigger();
-    EXPECT_EQ(f.movingimage1->Filename(), QString());
-    f.Newwatermark2->trigger();
-    EXPECT_EQ(f.movingimage1->Filename(), mark);
-    EXPECT_EQ(f.movingimage1->Picture().Width(), 40);
-    f.Watermarktext1->trigger();
-    EXPECT_NE(f.movingimage1->Picture().Width(), 40);
-    f.Reloadwatermark1->trigger();
-    EXPECT_EQ(f.movingimage1->Picture().Width(), 40);
+    f.newWatermarkAction->trigger();
+    EXPECT_EQ(f.watermarkImage->Filename(), QString());
+    f.newWatermarkAction->trigger();
+    EXPECT_EQ(f.watermarkImage->Filename(), mark);
+    EXPECT_EQ(f.watermarkImage->Picture().Width(), 40);
+    f.createWatermarkAction->trigger();
+    EXPECT_NE(f.watermarkImage->Picture().Width(), 40);
+    f.reloadWatermarkAction->trigger();
+    EXPECT_EQ(f.watermarkImage->Picture().Width(), 40);
 }
 
 TEST_F(Watermark, SetWatermarkBlendsAtTheControlsPixel)
@@ -222,20 +222,20 @@ TEST_F(Watermark, SetWatermarkBlendsAtTheControlsPixel)
     auto grey = NewBitmap24(200, 100);
     FillBitmap(grey.get(), RGBColor(100, 100, 100));
     const QString mark = writeBmp(QStringLiteral("mark.bmp"), GradientBitmap(20, 10));
-    TForm1& f = open({writeBmp(QStringLiteral("grey.bmp"), *grey)});
+    MainWindow& f = open({writeBmp(QStringLiteral("grey.bmp"), *grey)});
     dialogs.openAnswers = {mark};
-    f.ToolBtn2->click();
-    f.Newwatermark2->trigger();
-    f.movingimage1->SetBounds(30, 40, 0, 0);
-    f.SpinEdit1->SetValue(50);
-    f.Setwatermark1->trigger();
-    const TBitmap& b = f.Image1->Picture().Bitmap();
+    f.watermarkToolChoice->click();
+    f.newWatermarkAction->trigger();
+    f.watermarkImage->SetBounds(30, 40, 0, 0);
+    f.blendPercent->SetValue(50);
+    f.setWatermarkAction->trigger();
+    const TBitmap& b = f.pictureView->Picture().Bitmap();
     const TColor m = GradientBitmap(20, 10).PixelColor(5, 3);
     EXPECT_EQ(b.PixelColor(35, 43), RGBColor((100 + GetRValue(m)) / 2, (100 + GetGValue(m)) / 2, (100 + GetBValue(m)) / 2));
     EXPECT_EQ(b.PixelColor(30, 40), RGBColor(100, 100, 100)); // the top-left colour is transparent
-    EXPECT_EQ(f.Document().Steps().UndoSteps(), 1u);
+    EXPECT_EQ(f.document().Steps().UndoSteps(), 1u);
 
-    f.movingimage1->SetBounds(30, 95, 0, 0);
-    f.Setwatermark1->trigger();
+    f.watermarkImage->SetBounds(30, 95, 0, 0);
+    f.setWatermarkAction->trigger();
     EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Graphic height smaller than watermark!")});
 }

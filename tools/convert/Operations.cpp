@@ -170,19 +170,19 @@ bool OperationParser::Parse(const QStringList& args, int& i)
         const QString way = valueOf(args, i);
         if (way != QLatin1String("left") && way != QLatin1String("right"))
             throw Exception(QStringLiteral("--rotate needs left or right, not \"%1\"").arg(way));
-        const bool right = way == QLatin1String("right");
+        const Turn turn = way == QLatin1String("right") ? Turn::Right : Turn::Left;
         const bool onlyTurns = onlyTurns_;
-        add([right](TPicture& p) { TurnPicture(p, right); }, 0);
+        add([turn](TPicture& p) { TurnPicture(p, turn); }, 0);
         onlyTurns_ = onlyTurns;
-        quarterTurns_ = (quarterTurns_ + (right ? 1 : 3)) % 4;
+        quarterTurns_ = (quarterTurns_ + (turn == Turn::Right ? 1 : 3)) % 4;
     } else if (option == QLatin1String("--sharpen")) {
         add(SharpenPicture, 0);
     } else if (option == QLatin1String("--contrast")) {
         const QString way = valueOf(args, i);
         if (way != QLatin1String("+") && way != QLatin1String("-"))
             throw Exception(QStringLiteral("--contrast needs + or -, not \"%1\"").arg(way));
-        const bool up = way == QLatin1String("+");
-        add([up](TPicture& p) { ChangeContrast(p, up); }, 0);
+        const ContrastStep step = way == QLatin1String("+") ? ContrastStep::Up : ContrastStep::Down;
+        add([step](TPicture& p) { ChangeContrast(p, step); }, 0);
     } else if (option == QLatin1String("--frame-width")) {
         frame_.width = integerOf(option, valueOf(args, i), 0);
         given(option, kFrame);

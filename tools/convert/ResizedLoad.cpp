@@ -28,7 +28,7 @@ bool LoadResizedJpeg(TPicture& picture, const QString& file, int maxDimension, P
                                 [&rows](uint8_t* top, std::ptrdiff_t stride, int count) {
                                     return rows.Read(top, stride, count);
                                 },
-                                target.Right, target.Bottom, kLanczos3Filter);
+                                target.Right, target.Bottom, ResampleFilter::Lanczos3);
         picture.SetBitmap(*resized);
         photo = std::move(info);
         return true;

@@ -83,7 +83,7 @@ PhotoInfo loadPicture(TPicture& picture, const QString& file)
     picture.LoadFromFile(file);
     const PhotoInfo photo = picture.Graphic() ? picture.Graphic()->Photo() : PhotoInfo();
     if (!picture.HasBitmap())
-        picture.TakeGraphic(GraphicToBitmap(picture.Graphic(), true));
+        picture.TakeGraphic(GraphicToBitmap(picture.Graphic()));
     return photo;
 }
 
