@@ -9,6 +9,7 @@
 
 #include "FullPictureLoad.h"
 #include "Glyphs.h"
+#include "ToolBar.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -20,18 +21,6 @@ TFont designFont(const QString& name, int height, TColor color)
     f.SetHeight(height);
     f.SetColor(color);
     return f;
-}
-
-QToolButton* speedButton(QWidget* parent, const char* name, int x, Glyph glyph, const QString& hint)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(x, 7, 25, 25);
-    b->setAutoRaise(true);
-    b->setIcon(MakeGlyph(glyph));
-    b->setFocusPolicy(Qt::NoFocus);
-    HintTracker::SetHint(b, hint);
-    return b;
 }
 
 } // namespace
@@ -130,7 +119,7 @@ void MainWindow::buildDesign()
     QPalette panelPal = toolBar->palette();
     panelPal.setColor(QPalette::Window, ColorToQColor(clBtnFace));
     toolBar->setPalette(panelPal);
-    buildPanel();
+    buildToolBar();
 
     titleEditor = new QLineEdit(client);
     titleEditor->setObjectName(QStringLiteral("titleEditor"));
@@ -172,137 +161,72 @@ void MainWindow::buildDesign()
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void MainWindow::buildPanel()
+void MainWindow::buildToolBar()
 {
-    toolBarToggle = speedButton(toolBar, "toolBarToggle", 5, Glyph::Menu, QString());
-    HintTracker::SetHint(toolBarToggle, QStringLiteral("Open and close menu bar"), false);
-    toolBarToggle->setLayoutDirection(Qt::RightToLeft);
-
-    fontButton = new QPushButton(QStringLiteral("Font"), toolBar);
-    fontButton->setObjectName(QStringLiteral("fontButton"));
-    fontButton->setGeometry(38, 7, 41, 25);
-    HintTracker::SetHint(fontButton, QStringLiteral("Select font for the text tool"));
-
-    titleColourSwatch = new TShape(toolBar);
-    titleColourSwatch->setObjectName(QStringLiteral("titleColourSwatch"));
-    titleColourSwatch->setGeometry(85, 10, 19, 19);
-    titleColourSwatch->SetBrushColor(clGray);
-    HintTracker::SetHint(titleColourSwatch, QStringLiteral("Drag cursor anywhere to select font colour or set when selecting font"));
-
-    titleToolChoice = new QRadioButton(QStringLiteral("Text"), toolBar);
-    titleToolChoice->setObjectName(QStringLiteral("titleToolChoice"));
-    titleToolChoice->setGeometry(107, 11, 45, 17);
-    titleToolChoice->setChecked(true);
-    HintTracker::SetHint(titleToolChoice, QStringLiteral("Show text tool"));
-
-    watermarkToolChoice = new QRadioButton(QStringLiteral("W'mark"), toolBar);
-    watermarkToolChoice->setObjectName(QStringLiteral("watermarkToolChoice"));
-    watermarkToolChoice->setGeometry(151, 13, 58, 13);
-    HintTracker::SetHint(watermarkToolChoice, QStringLiteral("Show watermark tool"));
-
-    blendPercent = new TSpinEdit(0, 100, 30, toolBar);
-    blendPercent->setObjectName(QStringLiteral("blendPercent"));
-    blendPercent->setGeometry(215, 8, 46, 22);
-    blendPercent->setEnabled(false);
-    HintTracker::SetHint(blendPercent, QStringLiteral("Watermark transparency"));
-
-    fitViewBox = new QCheckBox(QStringLiteral("View"), toolBar);
-    fitViewBox->setObjectName(QStringLiteral("fitViewBox"));
-    fitViewBox->setGeometry(267, 11, 47, 16);
-    fitViewBox->setChecked(true);
-    HintTracker::SetHint(fitViewBox, QStringLiteral("View the whole image in current window "));
-
-    turnLeftButton = speedButton(toolBar, "turnLeftButton", 315, Glyph::RotateLeft, QStringLiteral("Rotate image left"));
-    turnRightButton = speedButton(toolBar, "turnRightButton", 342, Glyph::RotateRight, QStringLiteral("Rotate image right"));
-    turnRightButton->setLayoutDirection(Qt::RightToLeft);
-
-    resizeButton = new QPushButton(QStringLiteral("Resize"), toolBar);
-    resizeButton->setObjectName(QStringLiteral("resizeButton"));
-    resizeButton->setGeometry(370, 7, 43, 25);
-    HintTracker::SetHint(resizeButton, QStringLiteral("Resize image to selected dimension. "));
-
-    resizeLimit = new TSpinEdit(0, 10000, 800, toolBar);
-    resizeLimit->setObjectName(QStringLiteral("resizeLimit"));
-    resizeLimit->setGeometry(417, 8, 52, 22);
-    HintTracker::SetHint(resizeLimit, QStringLiteral("Maximum resize dimension - 0(zero) will resize to current view size - "
-                                                   "Dblclick to set to zero"));
-
-    frameButton = speedButton(toolBar, "frameButton", 474, Glyph::Frame,
-                               QStringLiteral("Add a frame around image of selected frame size"));
-    frameWithBottomBandButton = speedButton(toolBar, "frameWithBottomBandButton", 501, Glyph::FrameBottom,
-                               QStringLiteral("Add a frame with an additional text space at bottom"));
-    frameWithTopBandButton = speedButton(toolBar, "frameWithTopBandButton", 528, Glyph::FrameTop,
-                               QStringLiteral("Add a frame with an additional text space at top"));
-
-    frameWidth = new TSpinEdit(1, 30, 5, toolBar);
-    frameWidth->setObjectName(QStringLiteral("frameWidth"));
-    frameWidth->setGeometry(557, 8, 43, 22);
-    HintTracker::SetHint(frameWidth, QStringLiteral("Frame width in pixels"));
-
-    frameColourSwatch = new TShape(toolBar);
-    frameColourSwatch->setObjectName(QStringLiteral("frameColourSwatch"));
-    frameColourSwatch->setGeometry(603, 10, 22, 19);
-    frameColourSwatch->SetBrushColor(clWhite);
-    HintTracker::SetHint(frameColourSwatch, QStringLiteral("Drag cursor to select frame colour"));
-
-    borderColourSwatch = new TShape(toolBar);
-    borderColourSwatch->setObjectName(QStringLiteral("borderColourSwatch"));
-    borderColourSwatch->setGeometry(624, 10, 20, 19);
-    borderColourSwatch->SetBrushColor(clGray);
-    HintTracker::SetHint(borderColourSwatch, QStringLiteral("Drag cursor to select frame border line colour"));
-
-    watchClipboardBox = new QCheckBox(QStringLiteral("CB"), toolBar);
-    watchClipboardBox->setObjectName(QStringLiteral("watchClipboardBox"));
-    watchClipboardBox->setGeometry(652, 11, 37, 17);
-    HintTracker::SetHint(watchClipboardBox, QStringLiteral("Watch clipboard for images"));
-
-    undoButton = speedButton(toolBar, "undoButton", 696, Glyph::Undo, QStringLiteral("UNDO last change"));
-    undoButton->setLayoutDirection(Qt::RightToLeft);
-
+    for (const ToolBarControl& c : ToolBarControls()) {
+        QWidget* control = MakeToolBarControl(c, toolBar);
+        if (c.kind == ToolKind::Number) {
+            auto* field = static_cast<TSpinEdit*>(control);
+            if (c.handler)
+                field->OnChange = [this, h = c.handler] { Guarded(this, [&] { (this->*h)(); }); };
+            if (c.doubleClick)
+                field->OnDblClick = [this, h = c.doubleClick] { Guarded(this, [&] { (this->*h)(); }); };
+        } else if (c.kind == ToolKind::Choice) {
+            on(static_cast<QRadioButton*>(control), &QRadioButton::toggled, c.handler);
+        } else if (c.handler) {
+            on(static_cast<QAbstractButton*>(control), &QAbstractButton::clicked, c.handler);
+        }
+    }
+    auto find = [this]<typename T>(T*& member, const char* name) {
+        member = toolBar->findChild<T*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    };
+    find(toolBarToggle, "toolBarToggle");
+    find(fontButton, "fontButton");
+    find(titleColourSwatch, "titleColourSwatch");
+    find(titleToolChoice, "titleToolChoice");
+    find(watermarkToolChoice, "watermarkToolChoice");
+    find(blendPercent, "blendPercent");
+    find(fitViewBox, "fitViewBox");
+    find(turnLeftButton, "turnLeftButton");
+    find(turnRightButton, "turnRightButton");
+    find(resizeButton, "resizeButton");
+    find(resizeLimit, "resizeLimit");
+    find(frameButton, "frameButton");
+    find(frameWithBottomBandButton, "frameWithBottomBandButton");
+    find(frameWithTopBandButton, "frameWithTopBandButton");
+    find(frameWidth, "frameWidth");
+    find(frameColourSwatch, "frameColourSwatch");
+    find(borderColourSwatch, "borderColourSwatch");
+    find(watchClipboardBox, "watchClipboardBox");
+    find(undoButton, "undoButton");
 }
 
 void MainWindow::connectHandlers()
 {
-    on(fitViewBox, &QCheckBox::clicked, &MainWindow::fitViewChanged);
-    on(undoButton, &QToolButton::clicked, &MainWindow::undo);
-    on(toolBarToggle, &QToolButton::clicked, &MainWindow::toggleToolBar);
-    on(watchClipboardBox, &QCheckBox::clicked, &MainWindow::watchClipboardChanged);
-    on(turnRightButton, &QToolButton::clicked, &MainWindow::turnRight);
-    on(turnLeftButton, &QToolButton::clicked, &MainWindow::turnLeft);
-    on(resizeButton, &QPushButton::clicked, &MainWindow::resizePicture);
-    on(frameButton, &QToolButton::clicked, &MainWindow::addFrame);
-    on(frameWithBottomBandButton, &QToolButton::clicked, &MainWindow::addFrameWithBottomBand);
-    on(frameWithTopBandButton, &QToolButton::clicked, &MainWindow::addFrameWithTopBand);
     on(sharpenAction, &QAction::triggered, &MainWindow::sharpen);
     on(contrastUpAction, &QAction::triggered, &MainWindow::raiseContrast);
     on(contrastDownAction, &QAction::triggered, &MainWindow::lowerContrast);
-    resizeLimit->OnDblClick = [this] { Guarded(this, [&] { clearResizeLimit(); }); };
-    on(titleToolChoice, &QRadioButton::toggled, &MainWindow::showChosenTool);
-    on(watermarkToolChoice, &QRadioButton::toggled, &MainWindow::showChosenTool);
-    on(fontButton, &QPushButton::clicked, &MainWindow::chooseFont);
-    on(setTitleAction, &QAction::triggered, &MainWindow::setTitleIntoPicture);
-    on(editTitleAction, &QAction::triggered, &MainWindow::editTitle);
-    on(createWatermarkAction, &QAction::triggered, &MainWindow::createTextWatermark);
-    on(newWatermarkAction, &QAction::triggered, &MainWindow::chooseWatermarkFile);
-    on(reloadWatermarkAction, &QAction::triggered, &MainWindow::reloadWatermark);
-    on(setWatermarkAction, &QAction::triggered, &MainWindow::setWatermarkIntoPicture);
-    for (TShape* shape : {titleColourSwatch, frameColourSwatch, borderColourSwatch}) {
-        shape->setMouseTracking(true);
-        shape->OnMouseDown = [this](QWidget* w, QMouseEvent* e) { Guarded(this, [&] { swatchMouseDown(w, e); }); };
-        shape->OnMouseMove = [this](QWidget* w, QMouseEvent* e) { Guarded(this, [&] { swatchMouseMove(w, e); }); };
-        shape->OnMouseUp = [this](QWidget* w, QMouseEvent* e) { Guarded(this, [&] { swatchMouseUp(w, e); }); };
-    }
-    blendPercent->OnChange = [this] { Guarded(this, [&] { blendPercentChanged(); }); };
-    frameWidth->OnChange = [this] { Guarded(this, [&] { blendPercentChanged(); }); };
+    auto onItem = [this](QAction* item, auto tool, auto handler) {
+        connect(item, &QAction::triggered, this, [this, tool, handler] { Guarded(this, [&] { ((this->*tool).*handler)(); }); });
+    };
+    onItem(setTitleAction, &MainWindow::titleTool_, &TitleTool::setIntoPicture);
+    onItem(editTitleAction, &MainWindow::titleTool_, &TitleTool::edit);
+    onItem(createWatermarkAction, &MainWindow::watermarkTool_, &WatermarkTool::createFromTitle);
+    onItem(newWatermarkAction, &MainWindow::watermarkTool_, &WatermarkTool::chooseFile);
+    onItem(reloadWatermarkAction, &MainWindow::watermarkTool_, &WatermarkTool::reload);
+    onItem(setWatermarkAction, &MainWindow::watermarkTool_, &WatermarkTool::setIntoPicture);
+    colourPicker_.attach(titleColourSwatch, [this] { titleTool_.takeSwatchColour(); });
+    colourPicker_.attach(frameColourSwatch);
+    colourPicker_.attach(borderColourSwatch);
     titleLabel->OnDblClick = [this](QWidget*) { Guarded(this, [&] { editTitleAction->trigger(); }); };
-    titleLabel->OnContextPopup = [this](QWidget* w, const QPoint& at) { showPopup(w, at); };
-    watermarkImage->OnContextPopup = [this](QWidget* w, const QPoint& at) { showPopup(w, at); };
+    titleLabel->OnContextPopup = [this](QWidget*, const QPoint& at) { showPopup(MenuGroup::Title, at); };
+    watermarkImage->OnContextPopup = [this](QWidget*, const QPoint& at) { showPopup(MenuGroup::Watermark, at); };
 }
 
-QAction* MainWindow::addItem(const QString& caption, int tag, void (MainWindow::*handler)())
+QAction* MainWindow::addItem(const QString& caption, MenuGroup group, void (MainWindow::*handler)())
 {
     auto* action = contextMenu->addAction(caption);
-    action->setData(tag);
+    action->setData(int(group));
     action->setShortcutContext(Qt::WidgetShortcut);
     if (handler)
         on(action, &QAction::triggered, handler);
@@ -313,26 +237,26 @@ void MainWindow::buildMenu()
 {
     contextMenu = new QMenu(this);
     contextMenu->setObjectName(QStringLiteral("contextMenu"));
-    newImageAction = addItem(QStringLiteral("New image"), 1, &MainWindow::openImage);
-    reloadImageAction = addItem(QStringLiteral("Reload image"), 1, &MainWindow::reloadImage);
-    copyAction = addItem(QStringLiteral("Copy"), 1, &MainWindow::copyPicture);
+    newImageAction = addItem(QStringLiteral("New image"), MenuGroup::Picture, &MainWindow::openImage);
+    reloadImageAction = addItem(QStringLiteral("Reload image"), MenuGroup::Picture, &MainWindow::reloadImage);
+    copyAction = addItem(QStringLiteral("Copy"), MenuGroup::Picture, &MainWindow::copyPicture);
     copyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    pasteAction = addItem(QStringLiteral("Paste"), 1, &MainWindow::pastePicture);
+    pasteAction = addItem(QStringLiteral("Paste"), MenuGroup::Picture, &MainWindow::pastePicture);
     pasteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    saveAction = addItem(QStringLiteral("Save"), 1, &MainWindow::save);
+    saveAction = addItem(QStringLiteral("Save"), MenuGroup::Picture, &MainWindow::save);
     saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    setTitleAction = addItem(QStringLiteral("Set text"), 2, nullptr);
-    editTitleAction = addItem(QStringLiteral("Edit text"), 2, nullptr);
-    createWatermarkAction = addItem(QStringLiteral("Create watermark"), 2, nullptr);
-    setWatermarkAction = addItem(QStringLiteral("Set watermark"), 3, nullptr);
-    newWatermarkAction = addItem(QStringLiteral("New watermark"), 3, nullptr);
-    undoAction = addItem(QStringLiteral("UNDO"), 1, &MainWindow::undo);
-    redoAction = addItem(QStringLiteral("Redo"), 1, &MainWindow::redo);
-    titleFrameAction = addItem(QStringLiteral("Add frame"), 2, nullptr);
+    setTitleAction = addItem(QStringLiteral("Set text"), MenuGroup::Title, nullptr);
+    editTitleAction = addItem(QStringLiteral("Edit text"), MenuGroup::Title, nullptr);
+    createWatermarkAction = addItem(QStringLiteral("Create watermark"), MenuGroup::Title, nullptr);
+    setWatermarkAction = addItem(QStringLiteral("Set watermark"), MenuGroup::Watermark, nullptr);
+    newWatermarkAction = addItem(QStringLiteral("New watermark"), MenuGroup::Watermark, nullptr);
+    undoAction = addItem(QStringLiteral("UNDO"), MenuGroup::Picture, &MainWindow::undo);
+    redoAction = addItem(QStringLiteral("Redo"), MenuGroup::Picture, &MainWindow::redo);
+    titleFrameAction = addItem(QStringLiteral("Add frame"), MenuGroup::Title, nullptr);
     titleFrameAction->setCheckable(true);
-    normalTextAction = addItem(QStringLiteral("Normal text"), 2, nullptr);
-    raisedTextAction = addItem(QStringLiteral("Raised text"), 2, nullptr);
-    sunkenTextAction = addItem(QStringLiteral("Sunken text"), 2, nullptr);
+    normalTextAction = addItem(QStringLiteral("Normal text"), MenuGroup::Title, nullptr);
+    raisedTextAction = addItem(QStringLiteral("Raised text"), MenuGroup::Title, nullptr);
+    sunkenTextAction = addItem(QStringLiteral("Sunken text"), MenuGroup::Title, nullptr);
     // A radio group whose checked item can be unchecked again.
     lookGroup = new QActionGroup(this);
     lookGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
@@ -341,10 +265,10 @@ void MainWindow::buildMenu()
         lookGroup->addAction(a);
     }
     normalTextAction->setChecked(true);
-    sharpenAction = addItem(QStringLiteral("Sharpen image"), 1, nullptr);
-    contrastUpAction = addItem(QStringLiteral("Contrast +"), 1, nullptr);
-    contrastDownAction = addItem(QStringLiteral("Contrast -"), 1, nullptr);
-    reloadWatermarkAction = addItem(QStringLiteral("Reload watermark"), 3, nullptr);
+    sharpenAction = addItem(QStringLiteral("Sharpen image"), MenuGroup::Picture, nullptr);
+    contrastUpAction = addItem(QStringLiteral("Contrast +"), MenuGroup::Picture, nullptr);
+    contrastDownAction = addItem(QStringLiteral("Contrast -"), MenuGroup::Picture, nullptr);
+    reloadWatermarkAction = addItem(QStringLiteral("Reload watermark"), MenuGroup::Watermark, nullptr);
 }
 
 void MainWindow::setCaption(const QString& caption) { setWindowTitle(caption); }
@@ -353,7 +277,6 @@ void MainWindow::start(const QStringList& arguments)
 {
     pictureView->Picture().OnChange = [this] { pictureChanged(this); };
     document_->OnChange = [this] { updateView(); };
-    blend_ = 30;
     hints->OnHint = [this] { showHint(); };
     toolBar->resize(toolBar->width(), 38);
     toolBar->resize(35, 38);
@@ -427,47 +350,49 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         wheelRemainder_ += wheel->angleDelta().y();
         Guarded(this, [&] {
             for (; wheelRemainder_ <= -120; wheelRemainder_ += 120)
-                wheelDown();
+                wheelStep(-1);
             for (; wheelRemainder_ >= 120; wheelRemainder_ -= 120)
-                wheelUp();
+                wheelStep(1);
         });
         return true;
     }
     if (watched == titleEditor) {
         if (event->type() == QEvent::KeyPress)
-            Guarded(this, [&] { titleEditorKey(static_cast<QKeyEvent*>(event)->key()); });
+            Guarded(this, [&] { titleTool_.editorKey(static_cast<QKeyEvent*>(event)->key()); });
         else if (event->type() == QEvent::MouseButtonDblClick)
-            Guarded(this, [&] { editTitle(); });
+            Guarded(this, [&] { titleTool_.edit(); });
         else if (event->type() == QEvent::FocusOut && titleEditor->isVisible()) {
             // Tabbing away commits, as a click elsewhere does.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
-                Guarded(this, [&] { editTitle(); });
+                Guarded(this, [&] { titleTool_.edit(); });
         }
         return false;
     }
     if (event->type() == QEvent::MouseButtonPress && titleEditor->isVisible() && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this && watched != titleEditor &&
         !titleEditor->isAncestorOf(static_cast<QWidget*>(watched)))
-        Guarded(this, [&] { editTitle(); }); // a click elsewhere commits the title being edited
+        Guarded(this, [&] { titleTool_.edit(); }); // a click elsewhere commits the title being edited
     if (watched == pictureView) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* m = static_cast<QMouseEvent*>(event);
             const QPoint p = m->position().toPoint();
-            Guarded(this, [&] { pictureMouseDown(m->button(), m->modifiers(), p.x(), p.y()); });
+            downX_ = p.x();
+            downY_ = p.y();
+            Guarded(this, [&] { cropTool_.press(m->button(), m->modifiers(), p.x(), p.y()); });
             return false;
         }
         case QEvent::MouseMove: {
             auto* m = static_cast<QMouseEvent*>(event);
             const QPoint p = m->position().toPoint();
-            Guarded(this, [&] { pictureMouseMove(m->modifiers(), p.x(), p.y()); });
+            Guarded(this, [&] { cropTool_.move(m->modifiers(), p.x(), p.y()); });
             return false;
         }
         case QEvent::MouseButtonRelease: {
             auto* m = static_cast<QMouseEvent*>(event);
             const QPoint p = m->position().toPoint();
-            Guarded(this, [&] { pictureMouseUp(m->button(), m->modifiers(), p.x(), p.y()); });
+            Guarded(this, [&] { cropTool_.release(m->button(), m->modifiers(), p.x(), p.y()); });
             return false;
         }
         case QEvent::MouseButtonDblClick: {
@@ -479,7 +404,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             return false;
         }
         case QEvent::ContextMenu:
-            showPopup(pictureView, static_cast<QContextMenuEvent*>(event)->globalPos());
+            showPopup(MenuGroup::Picture, static_cast<QContextMenuEvent*>(event)->globalPos());
             return true;
         default:
             break;

@@ -1,17 +1,17 @@
-// MainWindow: the one main window. It owns every control, the document (the
-// working picture, shown by pictureView, with its source and history: see
-// PictureDocument.h) and the watermark in watermarkImage. Its handlers carry
-// the program's commands and are split over several files by concern:
+// MainWindow: the one main window. It owns every control, the document
+// (the working picture, shown by pictureView, with its source and history:
+// see PictureDocument.h) and the tools. The tool bar is built from one
+// table (ToolBar.h); the tools are classes of their own: TitleTool,
+// WatermarkTool, CropTool, ColourPicker. The window's own handlers are
+// split over several files by concern:
 //   MainWindow.cpp          design, start-up, close, keys, hints
 //   MainWindowDocument.cpp  loading, undo and redo, saving, clipboard
 //   MainWindowCommands.cpp  the picture commands (turns, resize, sharpen,
-//                       contrast, frames), through imaging/Commands
-//   MainWindowTools.cpp     tool modes, the context menu, the title tool
-//   MainWindowWatermark.cpp the watermark tool
-//   MainWindowColours.cpp   colour picking from the screen
+//                           contrast, frames), through imaging/Commands
+//   MainWindowTools.cpp     tool modes, the context menu, the wheel
 //   MainWindowView.cpp      the fitted view and scrolling
-//   MainWindowCrop.cpp      selection and crop
-//   MainWindowSettings.cpp  the settings file (SettingsFiles.h says where)
+//   MainWindowSettings.cpp  the settings file (Settings.h has its keys,
+//                           SettingsFiles.h says where it is)
 // BusyFeedback.h gives the busy cursor and status line of long work;
 // FullPictureLoad.h reads an opened picture aside while its preview shows.
 #pragma once
@@ -28,30 +28,29 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "ColourPicker.h"
+#include "CropTool.h"
 #include "FullPictureLoad.h"
 #include "PictureDocument.h"
 #include "SettingsFiles.h"
-#include "widgets/ClipNote.h"
+#include "TitleTool.h"
+#include "WatermarkTool.h"
 #include "imaging/Commands.h"
-#include "widgets/FileDrop.h"
-#include "widgets/PictureView.h"
 #include "imaging/Titles.h"
-#include "widgets/MovingLabel.h"
-#include "widgets/MovingImage.h"
 #include "platform/PhotoInfo.h"
 #include "platform/ui/HintTracker.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollingForm.h"
 #include "platform/ui/Shape.h"
 #include "platform/ui/SpinEdit.h"
+#include "widgets/ClipNote.h"
+#include "widgets/FileDrop.h"
+#include "widgets/MovingImage.h"
+#include "widgets/MovingLabel.h"
+#include "widgets/PictureView.h"
 
-class FocusOverlay;
-
-
-// Maps a rectangle of the window's client area to picture pixels, undoing
-// the view's shrinking and adding the scroll positions. A view of zero size
-// gives (0, 0, 0, 0).
-TRect ViewToImageRect(const TRect& rect, const TPictureView& view, int horzPosition, int vertPosition);
+// The groups of the picture's menu: each shows over its own control.
+enum class MenuGroup { Picture = 1, Title = 2, Watermark = 3 };
 
 class MainWindow : public TScrollingForm {
 public:
@@ -67,7 +66,7 @@ public:
     TLabel* statusLine;
     QFrame* toolBar = nullptr;
     QLineEdit* titleEditor;
-    // --- controls on toolBar
+    // --- controls on toolBar (ToolBar.h: one table)
     QToolButton* toolBarToggle;
     QPushButton* fontButton;
     TShape* titleColourSwatch;
@@ -120,11 +119,14 @@ public:
     // --- state shared with the tests
     QString imageFile() const { return document_->Source(); }
     PictureDocument& document() { return *document_; }
-    int blend() const { return blend_; }
+    int blend() const { return watermarkTool_.blend(); }
     bool isShownFullSize() const;
     // isShownFullSize, or false after saying why the command cannot run.
     bool checkShownFullSize();
-    bool picking() const { return picking_; }
+    bool picking() const { return colourPicker_.picking(); }
+    TitleTool& titleTool() { return titleTool_; }
+    WatermarkTool& watermarkTool() { return watermarkTool_; }
+    CropTool& cropTool() { return cropTool_; }
     // Opens a picture file into the window. A large JPEG in the fitted view
     // is shown at once from a reduced decode while the whole picture is read
     // in a worker and swapped in when it is there.
@@ -174,27 +176,13 @@ public:
     void addFrame();
     void addFrameWithBottomBand();
     void addFrameWithTopBand();
-    // tool modes and the title tool
-    void prepareContextMenu(QWidget* popupComponent);
+    // tool modes (the tools themselves: titleTool() and the others)
+    // Shows the items of one group of the picture's menu.
+    void prepareContextMenu(MenuGroup group);
     void showChosenTool();
     void toggleToolBar();
-    void wheelDown();
-    void wheelUp();
-    void setTitleIntoPicture();
-    void editTitle();
-    void titleEditorKey(int key);
-    // Closes the title editor without taking its text.
-    void cancelTitleEdit();
-    void chooseFont();
-    void blendPercentChanged();
-    // watermarks and colour picking
-    void createTextWatermark();
-    void chooseWatermarkFile();
-    void reloadWatermark();
-    void setWatermarkIntoPicture();
-    void swatchMouseDown(QWidget* sender, QMouseEvent* event);
-    void swatchMouseMove(QWidget* sender, QMouseEvent* event);
-    void swatchMouseUp(QWidget* sender, QMouseEvent* event);
+    void chooseFont() { titleTool_.chooseFont(); }
+    void blendPercentChanged() { watermarkTool_.blendPercentChanged(); }
     // settings
     void loadSettings();
     void saveSettings();
@@ -204,10 +192,8 @@ public:
     static inline SettingsFiles settingsOverride;
     // Tests make the whole read behind a preview fail (none: the usual read).
     static inline PictureFileReader fullReadOverride;
-    // selection and crop
-    void pictureMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-    void pictureMouseMove(Qt::KeyboardModifiers shift, int x, int y);
-    void pictureMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    // A double click on the picture: the title label, or the watermark,
+    // to where it was clicked.
     void pictureDoubleClick();
 
 protected:
@@ -219,11 +205,10 @@ protected:
 private:
     void buildDesign();
     void connectHandlers();
-    void showPopup(QWidget* component, const QPoint& globalPos);
+    void showPopup(MenuGroup group, const QPoint& globalPos);
     // Saves the picture: at once under the next numbered name beside its
     // source when quick, else through the save dialog.
     void savePicture(bool quick);
-    void drawFocusRect(const TRect& rect);
     // A quarter turn of the working picture.
     void turn(Turn direction);
     // Snapshot, command on the working picture, repaint; nothing without
@@ -234,14 +219,11 @@ private:
     bool largePicture() const;
     // The frame and title settings as the controls show them.
     FrameSettings frameSettings() const;
-    TitleSettings titleSettings() const;
     // One notch of the wheel: the font size or the blend percent.
     void wheelStep(int delta);
-    // The look the menu's radio items choose.
-    TitleLook look() const;
-    void buildPanel();
+    void buildToolBar();
     void buildMenu();
-    QAction* addItem(const QString& caption, int tag, void (MainWindow::*handler)());
+    QAction* addItem(const QString& caption, MenuGroup group, void (MainWindow::*handler)());
     void setCaption(const QString& caption);
     // Shows the preview of a large JPEG and starts reading the whole; false
     // when the file is not one to preview (it is then read as before).
@@ -258,18 +240,16 @@ private:
     // Connects a control's signal to a handler run inside the error guard.
     template <typename Sender, typename Signal> void on(Sender* sender, Signal signal, void (MainWindow::*handler)());
 
+    // Where the picture was last pressed.
     int downX_ = 0;
     int downY_ = 0;
-    int blend_ = 0;
     std::unique_ptr<PictureDocument> document_;
+    TitleTool titleTool_{*this};
+    WatermarkTool watermarkTool_{*this};
+    CropTool cropTool_{*this};
+    ColourPicker colourPicker_{this};
     // The history's budget in MiB (the HistoryMB setting).
     int historyMB_ = kDefaultHistoryMB;
-    bool picking_ = false;
-    FocusOverlay* overlay_ = nullptr;
-    // The selection drag.
-    bool selecting_ = false;
-    TPoint selectOrigin_;
-    TRect selectRect_;
     int wheelRemainder_ = 0;
     // While a preview is shown: the whole picture's read and its size.
     std::unique_ptr<FullPictureLoad> fullLoad_;

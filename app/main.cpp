@@ -7,6 +7,7 @@
 #include <QIcon>
 
 #include "MainWindow.h"
+#include "ToolBar.h"
 
 namespace {
 
@@ -44,6 +45,12 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             printHelp();
+            return 0;
+        }
+        // Not in the help: where the tool bar's controls sit, for tests
+        // that click them in a real window.
+        if (!std::strcmp(argv[i], "--tool-bar-layout")) {
+            PrintToolBarLayout();
             return 0;
         }
         if (!std::strcmp(argv[i], "--version")) {

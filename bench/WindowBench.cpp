@@ -74,25 +74,25 @@ const std::vector<Command>& commands()
          [](MainWindow& f, TPicture& p) { FramePicture(p, FrameKind::BandAtBottom, frameOf(f)); }},
         {"frameTop", true, [](MainWindow& f) { f.addFrameWithTopBand(); },
          [](MainWindow& f, TPicture& p) { FramePicture(p, FrameKind::BandAtTop, frameOf(f)); }},
-        {"title", false, [](MainWindow& f) { f.setTitleIntoPicture(); },
+        {"title", false, [](MainWindow& f) { f.titleTool().setIntoPicture(); },
          [](MainWindow& f, TPicture& p) {
              DrawTitleOn(p, f.titleLabel->Caption(), titleOf(f), TPoint{f.titleLabel->x(), f.titleLabel->y()},
                          f.titleLabel->size());
          }},
-        {"watermark", false, [](MainWindow& f) { f.setWatermarkIntoPicture(); },
+        {"watermark", false, [](MainWindow& f) { f.watermarkTool().setIntoPicture(); },
          [](MainWindow& f, TPicture& p) {
              BlendWatermarkOn(p, *f.watermarkImage->Picture().Graphic(),
                               TPoint{f.watermarkImage->x(), f.watermarkImage->y()}, f.blend());
          }},
         {"crop", true,
          [](MainWindow& f) {
-             f.pictureMouseDown(Qt::LeftButton, Qt::ShiftModifier, kCropDrag.Left, kCropDrag.Top);
-             f.pictureMouseMove(Qt::ShiftModifier, kCropDrag.Right, kCropDrag.Bottom);
-             f.pictureMouseUp(Qt::LeftButton, Qt::ShiftModifier, kCropDrag.Right, kCropDrag.Bottom);
+             f.cropTool().press(Qt::LeftButton, Qt::ShiftModifier, kCropDrag.Left, kCropDrag.Top);
+             f.cropTool().move(Qt::ShiftModifier, kCropDrag.Right, kCropDrag.Bottom);
+             f.cropTool().release(Qt::LeftButton, Qt::ShiftModifier, kCropDrag.Right, kCropDrag.Bottom);
          },
          [](MainWindow& f, TPicture& p) { CropPicture(p, ViewToImageRect(kCropDrag, *f.pictureView, 0, 0)); }},
         // Taken back after a contrast change.
-        {"undo", true, [](MainWindow& f) { f.undo(); }, [](MainWindow& f, TPicture& p) { p.SetBitmap(BenchPhoto()); }},
+        {"undo", true, [](MainWindow& f) { f.undo(); }, [](MainWindow&, TPicture& p) { p.SetBitmap(BenchPhoto()); }},
     };
     return list;
 }
@@ -112,7 +112,7 @@ public:
         form_->raisedTextAction->setChecked(true);
         form_->titleFrameAction->setChecked(true);
         form_->blendPercent->SetValue(40);
-        form_->createTextWatermark();
+        form_->watermarkTool().createFromTitle();
         form_->watermarkImage->SetBounds(200, 200, form_->watermarkImage->width(), form_->watermarkImage->height());
         form_->titleLabel->move(120, 300);
         if (!fitted) {

@@ -1,6 +1,7 @@
 #include <QEnterEvent>
 
 #include "WindowFixture.h"
+#include "app/ToolBar.h"
 #include "platform/codecs/Writers.h"
 
 using Window = WindowTest;
@@ -34,18 +35,14 @@ TEST_F(Window, StartsEmptyWithTheToolBarFolded)
     EXPECT_TRUE(f.normalTextAction->isChecked());
     EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
 
-    struct Place { QWidget* w; QRect r; };
-    for (const Place& p : {Place{f.toolBarToggle, {5, 7, 25, 25}}, Place{f.fontButton, {38, 7, 41, 25}},
-                           Place{f.titleColourSwatch, {85, 10, 19, 19}}, Place{f.titleToolChoice, {107, 11, 45, 17}},
-                           Place{f.watermarkToolChoice, {151, 13, 58, 13}}, Place{f.blendPercent, {215, 8, 46, 22}},
-                           Place{f.fitViewBox, {267, 11, 47, 16}}, Place{f.turnLeftButton, {315, 7, 25, 25}},
-                           Place{f.turnRightButton, {342, 7, 25, 25}}, Place{f.resizeButton, {370, 7, 43, 25}},
-                           Place{f.resizeLimit, {417, 8, 52, 22}}, Place{f.frameButton, {474, 7, 25, 25}},
-                           Place{f.frameWithBottomBandButton, {501, 7, 25, 25}}, Place{f.frameWithTopBandButton, {528, 7, 25, 25}},
-                           Place{f.frameWidth, {557, 8, 43, 22}}, Place{f.frameColourSwatch, {603, 10, 22, 19}},
-                           Place{f.borderColourSwatch, {624, 10, 20, 19}}, Place{f.watchClipboardBox, {652, 11, 37, 17}},
-                           Place{f.undoButton, {696, 7, 25, 25}}})
-        EXPECT_EQ(p.w->geometry(), p.r) << p.w->objectName().toStdString();
+    // Every control of the tool bar's table, where the table puts it.
+    for (const ToolBarControl& c : ToolBarControls()) {
+        const QWidget* w = f.toolBar->findChild<QWidget*>(QLatin1String(c.name));
+        ASSERT_TRUE(w) << c.name;
+        EXPECT_EQ(w->geometry(), c.place) << c.name;
+    }
+    EXPECT_EQ(ToolBarControls().size(), 19u);
+    EXPECT_EQ(f.turnRightButton, f.toolBar->findChild<QWidget*>(QStringLiteral("turnRightButton")));
 
     QStringList captions;
     for (QAction* a : f.contextMenu->actions())

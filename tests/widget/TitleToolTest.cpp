@@ -8,9 +8,9 @@
 
 namespace {
 
-QStringList visibleItems(MainWindow& f, QWidget* on)
+QStringList visibleItems(MainWindow& f, MenuGroup group)
 {
-    f.prepareContextMenu(on);
+    f.prepareContextMenu(group);
     QStringList out;
     for (QAction* a : f.contextMenu->actions())
         if (a->isVisible())
@@ -37,7 +37,7 @@ int differing(const TBitmap& a, const TBitmap& b)
 
 } // namespace
 
-class TitleTool : public WindowTest {
+class TitleToolTest : public WindowTest {
 protected:
     // A window holding a white picture of the given size.
     MainWindow& withPicture(int w, int h, bool fit = true)
@@ -51,7 +51,7 @@ protected:
     TBitmap picture() { return form->pictureView->Picture().Bitmap(); }
 };
 
-TEST_F(TitleTool, DraggingKeepsTheGrabPointUnderTheMouse)
+TEST_F(TitleToolTest, DraggingKeepsTheGrabPointUnderTheMouse)
 {
     MainWindow& f = open();
     TMovingLabel* label = f.titleLabel;
@@ -94,18 +94,18 @@ TEST_F(TitleTool, DraggingKeepsTheGrabPointUnderTheMouse)
     EXPECT_EQ(label->pos(), start + QPoint(20, 20));
 }
 
-TEST_F(TitleTool, MenuShowsTheItemsOfTheObjectClicked)
+TEST_F(TitleToolTest, MenuShowsTheItemsOfTheObjectClicked)
 {
     MainWindow& f = open();
-    EXPECT_EQ(visibleItems(f, f.pictureView).join(QLatin1Char(',')),
+    EXPECT_EQ(visibleItems(f, MenuGroup::Picture).join(QLatin1Char(',')),
               QStringLiteral("New image,Reload image,Copy,Paste,Save,UNDO,Redo,Sharpen image,Contrast +,Contrast -"));
-    EXPECT_EQ(visibleItems(f, f.titleLabel).join(QLatin1Char(',')),
+    EXPECT_EQ(visibleItems(f, MenuGroup::Title).join(QLatin1Char(',')),
               QStringLiteral("Set text,Edit text,Create watermark,Add frame,Normal text,Raised text,Sunken text"));
-    EXPECT_EQ(visibleItems(f, f.watermarkImage).join(QLatin1Char(',')),
+    EXPECT_EQ(visibleItems(f, MenuGroup::Watermark).join(QLatin1Char(',')),
               QStringLiteral("Set watermark,New watermark,Reload watermark"));
 }
 
-TEST_F(TitleTool, ToolSwitchWheelAndFolding)
+TEST_F(TitleToolTest, ToolSwitchWheelAndFolding)
 {
     MainWindow& f = open();
     f.watermarkToolChoice->click();
@@ -131,7 +131,7 @@ TEST_F(TitleTool, ToolSwitchWheelAndFolding)
     EXPECT_EQ(f.toolBar->width(), 35);
 }
 
-TEST_F(TitleTool, LooksCanAllBeUnchecked)
+TEST_F(TitleToolTest, LooksCanAllBeUnchecked)
 {
     MainWindow& f = open();
     f.raisedTextAction->trigger();
@@ -141,7 +141,7 @@ TEST_F(TitleTool, LooksCanAllBeUnchecked)
     EXPECT_FALSE(f.raisedTextAction->isChecked() || f.normalTextAction->isChecked() || f.sunkenTextAction->isChecked());
 }
 
-TEST_F(TitleTool, SetTextDrawsAtTheLabelsPixelInEachLook)
+TEST_F(TitleToolTest, SetTextDrawsAtTheLabelsPixelInEachLook)
 {
     struct Case { const char* look; int dark, light; bool scrolled; };
     for (const Case& c : {Case{"normal", 0, 0, false}, Case{"normal", 0, 0, true}, Case{"raised", 1, -1, false},
@@ -177,7 +177,7 @@ TEST_F(TitleTool, SetTextDrawsAtTheLabelsPixelInEachLook)
     }
 }
 
-TEST_F(TitleTool, AddFrameDrawsARoundedRectangleAroundTheTitle)
+TEST_F(TitleToolTest, AddFrameDrawsARoundedRectangleAroundTheTitle)
 {
     MainWindow& f = withPicture(600, 400);
     f.titleLabel->SetCaption(QString());
@@ -198,7 +198,7 @@ TEST_F(TitleTool, AddFrameDrawsARoundedRectangleAroundTheTitle)
     EXPECT_EQ(b.PixelColor(94, 50), clWhite);
 }
 
-TEST_F(TitleTool, SetTextNeedsThePictureAtFullSize)
+TEST_F(TitleToolTest, SetTextNeedsThePictureAtFullSize)
 {
     MainWindow& f = withPicture(1600, 1200);
     f.setTitleAction->trigger();
@@ -208,7 +208,7 @@ TEST_F(TitleTool, SetTextNeedsThePictureAtFullSize)
     EXPECT_EQ(differing(picture(), *NewBitmap24(1600, 1200)), 0);
 }
 
-TEST_F(TitleTool, EditorCommitsTrimmedTextWithOneBlank)
+TEST_F(TitleToolTest, EditorCommitsTrimmedTextWithOneBlank)
 {
     MainWindow& f = open();
     QTest::mouseDClick(f.titleLabel, Qt::LeftButton);
@@ -228,7 +228,7 @@ TEST_F(TitleTool, EditorCommitsTrimmedTextWithOneBlank)
 
 // The editor takes the keys, in the title's font and colour; Escape leaves
 // the title as it was, a click elsewhere keeps the new text.
-TEST_F(TitleTool, EditorTakesTheKeyboard)
+TEST_F(TitleToolTest, EditorTakesTheKeyboard)
 {
     MainWindow& f = open();
     QApplication::setActiveWindow(&f);
@@ -251,7 +251,7 @@ TEST_F(TitleTool, EditorTakesTheKeyboard)
     EXPECT_EQ(f.titleLabel->Caption(), QStringLiteral("Alps "));
 }
 
-TEST_F(TitleTool, FontDialogSetsTheTitleFontAndSwatch)
+TEST_F(TitleToolTest, FontDialogSetsTheTitleFontAndSwatch)
 {
     MainWindow& f = open();
     TFont chosen = f.titleLabel->Font();
@@ -266,7 +266,7 @@ TEST_F(TitleTool, FontDialogSetsTheTitleFontAndSwatch)
     EXPECT_EQ(f.titleColourSwatch->BrushColor(), clRed);
 }
 
-class Crop : public TitleTool {
+class Crop : public TitleToolTest {
 protected:
     void drag(QPoint from, QPoint to, Qt::KeyboardModifiers release = Qt::AltModifier)
     {

@@ -14,7 +14,7 @@ echo "caption at once: $(title)"
 shot first-paint
 
 unfold_toolbar
-click_tool 354
+click_tool turnRightButton
 wait_title_like 'Size: 4000 x 6000 \[*\]'
 echo "after the turn: $(title)"
 sleep 0.3

@@ -35,7 +35,7 @@ xclip -selection clipboard -o -t image/png >"$work/out.png"
 
 # Watching: a picture put on the clipboard arrives without a key.
 unfold_toolbar
-click_tool 660
+click_tool watchClipboardBox
 clip image/png <"$work/green.png"
 wait_title 'Size: 120 x 80 [120 x 80]'
 echo "clipboard exchange works"

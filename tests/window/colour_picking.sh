@@ -11,7 +11,7 @@ sleep 1.5
 start_mervane "$1"
 unfold_toolbar
 # Shape5 lies at (85, 10) on the tool bar, 19 x 19.
-move 94 $((panel_y + 19))
+move "$(tool_x titleColourSwatch)" $((panel_y + 19))
 xdotool mousedown 1
 sleep 0.2
 xdotool mousemove 1050 750
@@ -21,7 +21,7 @@ sleep 0.2
 xdotool mouseup 1
 sleep 0.5
 shot picked
-swatch=$(colour_at "$work/picked.png" $((cx + 94)) $((cy + panel_y + 19)))
+swatch=$(colour_at "$work/picked.png" $((cx + $(tool_x titleColourSwatch))) $((cy + panel_y + 19)))
 echo "swatch: $swatch"
 [ "$swatch" = "255,0,0" ] || fail "the swatch did not take the red"
 # The title label (at 36, 17) is drawn in the picked colour.

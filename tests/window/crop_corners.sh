@@ -45,11 +45,11 @@ click_client 100 100 3
 xdotool key Down Down Down Down Down Down Return
 wait_title 'Size: 600 x 400 [600 x 400]'
 unfold_toolbar
-click_tool 513 # a frame with a band at the bottom
+click_tool frameWithBottomBandButton
 wait_title_like 'Size: 600 x 4[1-9][0-9] \[*\]'
 framed=$(title)
 drag_up_left early
 wait_title "$framed"
-click_tool 708 # undo: the frame, the step before the abandoned crop
+click_tool undoButton # the frame, the step before the abandoned crop
 wait_title 'Size: 600 x 400 [600 x 400]'
 echo "the reversed drag cropped; the abandoned one kept the picture and its undo step"

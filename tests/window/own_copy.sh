@@ -10,7 +10,7 @@ solid "$work/other.png" '#996633' 90x70
 start_mervane "$1" "$work/photo.png"
 wait_title 'Size: 300 x 200 [300 x 200]'
 unfold_toolbar
-click_tool 670 # "CB"
+click_tool watchClipboardBox # "CB"
 xdotool key ctrl+c
 sleep 1
 xdotool key ctrl+s

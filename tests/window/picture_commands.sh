@@ -13,7 +13,7 @@ sleep 0.3
 
 # The status line over a black picture: the hint of the control under the
 # pointer, on a light backing (the text is a small part of its area).
-move 391 $((panel_y + 19))
+move "$(tool_x resizeButton)" $((panel_y + 19))
 sleep 0.5
 shot status-line
 light=$(convert "$work/status-line.png" -crop 160x12+$((cx + 2))+$((cy + panel_y + 40)) -colorspace gray -format '%[fx:mean]' info:)
@@ -21,27 +21,27 @@ echo "status line brightness: $light"
 awk -v m="$light" 'BEGIN { exit !(m > 0.6) }' || fail "the status line is not legible over the picture"
 
 # The resize limit, typed into its field.
-click_tool 440
+click_tool resizeLimit
 xdotool key ctrl+a
 xdotool type 300
 xdotool key Tab
 
-# Each button: where it sits on the tool bar, then the caption it leaves.
+# Each button by its name on the tool bar, then the caption it leaves.
 # The frames keep the width; the plain frame keeps the size too.
-while read -r x caption; do
-  click_tool "$x"
+while read -r name caption; do
+  click_tool "$name"
   wait_title_like "$caption"
-  echo "button at $x: $(title)"
+  echo "$name: $(title)"
 done <<'TABLE'
-354 Size: 400 x 600 \[*\]
-327 Size: 600 x 400 \[600 x 400\]
-391 Size: 300 x 200 \[300 x 200\]
-708 Size: 600 x 400 \[600 x 400\]
-486 Size: 600 x 400 \[600 x 400\]
-708 Size: 600 x 400 \[600 x 400\]
-513 Size: 600 x 4[0-9][0-9] \[*\]
-708 Size: 600 x 400 \[600 x 400\]
-540 Size: 600 x 4[0-9][0-9] \[*\]
+turnRightButton Size: 400 x 600 \[*\]
+turnLeftButton Size: 600 x 400 \[600 x 400\]
+resizeButton Size: 300 x 200 \[300 x 200\]
+undoButton Size: 600 x 400 \[600 x 400\]
+frameButton Size: 600 x 400 \[600 x 400\]
+undoButton Size: 600 x 400 \[600 x 400\]
+frameWithBottomBandButton Size: 600 x 4[0-9][0-9] \[*\]
+undoButton Size: 600 x 400 \[600 x 400\]
+frameWithTopBandButton Size: 600 x 4[0-9][0-9] \[*\]
 TABLE
 shot top-band
 # The top band is in the frame colour (white) over the black picture.

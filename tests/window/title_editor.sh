@@ -11,8 +11,8 @@ start_mervane "$1" "$work/big.png"
 wait_title 'Size: 1600 x 1200 [597 x 448]'
 unfold_toolbar
 # Give "View" the keyboard focus, as a click on it does (twice: still ticked).
-click_tool 290
-click_tool 290
+click_tool fitViewBox
+click_tool fitViewBox
 wait_title 'Size: 1600 x 1200 [597 x 448]'
 
 # Double-click the label and type a title with a blank in it.
@@ -38,14 +38,14 @@ xdotool click 4 click 4 click 4
 sleep 0.3
 
 # "Font", then OK at once: nothing changes.
-click_tool 58
+click_tool fontButton
 wait_window Font >/dev/null || fail "the font dialog did not open"
 sleep 0.5
 shot font-dialog
 xdotool key Return
 sleep 0.5
 # "Font" again: "Colour..." and the colour dialog's HTML field.
-click_tool 58
+click_tool fontButton
 wait_window Font >/dev/null || fail "the font dialog did not open again"
 sleep 0.5
 xdotool key alt+c
@@ -59,7 +59,7 @@ sleep 0.5
 xdotool key Return
 sleep 0.5
 shot red-title
-swatch=$(colour_at "$work/red-title.png" $((cx + 94)) $((cy + panel_y + 19)))
+swatch=$(colour_at "$work/red-title.png" $((cx + $(tool_x titleColourSwatch))) $((cy + panel_y + 19)))
 [ "$swatch" = "255,0,0" ] || fail "the font swatch is $swatch, not red"
 
 stop_mervane

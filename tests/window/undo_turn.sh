@@ -8,15 +8,15 @@ convert -size 600x400 xc:'#3366cc' -fill '#ffcc00' -draw 'rectangle 300,0 599,39
 start_mervane "$1" "$work/photo.png"
 wait_title 'Size: 600 x 400 [600 x 400]'
 unfold_toolbar
-click_tool 513 # a frame with a band at the bottom
+click_tool frameWithBottomBandButton
 wait_title_like 'Size: 600 x 4[1-9][0-9] \[*\]'
 framed=$(title)
-click_tool 354 # turn right
+click_tool turnRightButton
 wait_title_like 'Size: 4[1-9][0-9] x 600 \[*\]'
-click_tool 708 # undo
+click_tool undoButton
 wait_title "$framed"
 shot turn-undone
-click_tool 708
+click_tool undoButton
 wait_title 'Size: 600 x 400 [600 x 400]'
 # As opened: the caption names the file without the mark of a change.
 [ "$(title)" = 'Size: 600 x 400 [600 x 400] - photo.png' ] || fail "the caption is '$(title)'"

@@ -14,9 +14,9 @@ mkdir -p "$work/bin"; cp "$1" "$work/bin/mervane"; cp "$work/settings.dat" "$wor
 start_mervane "$1" "$work/white.bmp"
 wait_title 'Size: 700 x 420 [700 x 420]'
 unfold_toolbar
-click_tool 180          # "W'mark"
+click_tool watermarkToolChoice # "W'mark"
 # The blend percentage: 60.
-click_tool 232
+click_tool blendPercent
 xdotool key ctrl+a
 xdotool type 60
 xdotool key Tab
@@ -32,7 +32,7 @@ click_client 360 280 3
 xdotool key Down Return
 sleep 0.5
 # Back to the text tool: the watermark control hides, the picture shows.
-click_tool 125
+click_tool titleToolChoice
 sleep 0.3
 shot blended
 inside=$(colour_at "$work/blended.png" $((cx + 332 + 60)) $((cy + 264 + 20)))
@@ -43,7 +43,7 @@ echo "under the watermark: $inside, elsewhere: $outside"
 [ "$inside" != "0,0,0" ] || fail "the watermark was not blended by a percentage"
 
 # The frame width, then a restart: the settings come back.
-click_tool 575
+click_tool frameWidth
 xdotool key ctrl+a
 xdotool type 12
 xdotool key Tab

@@ -1,0 +1,36 @@
+// The crop tool: Alt+drag or Shift+drag over the picture draws the dotted
+// rectangle; letting go with the key held crops to the rectangle between
+// the two corners, whichever way it was dragged.
+#pragma once
+
+#include <Qt>
+
+#include "platform/Types.h"
+
+class FocusOverlay;
+class MainWindow;
+class TPictureView;
+
+// Maps a rectangle of the window's client area to picture pixels, undoing
+// the view's shrinking and adding the scroll positions. A view of zero size
+// gives (0, 0, 0, 0).
+TRect ViewToImageRect(const TRect& rect, const TPictureView& view, int horzPosition, int vertPosition);
+
+class CropTool {
+public:
+    explicit CropTool(MainWindow& window) : w_(window) {}
+
+    // The mouse over the picture, in the view's coordinates.
+    void press(Qt::MouseButton button, Qt::KeyboardModifiers keys, int x, int y);
+    void move(Qt::KeyboardModifiers keys, int x, int y);
+    void release(Qt::MouseButton button, Qt::KeyboardModifiers keys, int x, int y);
+
+private:
+    void drawFocusRect(const TRect& rect);
+
+    MainWindow& w_;
+    FocusOverlay* overlay_ = nullptr;
+    bool selecting_ = false;
+    TPoint origin_;
+    TRect selection_;
+};
