@@ -32,6 +32,7 @@
 #include "CropTool.h"
 #include "FullPictureLoad.h"
 #include "PictureDocument.h"
+#include "Settings.h"
 #include "SettingsFiles.h"
 #include "TitleTool.h"
 #include "WatermarkTool.h"
@@ -186,6 +187,8 @@ public:
     // settings
     void loadSettings();
     void saveSettings();
+    // The choices as the controls show them.
+    WindowSettings settings() const;
     // Where the settings are read and written (see SettingsFiles.h).
     static SettingsFiles settingsFileNames();
     // Tests point the settings at files of their own.

@@ -1,61 +1,58 @@
-// The user's choices kept between runs in the settings file.
+// The user's choices kept between runs in the settings file (Settings.h:
+// the structure and its keys; SettingsFiles.h: where the file is).
 #include "MainWindow.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include "Settings.h"
 #include "platform/FileNames.h"
 #include "platform/IniFile.h"
 #include "platform/ui/Dialogs.h"
 
-namespace {
-const QString kSection = QStringLiteral("X");
-}
-
 SettingsFiles MainWindow::settingsFileNames() { return settingsOverride.empty() ? LocateSettingsFiles() : settingsOverride; }
+
+WindowSettings MainWindow::settings() const
+{
+    WindowSettings s;
+    s.title = titleLabel->Caption();
+    s.markFile = watermarkImage->Filename();
+    s.font = titleLabel->Font();
+    s.frameColour = frameColourSwatch->BrushColor();
+    s.borderColour = borderColourSwatch->BrushColor();
+    s.blend = blendPercent->Value();
+    s.frameWidth = frameWidth->Value();
+    s.resizeLimit = resizeLimit->Value();
+    s.historyMB = historyMB_;
+    return s;
+}
 
 void MainWindow::loadSettings()
 {
-    const IniFile ini(settingsFileNames().read);
-    titleLabel->SetCaption(ini.ReadString(kSection, QStringLiteral("Text"), QStringLiteral("Mervane")) +
-                             QLatin1Char(' '));
-    const QString mark = ini.ReadString(kSection, QStringLiteral("Mark"), QString());
-    watermarkImage->SetFilename(mark);
+    const WindowSettings s = ReadSettings(IniFile(settingsFileNames().read), settings());
+    titleLabel->SetCaption(s.title);
+    watermarkImage->SetFilename(s.markFile);
     // A watermark file that cannot be read is reported; the other
-    // settings are still read, so that closing keeps them.
+    // settings are still taken, so that closing keeps them.
     Guarded(this, [&] {
-        if (!FileExists(mark))
+        if (!FileExists(s.markFile))
             return;
         try {
-            watermarkImage->Picture().LoadFromFile(mark);
+            watermarkImage->Picture().LoadFromFile(s.markFile);
         } catch (const Exception& e) {
-            throw Exception(QStringLiteral("The watermark \"%1\" could not be read. %2").arg(mark, e.message()));
+            throw Exception(QStringLiteral("The watermark \"%1\" could not be read. %2").arg(s.markFile, e.message()));
         }
         watermarkImage->update();
     });
-    TFont font = titleLabel->Font();
-    font.SetName(ini.ReadString(kSection, QStringLiteral("Name"), font.Name()));
-    font.SetCharset(uint8_t(ini.ReadInteger(kSection, QStringLiteral("CharSet"), font.Charset())));
-    font.SetColor(ini.ReadInteger(kSection, QStringLiteral("Color"), font.Color()));
-    font.SetSize(ini.ReadInteger(kSection, QStringLiteral("Size"), font.Size()));
-    font.SetStyle(uint8_t(ini.ReadInteger(kSection, QStringLiteral("Style"), font.Style())));
-    titleLabel->SetFont(font);
-    titleColourSwatch->SetBrushColor(font.Color());
-    frameColourSwatch->SetBrushColor(ini.ReadInteger(kSection, QStringLiteral("FColor"), frameColourSwatch->BrushColor()));
-    borderColourSwatch->SetBrushColor(ini.ReadInteger(kSection, QStringLiteral("BColor"), borderColourSwatch->BrushColor()));
-    blendPercent->SetValue(ini.ReadInteger(kSection, QStringLiteral("Transp"), blendPercent->Value()));
-    frameWidth->SetValue(ini.ReadInteger(kSection, QStringLiteral("Border_Width"), frameWidth->Value()));
-    resizeLimit->SetValue(ini.ReadInteger(kSection, QStringLiteral("Resize"), resizeLimit->Value()));
-    // Anything but "strip" keeps the metadata (the location never).
-    document_->SetMetadataPolicy(ini.ReadString(kSection, QStringLiteral("Metadata"), QStringLiteral("keep"))
-                                         .trimmed()
-                                         .compare(QLatin1String("strip"), Qt::CaseInsensitive) == 0
-                                     ? MetadataPolicy::Strip
-                                     : MetadataPolicy::Keep);
-    // The history's budget in MiB (0 keeps only the latest step); a
-    // negative one keeps the default.
-    const int historyMB = ini.ReadInteger(kSection, QStringLiteral("HistoryMB"), kDefaultHistoryMB);
-    historyMB_ = historyMB >= 0 ? historyMB : kDefaultHistoryMB;
+    titleLabel->SetFont(s.font);
+    titleColourSwatch->SetBrushColor(s.font.Color());
+    frameColourSwatch->SetBrushColor(s.frameColour);
+    borderColourSwatch->SetBrushColor(s.borderColour);
+    blendPercent->SetValue(s.blend);
+    frameWidth->SetValue(s.frameWidth);
+    resizeLimit->SetValue(s.resizeLimit);
+    document_->SetMetadataPolicy(s.metadata);
+    historyMB_ = s.historyMB;
     document_->SetHistoryBudget(std::size_t(historyMB_) << 20);
 }
 
@@ -72,20 +69,5 @@ void MainWindow::saveSettings()
     IniFile ini(files.write);
     // A damaged file leaves only what could be read in it.
     ini.Tidy();
-    const TFont& font = titleLabel->Font();
-    ini.WriteString(kSection, QStringLiteral("Text"), titleLabel->Caption());
-    ini.WriteString(kSection, QStringLiteral("Mark"), watermarkImage->Filename());
-    ini.WriteString(kSection, QStringLiteral("Name"), font.Name());
-    ini.WriteInteger(kSection, QStringLiteral("CharSet"), font.Charset());
-    ini.WriteInteger(kSection, QStringLiteral("Color"), font.Color());
-    ini.WriteInteger(kSection, QStringLiteral("Size"), font.Size());
-    ini.WriteInteger(kSection, QStringLiteral("Style"), font.Style());
-    ini.WriteInteger(kSection, QStringLiteral("FColor"), frameColourSwatch->BrushColor());
-    ini.WriteInteger(kSection, QStringLiteral("BColor"), borderColourSwatch->BrushColor());
-    ini.WriteInteger(kSection, QStringLiteral("Transp"), blendPercent->Value());
-    ini.WriteInteger(kSection, QStringLiteral("Border_Width"), frameWidth->Value());
-    ini.WriteInteger(kSection, QStringLiteral("Resize"), resizeLimit->Value());
-    ini.WriteInteger(kSection, QStringLiteral("HistoryMB"), historyMB_);
-    // Metadata has no control in the window: the user's line is left as it
-    // is, and a file without one keeps the default.
+    WriteSettings(ini, settings());
 }

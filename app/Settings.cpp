@@ -1,0 +1,57 @@
+#include "Settings.h"
+
+#include "platform/IniFile.h"
+
+namespace {
+QString key(const char* name) { return QString::fromLatin1(name); }
+} // namespace
+
+WindowSettings ReadSettings(const IniFile& ini, const WindowSettings& defaults)
+{
+    using namespace SettingsKey;
+    const QString section = key(kSection);
+    auto integer = [&](const char* name, int value) { return ini.ReadInteger(section, key(name), value); };
+    WindowSettings s = defaults;
+    s.title = ini.ReadString(section, key(kText), QStringLiteral("Mervane")) + QLatin1Char(' ');
+    s.markFile = ini.ReadString(section, key(kMark), QString());
+    s.font.SetName(ini.ReadString(section, key(kFontName), s.font.Name()));
+    s.font.SetCharset(uint8_t(integer(kCharset, s.font.Charset())));
+    s.font.SetColor(integer(kFontColour, s.font.Color()));
+    s.font.SetSize(integer(kFontSize, s.font.Size()));
+    s.font.SetStyle(uint8_t(integer(kFontStyle, s.font.Style())));
+    s.frameColour = integer(kFrameColour, s.frameColour);
+    s.borderColour = integer(kBorderColour, s.borderColour);
+    s.blend = integer(kBlend, s.blend);
+    s.frameWidth = integer(kFrameWidth, s.frameWidth);
+    s.resizeLimit = integer(kResizeLimit, s.resizeLimit);
+    // Anything but "strip" keeps the metadata (the location never).
+    s.metadata = ini.ReadString(section, key(kMetadata), QStringLiteral("keep"))
+                             .trimmed()
+                             .compare(QLatin1String("strip"), Qt::CaseInsensitive) == 0
+                     ? MetadataPolicy::Strip
+                     : MetadataPolicy::Keep;
+    // The history's budget in MiB (0 keeps only the latest step).
+    const int historyMB = integer(kHistoryMB, kDefaultHistoryMB);
+    s.historyMB = historyMB >= 0 ? historyMB : kDefaultHistoryMB;
+    return s;
+}
+
+void WriteSettings(IniFile& ini, const WindowSettings& s)
+{
+    using namespace SettingsKey;
+    const QString section = key(kSection);
+    auto integer = [&](const char* name, int value) { ini.WriteInteger(section, key(name), value); };
+    ini.WriteString(section, key(kText), s.title);
+    ini.WriteString(section, key(kMark), s.markFile);
+    ini.WriteString(section, key(kFontName), s.font.Name());
+    integer(kCharset, s.font.Charset());
+    integer(kFontColour, s.font.Color());
+    integer(kFontSize, s.font.Size());
+    integer(kFontStyle, s.font.Style());
+    integer(kFrameColour, s.frameColour);
+    integer(kBorderColour, s.borderColour);
+    integer(kBlend, s.blend);
+    integer(kFrameWidth, s.frameWidth);
+    integer(kResizeLimit, s.resizeLimit);
+    integer(kHistoryMB, s.historyMB);
+}

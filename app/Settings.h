@@ -1,0 +1,53 @@
+// The user's choices kept between runs: one structure, and the keys of
+// the settings file it is kept under, all in section [X]. The keys are
+// the file's own and stay as they are; the Metadata line is read only (the
+// window has no control for it, so the user's line is left as it is).
+#pragma once
+
+#include <QString>
+
+#include "History.h"
+#include "platform/Colors.h"
+#include "platform/Font.h"
+#include "platform/PhotoInfo.h"
+
+class IniFile;
+
+namespace SettingsKey {
+inline constexpr char kSection[] = "X";
+inline constexpr char kText[] = "Text";         // the title
+inline constexpr char kMark[] = "Mark";         // the watermark file
+inline constexpr char kFontName[] = "Name";     // the title's font
+inline constexpr char kCharset[] = "CharSet";
+inline constexpr char kFontColour[] = "Color";
+inline constexpr char kFontSize[] = "Size";
+inline constexpr char kFontStyle[] = "Style";
+inline constexpr char kFrameColour[] = "FColor";
+inline constexpr char kBorderColour[] = "BColor";
+inline constexpr char kBlend[] = "Transp";      // the watermark's blend percent
+inline constexpr char kFrameWidth[] = "Border_Width";
+inline constexpr char kResizeLimit[] = "Resize";
+inline constexpr char kHistoryMB[] = "HistoryMB";
+inline constexpr char kMetadata[] = "Metadata"; // "strip" or anything else: keep
+} // namespace SettingsKey
+
+struct WindowSettings {
+    QString title;     // as the label shows it, with its trailing blank
+    QString markFile;
+    TFont font;
+    TColor frameColour = clWhite;
+    TColor borderColour = clGray;
+    int blend = 30;
+    int frameWidth = 5;
+    int resizeLimit = 800;
+    int historyMB = kDefaultHistoryMB;
+    MetadataPolicy metadata = MetadataPolicy::Keep;
+};
+
+// The settings the file holds; what it lacks keeps the value in defaults.
+// The title read gets the label's trailing blank; a negative history
+// budget keeps the default.
+WindowSettings ReadSettings(const IniFile& ini, const WindowSettings& defaults);
+
+// Writes every setting but the metadata policy.
+void WriteSettings(IniFile& ini, const WindowSettings& settings);
