@@ -13,8 +13,8 @@
 #include "complib/bitmapstuff.h"
 #include "platform/FileNames.h"
 #include "platform/PictureFormats.h"
-#include "platform/codecs/JpegReader.h"
-#include "platform/codecs/Writers.h"
+#include "platform/codecs/read/JpegReader.h"
+#include "platform/Writers.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {

@@ -2,20 +2,20 @@
 
 #include <cstring>
 
-#include "platform/codecs/AvifReader.h"
-#include "platform/codecs/BmpReader.h"
-#include "platform/codecs/GifReader.h"
-#include "platform/codecs/IcoReader.h"
-#include "platform/codecs/HeifReader.h"
-#include "platform/codecs/JpegReader.h"
-#include "platform/codecs/JxlReader.h"
-#include "platform/codecs/PaintShopProReader.h"
-#include "platform/codecs/PhotoshopReader.h"
-#include "platform/codecs/PngReader.h"
-#include "platform/codecs/PnmReader.h"
-#include "platform/codecs/SgiReader.h"
-#include "platform/codecs/TiffReader.h"
-#include "platform/codecs/WebpReader.h"
+#include "platform/codecs/photo/AvifReader.h"
+#include "platform/codecs/read/BmpReader.h"
+#include "platform/codecs/read/GifReader.h"
+#include "platform/codecs/read/IcoReader.h"
+#include "platform/codecs/photo/HeifReader.h"
+#include "platform/codecs/read/JpegReader.h"
+#include "platform/codecs/photo/JxlReader.h"
+#include "platform/codecs/read/PaintShopProReader.h"
+#include "platform/codecs/read/PhotoshopReader.h"
+#include "platform/codecs/read/PngReader.h"
+#include "platform/codecs/read/PnmReader.h"
+#include "platform/codecs/read/SgiReader.h"
+#include "platform/codecs/read/TiffReader.h"
+#include "platform/codecs/photo/WebpReader.h"
 
 namespace {
 
