@@ -9,6 +9,7 @@
 
 #include "FullPictureLoad.h"
 #include "Glyphs.h"
+#include "platform/PictureFormats.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -36,10 +37,7 @@ QToolButton* speedButton(QWidget* parent, const char* name, int x, Glyph glyph, 
 
 } // namespace
 
-const QString TForm1::SPDFilter = QStringLiteral(
-    "All (*.gif,*.jpg,*.png,*.bmp,*.emf,*.webp,*.avif)|*.gif;*.jpg;*.png;*.bmp;*.emf;*.webp;*.avif|GIF Image "
-    "(*.gif)|*.gif|JPEG Image (*.jpg)|*.jpg|PNG Image (*.png)|*.png|Windows Bitmap (*.bmp)|*.bmp|Enhanced Metafile "
-    "(*.emf)|*.emf|WebP Image (*.webp)|*.webp|AVIF Image (*.avif)|*.avif");
+const QString TForm1::SPDFilter = SaveDialogFilter();
 
 TForm1::TForm1(const QStringList& arguments, QWidget* parent) : TScrollingForm(parent)
 {

@@ -1,4 +1,5 @@
-// Writing a bitmap as a picture file, chosen by the name's extension.
+// Writing a bitmap as a picture file, with the writer of the format whose
+// extension the name has.
 //
 // Every write goes to a temporary file in the target's folder and takes
 // the target's name only when it is complete: a failed write leaves no
@@ -12,19 +13,8 @@
 
 class TBitmap;
 
-// Every extension a writer takes, lower case with the dot, in the writer
-// table's order: ".bmp", ".jpg", ".jpeg", ".jpe", ".jfif", ".png", ".gif",
-// ".emf", ".webp", ".avif".
-QStringList WritableExtensions();
-
-// The usual extension of each writable type, the first of its extensions
-// in the table: ".bmp", ".jpg", ".png", ".gif", ".emf", ".webp", ".avif".
-QStringList MainWritableExtensions();
-
-// The usual extensions of the types the quick save keeps a source in:
-// ".bmp", ".jpg", ".png", ".gif", ".emf". A WebP or AVIF source is quick
-// saved as JPEG: a slow lossy re-encode is not what a quick save is for.
-QStringList QuickSaveExtensions();
+// The writable types and their extensions are the format descriptors'
+// (PictureFormats.h: WritableExtensions and the like).
 
 // Writes by the lower-cased extension: ".bmp"; ".jpg", ".jpeg", ".jpe",
 // ".jfif"; ".png"; ".gif"; ".emf"; ".webp"; ".avif"; no extension writes

@@ -20,6 +20,7 @@
 #include "complib/bitmapstuff.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
+#include "platform/PictureFormats.h"
 #include "platform/codecs/metafile/Metafile.h"
 #include "platform/Picture.h"
 

@@ -6,8 +6,8 @@
 
 #include <memory>
 
+#include "platform/ByteView.h"
 #include "platform/Graphic.h"
-#include "platform/PictureFormats.h"
 
 class WmfDocument;
 class EmfDocument;
