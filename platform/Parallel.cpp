@@ -96,17 +96,20 @@ private:
     // Runs band i of the job, if there is one, then claims and runs the
     // next until none is left. A job lives until its last band is counted
     // under the lock, so it is touched only with a band of it claimed and
-    // not yet counted, or under the lock.
+    // not yet counted, or under the lock: the band count is read on entry,
+    // as a claim that comes out past the end leaves the lock with no band,
+    // when the job may be over and its place taken by the next.
     void work(Job& job, int i)
     {
-        while (i < job.bands) {
+        const int bands = job.bands;
+        while (i < bands) {
             try {
                 (*job.fn)(job.bandStart(i), job.bandStart(i + 1));
             } catch (...) {
                 job.errors[std::size_t(i)] = std::current_exception();
             }
             const std::lock_guard<std::mutex> lock(mutex_);
-            if (++job.finished == job.bands) {
+            if (++job.finished == bands) {
                 job.allDone.notify_all();
                 return;
             }
