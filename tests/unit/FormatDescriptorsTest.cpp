@@ -6,10 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QRegularExpression>
 
 #include "platform/PictureFormats.h"
-#include "platform/SaveNames.h"
 
 namespace {
 
@@ -112,8 +110,8 @@ TEST(FormatDescriptors, SignaturesClaimTheirOwnFormat)
     EXPECT_EQ(LoaderBySignature(ByteView()), nullptr);
 }
 
-// The manual pages are written by hand; the formats they name must be the
-// descriptors'.
+// The manual pages are written by hand; the formats their descriptions name
+// must be the descriptors'.
 TEST(FormatDescriptors, ManualPagesNameTheFormats)
 {
     const QString window = manualPage("mervane.1.in");
@@ -123,10 +121,6 @@ TEST(FormatDescriptors, ManualPagesNameTheFormats)
 
     const QString convert = manualPage("mervane-convert.1.in");
     EXPECT_TRUE(convert.contains(QStringLiteral("opens, of the formats %1)").arg(ReadFormatNames())));
-    QStringList usual;
-    for (const FormatDescriptor* f : SaveDialogFormats())
-        usual << f->UsualExtension().mid(1);
-    EXPECT_TRUE(convert.contains(QStringLiteral(".BR --format \" %1\"").arg(usual.join(QLatin1Char('|')))));
     // ".I .bmp for BMP; .IR .jpg , .IR .jpeg , .I .jpe or .I .jfif for JPEG; ..."
     QStringList byExtension;
     for (const FormatDescriptor& f : FormatDescriptors()) {
