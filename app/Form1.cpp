@@ -9,6 +9,9 @@
 
 #include "FullPictureLoad.h"
 #include "Glyphs.h"
+#include "complib/Defaults.h"
+#include "platform/Font.h"
+#include "platform/PictureFormats.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -36,10 +39,7 @@ QToolButton* speedButton(QWidget* parent, const char* name, int x, Glyph glyph, 
 
 } // namespace
 
-const QString TForm1::SPDFilter = QStringLiteral(
-    "All (*.gif,*.jpg,*.png,*.bmp,*.emf,*.webp,*.avif)|*.gif;*.jpg;*.png;*.bmp;*.emf;*.webp;*.avif|GIF Image "
-    "(*.gif)|*.gif|JPEG Image (*.jpg)|*.jpg|PNG Image (*.png)|*.png|Windows Bitmap (*.bmp)|*.bmp|Enhanced Metafile "
-    "(*.emf)|*.emf|WebP Image (*.webp)|*.webp|AVIF Image (*.avif)|*.avif");
+const QString TForm1::SPDFilter = SaveDialogFilter();
 
 TForm1::TForm1(const QStringList& arguments, QWidget* parent) : TScrollingForm(parent)
 {
@@ -71,9 +71,7 @@ void TForm1::buildDesign()
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ColorToQColor(0xF4F4F4));
     setPalette(pal);
-    // The design's fonts by their metric-compatible free twins.
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    InstallFontSubstitutes();
     QFont formFont(QStringLiteral("MS Sans Serif"));
     formFont.setPixelSize(11);
     setFont(formFont);
@@ -93,11 +91,11 @@ void TForm1::buildDesign()
 
     Movinglabel1 = new TMovinglabel(client);
     Movinglabel1->setObjectName(QStringLiteral("Movinglabel1"));
-    Movinglabel1->setGeometry(36, 17, 359, 32);
+    Movinglabel1->setGeometry(kDefaultTitlePosition.X, kDefaultTitlePosition.Y, 359, kDefaultBandHeight);
     Movinglabel1->SetAlignment(TAlignment::taCenter);
     Movinglabel1->SetTransparent(true);
     Movinglabel1->SetColor(0xF4F4F4);
-    Movinglabel1->SetFont(designFont(QStringLiteral("Arial"), -27, clGray));
+    Movinglabel1->SetFont(designFont(QString::fromLatin1(kDefaultTitleFont), kDefaultTitleHeight, kDefaultTitleColour));
     Movinglabel1->SetCaption(QStringLiteral("Mervane FREEWARE"));
 
     movingimage1 = new Tmovingimage(client);
@@ -186,7 +184,7 @@ void TForm1::buildPanel()
     Shape5 = new TShape(Panel1);
     Shape5->setObjectName(QStringLiteral("Shape5"));
     Shape5->setGeometry(85, 10, 19, 19);
-    Shape5->SetBrushColor(clGray);
+    Shape5->SetBrushColor(kDefaultTitleColour);
     HintTracker::SetHint(Shape5, QStringLiteral("Drag cursor anywhere to select font colour or set when selecting font"));
 
     ToolBtn1 = new QRadioButton(QStringLiteral("Text"), Panel1);
@@ -200,7 +198,7 @@ void TForm1::buildPanel()
     ToolBtn2->setGeometry(151, 13, 58, 13);
     HintTracker::SetHint(ToolBtn2, QStringLiteral("Show watermark tool"));
 
-    SpinEdit1 = new TSpinEdit(0, 100, 30, Panel1);
+    SpinEdit1 = new TSpinEdit(0, 100, kDefaultBlendPercent, Panel1);
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
     SpinEdit1->setGeometry(215, 8, 46, 22);
     SpinEdit1->setEnabled(false);
@@ -234,7 +232,7 @@ void TForm1::buildPanel()
     SpeedButton6 = speedButton(Panel1, "SpeedButton6", 528, Glyph::FrameTop,
                                QStringLiteral("Add a frame with an additional text space at top"));
 
-    SpinEdit2 = new TSpinEdit(1, 30, 5, Panel1);
+    SpinEdit2 = new TSpinEdit(1, 30, kDefaultFrameWidth, Panel1);
     SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
     SpinEdit2->setGeometry(557, 8, 43, 22);
     HintTracker::SetHint(SpinEdit2, QStringLiteral("Frame width in pixels"));
@@ -242,13 +240,13 @@ void TForm1::buildPanel()
     Shape1 = new TShape(Panel1);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(603, 10, 22, 19);
-    Shape1->SetBrushColor(clWhite);
+    Shape1->SetBrushColor(kDefaultFrameColour);
     HintTracker::SetHint(Shape1, QStringLiteral("Drag cursor to select frame colour"));
 
     Shape2 = new TShape(Panel1);
     Shape2->setObjectName(QStringLiteral("Shape2"));
     Shape2->setGeometry(624, 10, 20, 19);
-    Shape2->SetBrushColor(clGray);
+    Shape2->SetBrushColor(kDefaultBorderColour);
     HintTracker::SetHint(Shape2, QStringLiteral("Drag cursor to select frame border line colour"));
 
     CheckBox2 = new QCheckBox(QStringLiteral("CB"), Panel1);
@@ -355,7 +353,7 @@ void TForm1::FormCreate(const QStringList& arguments)
 {
     Image1->Picture().OnChange = [this] { PictureChanged(this); };
     document_->OnChange = [this] { UpdateView(); };
-    FTransp = 30;
+    FTransp = kDefaultBlendPercent;
     Hints->OnHint = [this] { ApplicationHint(); };
     Panel1->resize(Panel1->width(), 38);
     Panel1->resize(35, 38);

@@ -13,7 +13,7 @@
 #include "complib/bitmapstuff.h"
 #include "platform/FileNames.h"
 #include "platform/PictureFormats.h"
-#include "platform/codecs/JpegReader.h"
+#include "platform/codecs/read/JpegReader.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "complib/Commands.h"
 #include "complib/bitmapstuff/Primitives.h"
 #include "platform/PictureFormats.h"
-#include "platform/codecs/Writers.h"
+#include "platform/Writers.h"
 
 const QString PictureDocument::kClipboardSource = QStringLiteral("Clipboard image");
 

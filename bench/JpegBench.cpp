@@ -22,7 +22,7 @@
 #include "app/Form1.h"
 #include "complib/bitmapstuff.h"
 #include "platform/Picture.h"
-#include "platform/codecs/Writers.h"
+#include "platform/Writers.h"
 #include "platform/ui/ScriptedDialogs.h"
 
 namespace {

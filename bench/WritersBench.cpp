@@ -21,10 +21,10 @@
 #include "BenchPictures.h"
 #include "platform/Bitmap.h"
 #include "platform/Parallel.h"
-#include "platform/codecs/AvifWriter.h"
-#include "platform/codecs/OctreeQuantizer.h"
-#include "platform/codecs/WriterFormats.h"
-#include "platform/codecs/Writers.h"
+#include "platform/codecs/photo/AvifWriter.h"
+#include "platform/codecs/write/OctreeQuantizer.h"
+#include "platform/codecs/write/WriterFormats.h"
+#include "platform/Writers.h"
 
 namespace {
 

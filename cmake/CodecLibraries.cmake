@@ -1,6 +1,6 @@
 # The photo codec libraries (HEIF, AVIF, WebP, JPEG XL) are not linked: the
 # engine opens them the first time a picture needs them
-# (platform/codecs/SharedLibrary.h), so that a run that never reads or writes
+# (platform/codecs/photo/SharedLibrary.h), so that a run that never reads or writes
 # those formats does not pay for loading them and their video codecs at
 # start. The build compiles against their headers and passes each library's
 # soname (never a path of this machine: the installed program finds them

@@ -4,9 +4,9 @@
 
 TitleSettings::TitleSettings()
 {
-    font.SetName(QStringLiteral("Arial"));
-    font.SetHeight(-27);
-    font.SetColor(clGray);
+    font.SetName(QString::fromLatin1(kDefaultTitleFont));
+    font.SetHeight(kDefaultTitleHeight);
+    font.SetColor(kDefaultTitleColour);
 }
 
 TBitmap* WorkingBitmap(TPicture& picture)

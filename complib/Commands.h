@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 
+#include "complib/Defaults.h"
 #include "complib/bitmapstuff/Titles.h"
 #include "platform/Colors.h"
 #include "platform/Font.h"
@@ -27,14 +28,14 @@ inline const char* const kWatermarkTooTall = "Graphic height smaller than waterm
 enum class FrameKind { Plain, BandAtBottom, BandAtTop };
 
 struct FrameSettings {
-    int width = 5;  // frame width in pixels
-    int band = 32;  // height of the title band
-    TColor frameColor = clWhite;
-    TColor borderColor = clGray; // 0: no border line
+    int width = kDefaultFrameWidth; // frame width in pixels
+    int band = kDefaultBandHeight;  // height of the title band
+    TColor frameColor = kDefaultFrameColour;
+    TColor borderColor = kDefaultBorderColour; // 0: no border line
 };
 
-// The title's lettering. The window's title starts as Arial, 27 pixels,
-// grey, normal lettering, no frame.
+// The title's lettering. It starts as the default font (Defaults.h), normal
+// lettering, no frame.
 struct TitleSettings {
     TFont font;
     TitleLook look = TitleLook::Normal;

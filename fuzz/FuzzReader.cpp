@@ -12,7 +12,7 @@
 #include "platform/JpegImage.h"
 #include "platform/PictureFormats.h"
 #include "platform/SizeLimit.h"
-#include "platform/codecs/JpegReader.h"
+#include "platform/codecs/read/JpegReader.h"
 
 namespace {
 

@@ -42,5 +42,10 @@ private:
     uint8_t style_ = 0;
 };
 
+// Lets the design's font names ("Arial", "MS Sans Serif") be drawn by their
+// metric-compatible free twins (Liberation Sans), in the window and in
+// mervane-convert alike. Done by the first font made; asking again does nothing.
+void InstallFontSubstitutes();
+
 // The size a label takes for a caption in a font ("&" marks accelerators).
 QSize LabelTextSize(const TFont& font, const QString& caption);

@@ -3,7 +3,7 @@
 #include <QDir>
 
 #include "platform/FileNames.h"
-#include "platform/codecs/Writers.h"
+#include "platform/PictureFormats.h"
 
 namespace {
 

@@ -33,16 +33,13 @@
 // In every reader data left over after the last pixel is ignored.
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <span>
 
 #include <QString>
 
+#include "platform/ByteView.h"
 #include "platform/Graphic.h"
 #include "platform/Types.h"
-
-using ByteView = std::span<const uint8_t>;
 
 // A reader: the whole file in memory and its name (for readers that look at
 // the extension). Returns a graphic or throws an Exception with a clear text.

@@ -21,7 +21,7 @@
 #include "platform/JpegImage.h"
 #include "platform/Picture.h"
 #include "platform/PictureFormats.h"
-#include "platform/codecs/PhotoReading.h"
+#include "platform/codecs/read/PhotoReading.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "complib/Commands.h"
 #include "complib/bitmapstuff.h"
 #include "platform/Picture.h"
-#include "platform/codecs/Writers.h"
+#include "platform/Writers.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "CorpusSupport.h"
 #include "platform/Bitmap.h"
 #include "platform/PictureFormats.h"
-#include "platform/codecs/DrHaloReader.h"
-#include "platform/codecs/PhotoshopReader.h"
+#include "platform/codecs/read/DrHaloReader.h"
+#include "platform/codecs/read/PhotoshopReader.h"
 
 namespace {
 

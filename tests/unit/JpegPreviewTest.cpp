@@ -9,8 +9,8 @@
 #include "BitmapCheck.h"
 #include "TestSupport.h"
 #include "platform/Picture.h"
-#include "platform/codecs/JpegReader.h"
-#include "platform/codecs/Writers.h"
+#include "platform/codecs/read/JpegReader.h"
+#include "platform/Writers.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "complib/Commands.h"
 #include "complib/bitmapstuff.h"
 #include "platform/Picture.h"
-#include "platform/codecs/PhotoReading.h"
-#include "platform/codecs/Writers.h"
+#include "platform/codecs/read/PhotoReading.h"
+#include "platform/Writers.h"
 #include "tools/convert/LosslessTurn.h"
 
 namespace {

@@ -20,7 +20,8 @@
 #include "complib/bitmapstuff.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
-#include "platform/Metafile.h"
+#include "platform/PictureFormats.h"
+#include "platform/codecs/metafile/Metafile.h"
 #include "platform/Picture.h"
 
 namespace {

@@ -15,12 +15,12 @@
 
 #include "CorpusSupport.h"
 #include "platform/PictureFormats.h"
-#include "platform/codecs/EpsReader.h"
-#include "platform/codecs/PcxReader.h"
-#include "platform/codecs/PnmReader.h"
-#include "platform/codecs/SgiReader.h"
-#include "platform/codecs/TgaReader.h"
-#include "platform/codecs/TiffReader.h"
+#include "platform/codecs/read/EpsReader.h"
+#include "platform/codecs/read/PcxReader.h"
+#include "platform/codecs/read/PnmReader.h"
+#include "platform/codecs/read/SgiReader.h"
+#include "platform/codecs/read/TgaReader.h"
+#include "platform/codecs/read/TiffReader.h"
 
 namespace {
 

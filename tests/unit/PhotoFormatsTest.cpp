@@ -17,10 +17,10 @@
 #include "TestSupport.h"
 #include "platform/Picture.h"
 #include "platform/PictureFormats.h"
-#include "platform/codecs/AvifReader.h"
-#include "platform/codecs/HeifReader.h"
-#include "platform/codecs/WebpReader.h"
-#include "platform/codecs/Writers.h"
+#include "platform/codecs/photo/AvifReader.h"
+#include "platform/codecs/photo/HeifReader.h"
+#include "platform/codecs/photo/WebpReader.h"
+#include "platform/Writers.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "platform/Orientation.h"
 #include "platform/PictureFormats.h"
 #include "platform/codecs/ByteOrder.h"
-#include "platform/codecs/PhotoReading.h"
-#include "platform/codecs/Writers.h"
+#include "platform/codecs/read/PhotoReading.h"
+#include "platform/Writers.h"
 
 namespace {
 

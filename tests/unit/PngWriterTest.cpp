@@ -15,8 +15,8 @@
 
 #include "BitmapCheck.h"
 #include "platform/Parallel.h"
-#include "platform/codecs/PngReader.h"
-#include "platform/codecs/Writers.h"
+#include "platform/codecs/read/PngReader.h"
+#include "platform/Writers.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "complib/bitmapstuff.h"
 #include "complib/bitmapstuff/Vectorise.h"
 #include "platform/Parallel.h"
-#include "platform/codecs/JpegReader.h"
-#include "platform/codecs/Writers.h"
+#include "platform/codecs/read/JpegReader.h"
+#include "platform/Writers.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Types.h"
-#include "platform/codecs/SharedLibrary.h"
+#include "platform/codecs/photo/SharedLibrary.h"
 
 namespace {
 

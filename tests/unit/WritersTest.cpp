@@ -17,10 +17,10 @@
 #include "platform/Colors.h"
 #include "platform/PictureFormats.h"
 #include "platform/SaveNames.h"
-#include "platform/codecs/OctreeQuantizer.h"
+#include "platform/codecs/write/OctreeQuantizer.h"
 #include "platform/codecs/OutputFile.h"
-#include "platform/codecs/WriterFormats.h"
-#include "platform/codecs/Writers.h"
+#include "platform/codecs/write/WriterFormats.h"
+#include "platform/Writers.h"
 
 // Readable failure messages for names.
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

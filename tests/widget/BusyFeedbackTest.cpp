@@ -4,7 +4,7 @@
 
 #include "WindowFixture.h"
 #include "tests/unit/BitmapCheck.h"
-#include "platform/codecs/Writers.h"
+#include "platform/Writers.h"
 
 namespace {
 

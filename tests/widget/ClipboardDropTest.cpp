@@ -4,7 +4,7 @@
 #include <QUrl>
 
 #include "WindowFixture.h"
-#include "platform/codecs/Writers.h"
+#include "platform/Writers.h"
 
 namespace {
 

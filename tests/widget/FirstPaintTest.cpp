@@ -9,7 +9,7 @@
 #include "WindowFixture.h"
 #include "complib/bitmapstuff.h"
 #include "platform/PictureFormats.h"
-#include "platform/codecs/Writers.h"
+#include "platform/Writers.h"
 #include "tests/unit/BitmapCheck.h"
 
 namespace {

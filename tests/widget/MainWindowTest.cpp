@@ -1,7 +1,7 @@
 #include <QEnterEvent>
 
 #include "WindowFixture.h"
-#include "platform/codecs/Writers.h"
+#include "platform/Writers.h"
 
 using MainWindow = WindowTest;
 

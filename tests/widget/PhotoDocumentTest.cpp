@@ -7,8 +7,8 @@
 
 #include "WindowFixture.h"
 #include "platform/codecs/ByteOrder.h"
-#include "platform/codecs/PhotoReading.h"
-#include "platform/codecs/Writers.h"
+#include "platform/codecs/read/PhotoReading.h"
+#include "platform/Writers.h"
 
 namespace {
 

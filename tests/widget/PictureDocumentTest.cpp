@@ -10,7 +10,7 @@
 #include "app/PictureDocument.h"
 #include "complib/Commands.h"
 #include "platform/PixelStore.h"
-#include "platform/codecs/Writers.h"
+#include "platform/Writers.h"
 
 namespace {
 

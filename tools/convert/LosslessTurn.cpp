@@ -27,9 +27,9 @@
 #include "platform/FileNames.h"
 #include "platform/PictureFormats.h"
 #include "platform/SizeLimit.h"
-#include "platform/codecs/JpegReader.h"
-#include "platform/codecs/PhotoReading.h"
-#include "platform/codecs/WriterFormats.h"
+#include "platform/codecs/read/JpegReader.h"
+#include "platform/codecs/read/PhotoReading.h"
+#include "platform/codecs/write/WriterFormats.h"
 
 namespace {
 

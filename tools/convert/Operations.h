@@ -34,8 +34,8 @@ struct Position {
 
 // Where titles and watermarks go, and the watermarks' share.
 struct Placement {
-    Position at{{AxisPosition::Start, 36}, {AxisPosition::Start, 17}};
-    int percent = 30;
+    Position at{{AxisPosition::Start, kDefaultTitlePosition.X}, {AxisPosition::Start, kDefaultTitlePosition.Y}};
+    int percent = kDefaultBlendPercent;
 };
 
 // Reads the operation options of one command line in order. Settings

@@ -3,8 +3,8 @@
 #include "complib/bitmapstuff/Resample.h"
 #include "platform/FileNames.h"
 #include "platform/PictureFormats.h"
-#include "platform/codecs/JpegReader.h"
-#include "platform/codecs/PhotoReading.h"
+#include "platform/codecs/read/JpegReader.h"
+#include "platform/codecs/read/PhotoReading.h"
 
 bool LoadResizedJpeg(TPicture& picture, const QString& file, int maxDimension, PhotoInfo& photo)
 {

@@ -24,13 +24,13 @@
 #include "ResizedLoad.h"
 #include "complib/bitmapstuff.h"
 #include "platform/FileNames.h"
-#include "platform/Metafile.h"
+#include "platform/codecs/metafile/Metafile.h"
 #include "platform/PictureFormats.h"
-#include "platform/codecs/EpsReader.h"
+#include "platform/codecs/read/EpsReader.h"
 #include "platform/Parallel.h"
 #include "platform/SaveNames.h"
 #include "platform/codecs/OutputFile.h"
-#include "platform/codecs/Writers.h"
+#include "platform/Writers.h"
 
 namespace {
 

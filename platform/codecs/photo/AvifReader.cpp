@@ -1,0 +1,139 @@
+// AVIF through libavif. Parsing reads the boxes and the size; the size is
+// checked against our limit before the AV1 decoder runs, and libavif's YUV
+// to RGB conversion writes straight into the bitmap rows.
+//
+// Like HEIF, an AVIF file may say that its picture is to be shown turned
+// (irot) and mirrored (imir); libavif reports both and we apply them, in
+// that order, after the conversion.
+//
+// Damaged data: what libavif refuses (a truncated or corrupt box, an AV1
+// payload the decoder rejects) is an error with the library's text.
+#include "platform/codecs/photo/AvifReader.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/SizeLimit.h"
+#include "platform/codecs/photo/AvifLibrary.h"
+
+namespace {
+
+struct DecoderFree {
+    void operator()(avifDecoder* d) const { AvifLibrary().avifDecoderDestroy(d); }
+};
+
+// The picture turned anticlockwise by quarter turns, then mirrored (mode 0:
+// top to bottom, 1: left to right; -1: not mirrored). Each target row is
+// filled from the source with a fixed step, one pass over the picture.
+TBitmap transformed(const TBitmap& source, int quarterTurns, int mirror)
+{
+    const int w = source.Width(), h = source.Height();
+    const bool sideways = quarterTurns % 2 == 1;
+    const int tw = sideways ? h : w, th = sideways ? w : h;
+    const int bytes = source.PixelFormat() == TPixelFormat::pf32bit ? 4 : 3;
+    TBitmap target;
+    target.Allocate(tw, th, source.PixelFormat());
+    const uint8_t* from = source.ConstScanLine(0);
+    const std::ptrdiff_t fromStep = source.RowStride();
+    uint8_t* to = target.ScanLine(0);
+    const std::ptrdiff_t toStep = target.RowStride();
+    for (int ty = 0; ty < th; ++ty) {
+        // The place in the turned picture that this target row shows.
+        const int ry = mirror == 0 ? th - 1 - ty : ty;
+        const int rx0 = mirror == 1 ? tw - 1 : 0;
+        const int rxStep = mirror == 1 ? -1 : 1;
+        // Source position of turned (rx, ry) and its change per step in rx.
+        int sx = 0, sy = 0;
+        std::ptrdiff_t dsx = 0, dsy = 0;
+        switch (quarterTurns) {
+        case 0: sx = rx0, sy = ry, dsx = rxStep; break;
+        case 1: sx = w - 1 - ry, sy = rx0, dsy = rxStep; break;
+        case 2: sx = w - 1 - rx0, sy = h - 1 - ry, dsx = -rxStep; break;
+        default: sx = ry, sy = h - 1 - rx0, dsy = -rxStep; break;
+        }
+        const std::ptrdiff_t stride = dsx * bytes + dsy * fromStep;
+        const uint8_t* in = from + sy * fromStep + std::ptrdiff_t(sx) * bytes;
+        uint8_t* out = to + ty * toStep;
+        for (int tx = 0; tx < tw; ++tx, in += stride, out += bytes)
+            for (int c = 0; c < bytes; ++c)
+                out[c] = in[c];
+    }
+    return target;
+}
+
+[[noreturn]] void fail(const avifDecoder* decoder, avifResult result)
+{
+    if (result == AVIF_RESULT_OUT_OF_MEMORY)
+        throw std::bad_alloc();
+    QString text = QString::fromUtf8(AvifLibrary().avifResultToString(result));
+    if (decoder && decoder->diag.error[0])
+        text += QStringLiteral(" (%1)").arg(QString::fromUtf8(decoder->diag.error));
+    throw Exception(QStringLiteral("AVIF error: %1").arg(text));
+}
+
+} // namespace
+
+DecodedPhoto DecodeAvif(ByteView data)
+{
+    if (data.empty())
+        Damaged("AVIF", "the file is empty");
+    const AvifApi& api = AvifLibrary();
+    std::unique_ptr<avifDecoder, DecoderFree> decoder(api.avifDecoderCreate());
+    if (!decoder)
+        throw std::bad_alloc();
+    decoder->maxThreads = 2;
+    decoder->ignoreExif = AVIF_TRUE;
+    decoder->ignoreXMP = AVIF_TRUE;
+    decoder->imageDimensionLimit = uint32_t(kMaxPictureSide);
+    if (const avifResult r = api.avifDecoderSetIOMemory(decoder.get(), data.data(), data.size()); r != AVIF_RESULT_OK)
+        fail(decoder.get(), r);
+    if (const avifResult r = api.avifDecoderParse(decoder.get()); r != AVIF_RESULT_OK)
+        fail(decoder.get(), r);
+
+    const avifImage* header = decoder->image;
+    const bool alpha = decoder->alphaPresent;
+    if (header->width == 0 || header->height == 0)
+        Damaged("AVIF", "the image has no size");
+    CheckPictureSize(header->width, header->height, alpha ? 32 : 24);
+    // dav1d's own limit, in pixels: never more than ours allows.
+    decoder->imageSizeLimit = uint32_t(std::min<uint64_t>(uint64_t(header->width) * header->height,
+                                                          decoder->imageSizeLimit));
+
+    if (const avifResult r = api.avifDecoderNextImage(decoder.get()); r != AVIF_RESULT_OK)
+        fail(decoder.get(), r);
+    const avifImage* image = decoder->image;
+    if (image->width != header->width || image->height != header->height)
+        Damaged("AVIF", "the first frame does not match the header");
+
+    DecodedPhoto photo;
+    if (image->icc.size > 0)
+        photo.icc = QByteArray(reinterpret_cast<const char*>(image->icc.data), qsizetype(image->icc.size));
+    else {
+        photo.hasCodedColour = true;
+        photo.codedColour = {uint16_t(image->colorPrimaries), uint16_t(image->transferCharacteristics),
+                             uint16_t(image->matrixCoefficients), image->yuvRange == AVIF_RANGE_FULL};
+    }
+
+    TBitmap& bitmap = photo.bitmap;
+    bitmap.Allocate(int(image->width), int(image->height), alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
+    avifRGBImage rgb;
+    api.avifRGBImageSetDefaults(&rgb, image);
+    rgb.format = alpha ? AVIF_RGB_FORMAT_BGRA : AVIF_RGB_FORMAT_BGR;
+    rgb.depth = 8;
+    rgb.alphaPremultiplied = AVIF_FALSE;
+    rgb.pixels = bitmap.ScanLine(0);
+    rgb.rowBytes = uint32_t(bitmap.ByteStride());
+    if (const avifResult r = api.avifImageYUVToRGB(image, &rgb); r != AVIF_RESULT_OK)
+        fail(decoder.get(), r);
+
+    const int turns = (image->transformFlags & AVIF_TRANSFORM_IROT) ? image->irot.angle & 3 : 0;
+    const int mirror = (image->transformFlags & AVIF_TRANSFORM_IMIR) ? image->imir.mode & 1 : -1;
+    if (turns != 0 || mirror >= 0)
+        bitmap = transformed(bitmap, turns, mirror);
+    return photo;
+}
+
+std::unique_ptr<TGraphic> LoadAvif(ByteView data, const QString&)
+{
+    return AsGraphic(DecodeAvif(data));
+}
