@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds Mervane and runs every test: unit and widget tests and the installed
 # files (staged with DESTDIR, and as a Debian package when run as root) under
 # Qt's offscreen platform, the real-window tests under Xvfb, then the unit and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TForm1: the one main window. It owns every control and the three
 // pictures (the working picture in Image1, the undo snapshot in Undo, the
 // watermark in movingimage1). Its handlers carry the program's commands and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Selection and crop: Alt+drag or Shift+drag over the picture draws the
 // dotted rectangle; letting go with the key held crops to it.
 #include "Form1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The working picture as a document: loading, the undo snapshot, saving
 // and the clipboard.
 #include "Form1.h"

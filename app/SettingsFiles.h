@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the settings are read from and written to.
 //
 // The file beside the program is used for both whenever the program may

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mervane: prepares photographs for publishing.
 #include <cstdio>
 #include <cstring>

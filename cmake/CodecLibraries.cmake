@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The photo codec libraries (HEIF, AVIF, WebP, JPEG XL) are not linked: the
 # engine opens them the first time a picture needs them
 # (platform/codecs/SharedLibrary.h), so that a run that never reads or writes

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A Debian package of the installed files: cpack -G DEB in the build folder.
 set(MERVANE_MAINTAINER "Mervane developers <developers@mervane.org>"
   CACHE STRING "The maintainer named in the packages")

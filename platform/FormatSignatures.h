@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Formats told by the first bytes of the file. The registry asks here when
 // the reader of a file's extension refuses the file: a PNG saved as ".jpg"
 // still opens.

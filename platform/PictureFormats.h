@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture-format registry: every readable extension, its description and
 // its reader, in registration order. When an extension is registered more
 // than once the latest registration decides. Nothing else knows the list.

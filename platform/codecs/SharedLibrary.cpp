@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/codecs/SharedLibrary.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing a bitmap as a picture file, chosen by the name's extension.
 //
 // Every write goes to a temporary file in the target's folder and takes

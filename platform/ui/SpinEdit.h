@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TSpinEdit: an integer field with up/down arrows, held to its limits,
 // with a change event and a double-click event.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package with CPack, installs it with dpkg as a user's
 # system would, runs the installed programs, and removes it again: nothing
 # of it may remain. The package is removed when the test ends, whatever

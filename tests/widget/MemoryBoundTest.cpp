@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window holds in pixels: after every command at most the picture
 // and its undo snapshot; during a command, that and the one new picture the
 // command makes. A command that takes the snapshot lets the old one go
