@@ -77,7 +77,9 @@ done
 jobs=$(nproc)
 [ "$jobs" -gt 4 ] && jobs=4
 launcher=()
-command -v ccache >/dev/null && launcher=(CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# The cache named outright: debhelper gives the build a home of its own.
+command -v ccache >/dev/null &&
+  launcher=(CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache "CCACHE_DIR=$(ccache -k cache_dir)")
 package_build() { # RESULTS TZ UMASK: builds in $work/build, keeps the results in RESULTS
   local dir=$work/build tree=$work/build/mervane-$version
   rm -rf "$dir" && mkdir -p "$dir" "$1" || return 1
