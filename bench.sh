@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds and runs the benchmarks (optimised build in build-bench). libvips
 # and ImageMagick are installed for the comparison only; the program itself
 # does not use them. A line per operation with our time over its peer's

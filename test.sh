@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds Mervane and runs every test: unit and widget tests and the installed
-# files (staged with DESTDIR, and as a Debian package when run as root) under
+# files (staged with DESTDIR, and as a Debian package when run as root: built
+# twice from the source tarball with dpkg-buildpackage and compared, checked
+# by lintian, installed, run and removed) under
 # Qt's offscreen platform, the real-window tests under Xvfb, then the unit and
 # widget tests once more built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (any report fails the run, and a deliberate
@@ -15,7 +18,8 @@ cd "$(dirname "$0")"
 root=$(pwd)
 scripts/setup.sh xvfb xauth x11-utils imagemagick xclip xdotool openbox \
   desktop-file-utils appstream shared-mime-info groff-base dpkg-dev file libimage-exiftool-perl \
-  webp libavif-bin libheif-examples libjxl-tools
+  webp libavif-bin libheif-examples libjxl-tools \
+  git xz-utils ccache debhelper lintian devscripts libjpeg-dev
 # A compiler cache, where the machine has one, makes rebuilds of other
 # checkouts quick; the build is the same without it.
 cache=()

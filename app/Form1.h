@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TForm1: the one main window. It owns every control, the document (the
 // working picture, shown by Image1, with its source and history: see
 // PictureDocument.h) and the watermark in movingimage1. Its handlers carry

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour picking: pressing on a colour swatch and dragging takes the colour
 // of the screen pixel under the pointer; the title's swatch sets its font
 // colour on release.

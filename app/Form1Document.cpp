@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's side of the document (PictureDocument.h): opening with a
 // preview, undo and redo, saving and the clipboard.
 #include "Form1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The user's choices kept between runs in the settings file.
 #include "Form1.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The annotation tools: tool modes, the context menu, the title tool.
 #include "Form1.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The watermark tool: a text watermark from the title, a watermark file,
 // and blending it into the picture where its control lies.
 #include "Form1.h"

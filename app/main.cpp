@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mervane: prepares photographs for publishing.
 #include <cstdio>
 #include <cstring>
@@ -43,8 +44,8 @@ void printHelp()
                 "  -h, --help      print this text and exit\n"
                 "  --version       print the version and exit\n\n"
                 "The choices made in the window are kept in mervane.dat beside the program, or in\n"
-                "~/.config/Mervane/mervane.dat when that file cannot be written; a read-only\n"
-                "mervane.dat beside the program then gives the starting choices.\n\n"
+                "~/.config/Mervane/mervane.dat when that file cannot be written or the program is\n"
+                "installed; a mervane.dat beside the program then gives the starting choices.\n\n"
                 "mervane-convert applies the same routines from the command line; see\n"
                 "mervane-convert --help, and the manual pages mervane(1) and mervane-convert(1).\n",
                 about.constData());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture writers on a 24-megapixel photograph-like picture (smooth
 // gradients plus noise), each writing a real file (fsync included) in the
 // temporary folder, beside peers doing the same save: libpng with zlib

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture commands, free of widgets: what the window's buttons and menu
 // items do to the working picture, and what mervane-convert's operations
 // do. Both call these, so a command gives the same pixels wherever it runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The starting choices that the window and mervane-convert share, so that a
 // picture made with the defaults looks the same from either: the title's
 // lettering and place, the watermark's share of each pixel, and the frame.

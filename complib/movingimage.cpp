@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "movingimage.h"
 
 #include <QContextMenuEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The photo metadata path: a JPEG whose APP1/APP2/APP13 segments are the
 // fuzzer's, loaded, its metadata edited for saving (exiv2) and its pixels
 // taken through its colour profile (LittleCMS); one input in sixteen is

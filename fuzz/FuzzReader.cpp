@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One fuzz target per picture reader: FUZZ_EXT names the extension whose
 // registered reader gets the input. A reader may refuse the input with an
 // Exception; anything else (a crash, a sanitizer report, another exception)

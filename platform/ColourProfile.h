@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour profiles through LittleCMS: telling sRGB from other profiles and
 // bringing pixels into sRGB for files that cannot carry a profile.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TFont: a font as the window design describes it. Height is the character
 // height in pixels when negative (the usual case), Size is in points at 96
 // dots per inch. Text drawn into pictures is anti-aliased in grey only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/FormatSignatures.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The signatures that tell a format by the first bytes of its file. The
 // format descriptors (PictureFormats.h) name them, and the registry asks
 // them when the reader of a file's extension refuses the file: a PNG saved

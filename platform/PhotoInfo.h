@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a photo carries besides its pixels: the colour profile and the
 // metadata blocks as they were read. QByteArray shares its bytes, so a copy
 // (the document's, the undo snapshot's, a worker's) costs nothing; nothing

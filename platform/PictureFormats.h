@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture formats: one descriptor per format holds everything the
 // program knows about it (its name, the extensions it is read under with
 // their entries in the open dialog, its signature, its reader and its

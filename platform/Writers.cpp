@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/Writers.h"
 
 #include "platform/Bitmap.h"

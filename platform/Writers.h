@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing a bitmap as a picture file, with the writer of the format whose
 // extension the name has.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every reader shares with the format registry: the bytes it reads, the
 // signature the registry calls it by, the rule for damaged files and the
 // wording of its errors. The registry (platform/PictureFormats.h) builds on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog service: every modal dialog and message box the program shows
 // goes through one interface, so tests can script the answers and never
 // block on a modal window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A dialog service for tests: answers come from queues filled beforehand,
 // and every message shown is recorded instead of blocking.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A colour profile for the tests of profile handling.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BMP, JPEG, PNG, GIF and icon readers: every corpus file of their
 // folders against its reference decode, hostile and truncated inputs, and
 // the pixel formats the readers deliver.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mervane-convert runs the window's own routines: its output must match
 // calling them directly, pixel for pixel.
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The readers of Photoshop, Paint Shop Pro, Autodesk Animator, Kodak Photo CD,
 // Dr. Halo and Alias/Wavefront pictures, checked against the sample-picture
 // corpus and against damaged input.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The format descriptors are the one list of formats: the lists derived
 // from them keep their texts, and the manual pages, written by hand, name
 // the same formats.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Quarter turns of a JPEG into a JPEG by mervane-convert: done on the DCT
 // blocks they lose nothing (four turns give back the very pixels), they
 // look like the decoded picture turned, they carry the source's profile

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows metafiles and enhanced metafiles: files built here record by
 // record (exact pixels), the corpus files against their reference
 // renderings (loosely: those are another renderer's anti-aliased output),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The TGA, PCX, SGI, PNM, TIFF (and fax) and EPS readers: every corpus file
 // of their extensions against its reference decode, files written by
 // ImageMagick at test time, refused sizes, and damaged copies.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Row bands on several threads give the bytes of one thread, for every
 // operation that splits its rows, down to pictures smaller than the thread
 // count.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The photo formats (HEIC, AVIF, WebP, JPEG XL): files made by the formats'
 // reference encoders open as their reference decoders show them; our WebP
 // and AVIF files open in those decoders and in ImageMagick; damaged files

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Photos as cameras and phones write them: the orientation applied on load,
 // the colour profile and the metadata carried to the saved file, the
 // location removed, and files whose extension lies.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saved PNG files read back, by libpng itself and by our reader, as the
 // pixels saved, and every row carries the sub filter. Large pictures,
 // deflated in pieces on several threads, make one valid stream, the same

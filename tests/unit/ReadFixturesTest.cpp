@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One small picture of every readable format, kept in the tree
 // (fixtures/read/<ext>/x.<ext>), read and compared with the decode it must
 // give (x.png beside it, read by Qt). The sample corpus tests go further;

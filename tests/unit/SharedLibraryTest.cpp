@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A codec library or function that cannot be loaded is a clear error that
 // names the format and the library, not a crash on a null pointer.
 #include <cstring>

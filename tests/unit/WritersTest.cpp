@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture writers: round trips through our own readers, the settings
 // each file must carry, other programs' view of our files, and what a
 // failed or quick save leaves on disk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Work the user waits on shows the busy cursor and a status line before it
 // starts; a save runs aside while the window goes on repainting.
 #include <QTimer>

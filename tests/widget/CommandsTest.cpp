@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "WindowFixture.h"
 #include "complib/Commands.h"
 #include "complib/bitmapstuff.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A large JPEG opened into the window shows at once from a reduced decode,
 // with the whole picture's size in the caption; the whole picture is read
 // aside and swapped in, and whatever needs the pixels waits for it.

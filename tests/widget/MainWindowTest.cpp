@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <QEnterEvent>
 
 #include "WindowFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's document keeps the source photo's profile and metadata beside
 // the working picture: through the picture commands and undo, never for a
 // pasted picture, and the Metadata setting decides what a save keeps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The document without a window: sequences of opens, commands, turns,
 // undo, redo, refused opens, pastes and quick saves, each checked for the
 // picture, its source, its photo information and the file a quick save

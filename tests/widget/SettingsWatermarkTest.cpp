@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: MIT
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "WindowFixture.h"
 #include "complib/bitmapstuff.h"
@@ -175,6 +178,33 @@ TEST(SettingsFiles, BesideTheProgramWhenItMayBeWritten)
         EXPECT_EQ(files.read, c.read) << c.besideWritable << c.besideReadable << c.userExists;
         EXPECT_EQ(files.write, c.write) << c.besideWritable << c.besideReadable << c.userExists;
     }
+}
+
+TEST(SettingsFiles, InstalledIsWhereTheProgramIs)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString root = temp.path();
+    // An installation to another prefix, a bare bin folder, a build folder.
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/prefix/bin")));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/prefix/share/applications")));
+    QFile entry(root + QStringLiteral("/prefix/share/applications/org.mervane.Mervane.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.close();
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/bare/bin")));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/build")));
+    const struct {
+        QString folder;
+        bool installed;
+    } cases[] = {{QStringLiteral("/usr/bin"), true},
+                 {QStringLiteral("/usr/local/bin"), true},
+                 {root + QStringLiteral("/prefix/bin"), true},
+                 {root + QStringLiteral("/prefix/bin/../bin"), true},
+                 {root + QStringLiteral("/bare/bin"), false},
+                 {root + QStringLiteral("/build"), false},
+                 {root + QStringLiteral("/missing/bin"), false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsInstalledProgramFolder(c.folder), c.installed) << c.folder.toStdString();
 }
 
 using Watermark = WindowTest;

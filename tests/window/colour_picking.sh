@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Colour picking from the screen: press on the font swatch, drag over a red
 # window of another program, release: the swatch and the title turn red.
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the real-window tests: a real window manager (openbox) in the X
 # server that xvfb-run provides, Mervane started with its own settings, and
 # real input: xdotool moves the pointer and presses keys as a user would,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lossless turn on libjpeg's coefficient API. The source's DCT blocks
 // are read whole (jpeg_read_coefficients); the turned picture is never
 // held: the compressor is handed stand-in coefficient arrays, and its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture operations of mervane-convert. Each option calls the very
 // command the window's button or menu item calls, so results are identical.
 #pragma once

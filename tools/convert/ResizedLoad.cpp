@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ResizedLoad.h"
 
 #include "complib/bitmapstuff/Resample.h"

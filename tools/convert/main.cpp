@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mervane-convert: applies the program's own picture routines from the
 // command line, to one picture or to many at once.
 //

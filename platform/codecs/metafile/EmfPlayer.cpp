@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/codecs/metafile/EmfPlayer.h"
 
 #include <algorithm>

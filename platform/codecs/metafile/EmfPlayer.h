@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Enhanced metafiles (32-bit records): checked once when read, kept as a
 // list of records, played on a painter.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the parts of the drawing context (GdiState.cpp and the Gdi*.cpp
 // files beside it) share: their limits and small helpers. Private to
 // those files.

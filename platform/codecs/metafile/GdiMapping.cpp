@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing context: mapping modes, window and viewport, world
 // transform, saved states and the clip region.
 #include "platform/codecs/metafile/GdiInternal.h"

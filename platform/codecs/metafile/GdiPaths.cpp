@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing context: paths, filled, stroked, widened or made the clip.
 #include "platform/codecs/metafile/GdiInternal.h"
 

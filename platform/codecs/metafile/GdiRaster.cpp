@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing context: raster operations: images, blits with their
 // raster operations, transparent blits and gradients.
 #include "platform/codecs/metafile/GdiInternal.h"

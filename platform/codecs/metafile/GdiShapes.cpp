@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing context: pens and brushes as the painter draws them, and
 // the shapes: lines, curves, polygons, rectangles, ellipses, arcs, regions.
 #include "platform/codecs/metafile/GdiInternal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing context: construction, the symbol font's characters and the
 // object table (pens, brushes, fonts, palettes). Mapping and clipping,
 // shapes, text, raster operations and paths are in the Gdi*.cpp files

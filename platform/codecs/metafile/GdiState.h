@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device context that Windows metafiles and enhanced metafiles are
 // played into: the objects records create (pens, brushes, fonts, palettes,
 // regions), the state SaveDC keeps (colours, modes, mapping, clipping), and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing context: text, decoded from its character set and drawn
 // with the selected font.
 #include "platform/codecs/metafile/GdiInternal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TMetafile: a Windows metafile or an enhanced metafile. The file is checked
 // and its records listed once, when it is read; every Draw plays them again,
 // scaled into the destination rectangle. Its size is the picture's size at

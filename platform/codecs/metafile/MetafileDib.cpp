@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/codecs/metafile/MetafileDib.h"
 
 #include <algorithm>

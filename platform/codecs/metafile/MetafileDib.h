@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bitmaps that metafile records carry: device-independent bitmaps (a
 // BITMAPINFO header, a colour table and the bits) and the old 16-bit device
 // bitmaps of Windows metafiles. Every size and offset is checked against

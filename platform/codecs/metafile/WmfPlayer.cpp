@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/codecs/metafile/WmfPlayer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows metafiles (16-bit records, with or without the placeable header):
 // checked once when read, kept as a list of records, played on a painter.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libavif's functions as the AVIF reader and writer use them, loaded the
 // first time an AVIF picture is read or written (see
 // platform/codecs/photo/SharedLibrary.h). libavif brings its AV1 codecs.

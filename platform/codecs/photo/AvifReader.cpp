@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AVIF through libavif. Parsing reads the boxes and the size; the size is
 // checked against our limit before the AV1 decoder runs, and libavif's YUV
 // to RGB conversion writes straight into the bitmap rows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AVIF files through libavif (dav1d): the first frame, 8 to 12 bits scaled
 // to 8, turned and mirrored as the file says, as a 24-bit bitmap (32-bit with straight alpha when the file has an
 // alpha plane).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AVIF through libavif and libaom. The bitmap rows go to libavif's RGB to
 // YUV conversion as they are (BGR or BGRA; other pixel formats are widened
 // to 24 bits first), the AV1 encoder runs on both cores with the picture

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AVIF through libavif (libaom): 8-bit 4:2:0, sRGB code points, alpha kept
 // (losslessly) from 32-bit pictures, an ICC profile embedded when one is
 // given. The quality scale matches the JPEG writer's: 80, the default,

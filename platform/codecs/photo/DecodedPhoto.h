@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the readers of the photo formats (HEIC, AVIF, WebP, JPEG XL) give
 // beside the pixels: the colour description the file carries, for whoever
 // converts or keeps colours. The registry's loaders hand out the bitmap

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Walks ftyp/meta with a bounds-checked cursor: pitm (the primary item),
 // iinf (item types), iloc (where each item's data is), iref (grid tiles and
 // alpha planes), iprp (hvcC configurations and which item has which) and

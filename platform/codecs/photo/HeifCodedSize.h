@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture sizes the HEVC streams of a HEIF file claim, read from the
 // file's boxes before libheif decodes anything. The decoder allocates what
 // a stream's sequence parameter set says, whatever the file's header says,

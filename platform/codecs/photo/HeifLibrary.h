@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libheif's functions as the HEIF reader uses them, loaded the first time a
 // HEIF picture is read (see platform/codecs/photo/SharedLibrary.h).
 #pragma once

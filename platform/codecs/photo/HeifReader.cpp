@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HEIF through libheif. The library parses the boxes, decodes the HEVC (or
 // AV1) image items, assembles grids and applies the file's crop, rotation
 // and mirroring; we check the size against our own limit before it decodes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HEIF files (.heic, .heif) through libheif: the primary image, turned and
 // mirrored as the file says, as a 24-bit bitmap (32-bit with straight alpha
 // when the image has an alpha plane).

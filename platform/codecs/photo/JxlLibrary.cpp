@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/codecs/photo/JxlLibrary.h"
 
 MERVANE_CODEC_LIBRARY(JxlApi, JxlLibrary, MERVANE_JXL_FUNCTIONS, MERVANE_LIBJXL_SONAME, "JPEG XL")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libjxl's functions as the JPEG XL reader uses them, loaded the first time
 // a JPEG XL picture is read (see platform/codecs/photo/SharedLibrary.h), and those
 // of its thread pool, libjxl_threads, a library of its own.

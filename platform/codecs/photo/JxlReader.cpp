@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JPEG XL through libjxl. The decoder reports the basic information (size,
 // alpha, orientation) first; the size is checked against our limit before
 // any frame is decoded. The pixels come row piece by row piece through a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JPEG XL files through libjxl: the first frame, 8 or 16 bits scaled to 8,
 // turned as the file says, as a 24-bit bitmap (32-bit with straight alpha
 // when the file has alpha).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/codecs/photo/SharedLibrary.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A codec library opened at run time, the first time a picture needs it:
 // most runs of the program never read or write the photo formats, and
 // their libraries (with the video codecs behind them) cost more start-up

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/codecs/photo/WebpLibrary.h"
 
 MERVANE_CODEC_LIBRARY(WebpApi, WebpLibrary, MERVANE_WEBP_FUNCTIONS, MERVANE_LIBWEBP_SONAME, "WebP")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libwebp's functions as the WebP reader and writer use them, loaded the
 // first time a WebP picture is read or written (see
 // platform/codecs/photo/SharedLibrary.h). The container functions live in two

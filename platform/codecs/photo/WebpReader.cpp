@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WebP through libwebp. The header gives the canvas size, checked against
 // our limit first; a still picture is decoded straight into the bitmap
 // rows, an animation's first frame through the animation decoder, which

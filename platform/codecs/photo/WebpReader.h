@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WebP files through libwebp: lossy, lossless and with alpha; of an
 // animation the first frame, composed on its canvas (libwebpdemux). A
 // 24-bit bitmap, or 32-bit with straight alpha when the file has alpha.

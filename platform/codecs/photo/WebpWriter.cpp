@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WebP through libwebp. The encoder reads the bitmap rows as they are
 // (BGR or BGRA) and converts them once, to YUV for lossy or ARGB for
 // lossless; other pixel formats are widened to 24 bits first. The file is

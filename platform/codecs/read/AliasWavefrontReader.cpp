@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/codecs/read/AliasWavefrontReader.h"
 
 #include <algorithm>

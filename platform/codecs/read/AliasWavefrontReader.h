@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Alias/Wavefront pictures (rla, rpf): run-length coded channels, stored
 // bottom row first, with 8 to 16 bits per sample.
 #pragma once

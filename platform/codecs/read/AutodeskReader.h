@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Autodesk Animator pictures (cel, pic): the 256-colour picture with its
 // palette, from the original Animator header or from an Animator Pro cel,
 // which is a one-frame FLIC animation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows and OS/2 bitmaps (.bmp, .dib, .rle): every header generation,
 // 1 to 32 bits per pixel, uncompressed, RLE4/RLE8/RLE24 and bit fields.
 // The bitmap keeps the file's pixel format wherever one of ours matches it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows bitmaps (.bmp, .rle, .dib): a file with its BITMAPFILEHEADER or a
 // packed DIB, in every header version, depth and compression the decoder
 // knows (DibDecoder.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device-independent bitmap decoder behind the BMP reader, shared with
 // the icon reader (whose entries are DIBs with an AND mask below them).
 #pragma once

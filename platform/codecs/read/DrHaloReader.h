@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dr. Halo pictures (cut): run-length coded rows of palette indices. The
 // colours live in a palette file of the same name with the extension .pal.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/codecs/read/EpsReader.h"
 
 #include "platform/codecs/metafile/Metafile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Encapsulated PostScript (eps): the picture shown is the preview that DOS
 // EPS files carry beside their PostScript; nothing is rendered.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GIF files through giflib: the first image, placed on the logical screen
 // (grown to hold the image if the image reaches past it), as an 8-bit
 // palette bitmap. A transparent index makes the bitmap transparent with that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GIF files through giflib: the first image on its logical screen, as an
 // 8-bit palette bitmap.
 #pragma once

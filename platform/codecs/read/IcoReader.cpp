@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows icons and cursors (.ico, .cur): the directory's best entry (the
 // largest, then the deepest; of equals the last), coded either as a DIB
 // with an AND mask below its pixels or as a PNG file. The result is a TIcon

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows icons and cursors (.ico, .cur): the directory's best entry as a
 // TIcon with 32-bit straight-alpha pixels.
 #pragma once

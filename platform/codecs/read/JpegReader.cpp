@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JPEG files through libjpeg(-turbo), decoded straight into the rows of a
 // 24-bit bitmap. libjpeg reports fatal errors through a callback that must
 // not return: it jumps back (longjmp) to the two small functions below that

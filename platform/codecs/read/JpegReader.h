@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JPEG files through libjpeg: a 24-bit picture (CMYK converted to RGB).
 #pragma once
 

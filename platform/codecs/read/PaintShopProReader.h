@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Paint Shop Pro pictures (psp) from version 5 of the program on: the stored
 // composite picture when there is one, otherwise the raster layers merged.
 #pragma once

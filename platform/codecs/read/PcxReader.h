@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ZSoft Paintbrush pictures (pcx, pcc) and Word 5 screen captures (scr), which
 // are the same run-length coded planes under another signature.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kodak Photo CD image packs (pcd): the Base picture of 768 x 512 pixels,
 // converted from PhotoYCC and turned upright.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour profile and metadata blocks of JPEG, PNG, TIFF and Photoshop files, found by
 // walking the file's own structure (markers, chunks) without decoding
 // anything. Never throws: a block that is damaged, out of order or too large

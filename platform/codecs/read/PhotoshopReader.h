@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Photoshop images (psd, pdd, and the large-document variant): the merged
 // composite picture that Photoshop stores after the layers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG files through libpng, decoded straight into the bitmap rows.
 //
 // Formats: palette files keep their indices (1 bit -> pf1bit, 2 and 4 bits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG files through libpng: palette, grey, RGB or straight-alpha bitmaps.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Netpbm pictures (pbm, pgm, ppm), plain (ASCII) and raw (binary).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Silicon Graphics image files (sgi, rgb, rgba, bw): one to four channels of
 // 8 or 16 bits, stored plain or run-length coded, bottom row first.
 #pragma once

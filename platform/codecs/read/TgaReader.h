@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Truevision TGA pictures (tga, win, vst, vda, icb): colour-mapped, true-colour
 // and grey, plain or run-length coded, in any of the four corner origins.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TIFF pictures (tif, tiff), TIFF fax files (fax) and, through DecodeTiff,
 // the TIFF previews of EPS files. Only the first page is read.
 #pragma once

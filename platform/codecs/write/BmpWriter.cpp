@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows BMP writer: the bitmap's own pixel format and palette, rows
 // bottom-up as the format stores them.
 #include <cstring>

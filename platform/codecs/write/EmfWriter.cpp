@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Enhanced metafile writer: a header referenced to the screen, one
 // StretchDIBits record that draws the picture at the origin as a 24-bit
 // DIB, and the end-of-file record. The pixel rows are copied once, straight

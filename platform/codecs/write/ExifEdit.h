@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The metadata a saved JPEG carries, prepared from the source's blocks.
 // The one place that uses exiv2: a block exiv2 cannot read is left out,
 // never an error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GIF writer: giflib does the LZW coding. Palette bitmaps keep their own
 // palette; every other bitmap is reduced to 256 colours: the 20 static
 // colours of the classic system palette at entries 0-9 and 246-255, and

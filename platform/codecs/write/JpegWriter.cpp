@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JPEG writer: libjpeg-turbo, baseline colour, quality 80 unless asked,
 // everything else at the library's defaults. 24-bit rows go to the encoder
 // as they are. A photo's profile and metadata go into their marker segments

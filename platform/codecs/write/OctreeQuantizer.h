@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour reduction for palette files: an octree quantiser that picks a
 // palette for a picture. Mapping pixels onto it is NearestColourMap
 // (platform/Palette.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The iCCP chunk: a name, compression method 0 and the zlib-compressed
 // profile. It must come before PLTE and IDAT.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG writer. Palette bitmaps keep their depth and palette, every other
 // bitmap becomes 8-bit RGB without alpha. Not interlaced, compression level
 // 7, the "sub" row filter only.

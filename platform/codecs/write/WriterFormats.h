@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The writer of each picture family. Each writes the whole file into an
 // OutputFile and throws an Exception with a clear text when it cannot;
 // none of them changes the bitmap or copies it more than once.
