@@ -257,7 +257,11 @@ void TForm1::buildPanel()
     CheckBox2 = new QCheckBox(QStringLiteral("CB"), Panel1);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     CheckBox2->setGeometry(652, 11, 37, 17);
-    HintTracker::SetHint(CheckBox2, QStringLiteral("Watch clipboard for images"));
+    // A Wayland desktop tells only the active window about the clipboard.
+    HintTracker::SetHint(CheckBox2, QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+                                        ? QStringLiteral("Watch clipboard for images - pictures copied while the window "
+                                                         "was inactive arrive when it becomes active again")
+                                        : QStringLiteral("Watch clipboard for images"));
 
     SpeedButton2 = speedButton(Panel1, "SpeedButton2", 696, Glyph::Undo, QStringLiteral("UNDO last change"));
     SpeedButton2->setLayoutDirection(Qt::RightToLeft);

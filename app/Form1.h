@@ -45,6 +45,7 @@
 #include "platform/ui/SpinEdit.h"
 
 class FocusOverlay;
+class PortalColourPick;
 
 
 // Maps a rectangle of the window's client area to picture pixels, undoing
@@ -274,6 +275,12 @@ private:
     PhotoInfo FUndoPhoto;
     MetadataPolicy FMetadata = MetadataPolicy::Keep;
     bool FPicking = false;
+    // Colour picking where the screen cannot be read: the swatch being
+    // picked for, the portal's pick, and whether the drag reads the window.
+    void pickedColour(TShape* target, TColor color);
+    TShape* FPickTarget = nullptr;
+    PortalColourPick* portalPick_ = nullptr;
+    bool FPickInWindow = false;
     uint16_t FFilenameFormat = 0;
     FocusOverlay* overlay_ = nullptr;
     // The selection drag.

@@ -32,6 +32,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
 if(codec_packages)
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${codec_packages}")
 endif()
+# Qt's Wayland platform plugin lets the window run natively on a Wayland
+# desktop; without it Mervane runs there through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_SOURCE_GENERATOR TGZ)
