@@ -383,6 +383,11 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     bool canClose = false;
     Guarded(this, [&] { FormCloseQuery(canClose); });
+    // Settings that cannot be written must not keep the window from closing:
+    // after the error the user may close without them.
+    if (!canClose)
+        canClose = Dialogs().Choose(this, QStringLiteral("The settings could not be saved."),
+                                    QStringLiteral("Close without saving the settings"), QStringLiteral("Stay open"));
     if (canClose)
         event->accept();
     else
