@@ -130,6 +130,17 @@ activate
 key ctrl v
 wait_title 'Size: 120 x 80 [120 x 80]'
 
+# Watching ("CB"): a picture copied while the window was inactive (on
+# another workspace) arrives when it becomes active again.
+click_tool 660
+solid "$work/blue.png" '#0000ff' 90x70
+as_user swaymsg -q workspace 2
+sleep 0.3
+clip image/png <"$work/blue.png"
+as_user swaymsg -q workspace 1
+activate
+wait_title 'Size: 90 x 70 [90 x 70]'
+
 stop_mervane
 grep -qx 'Text=Big Sky ' "$work/bin/mervane.dat" || fail "the title text was not kept"
 grep -qx 'Color=52479' "$work/bin/mervane.dat" || fail "the picked colour is not the title's"
