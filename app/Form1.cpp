@@ -82,7 +82,7 @@ void TForm1::buildDesign()
 
     Image1 = new TImageRect(client);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, 764, 448);
+    Image1->setGeometry(0, 0, 764, 448); // EarlyPreview::kDesignedView
     Image1->SetProportional(true);
     SetClientAligned(Image1);
     // Alt+drag moves windows on many desktops, so Shift crops as well.
