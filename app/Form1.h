@@ -275,9 +275,10 @@ private:
     PhotoInfo FUndoPhoto;
     MetadataPolicy FMetadata = MetadataPolicy::Keep;
     bool FPicking = false;
-    // Colour picking where the screen cannot be read: the swatch being
-    // picked for, the portal's pick, and whether the drag reads the window.
+    // A picked colour on its swatch, and the title's font for Shape5.
     void pickedColour(TShape* target, TColor color);
+    // The swatch being picked for; where the screen cannot be read, the
+    // portal's pick and whether the drag reads the window instead.
     TShape* FPickTarget = nullptr;
     PortalColourPick* portalPick_ = nullptr;
     bool FPickInWindow = false;

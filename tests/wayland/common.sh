@@ -22,6 +22,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../support/desktop.sh"
 
 fail() {
   echo "FAIL: $*"
@@ -174,24 +175,10 @@ activate() {
 # stop_mervane: closes the window as the desktop does and waits for the end.
 stop_mervane() {
   as_user swaymsg -q "[con_id=$window_id] kill"
-  for _ in $(seq 1 50); do
-    kill -0 "$mervane_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$mervane_pid" 2>/dev/null && fail "the program did not close"
-  wait "$mervane_pid" 2>/dev/null || true
-  mervane_pid=
+  wait_exit
 }
 
 title() { jq -r .name <<<"$(node)"; }
-
-wait_title() {
-  for _ in $(seq 1 100); do
-    [[ "$(title)" == "$1" ]] && return 0
-    sleep 0.1
-  done
-  fail "caption is '$(title)', expected '$1'"
-}
 
 # Windows of the program on the desktop (the main one and its dialogs).
 windows() {
@@ -258,16 +245,6 @@ clip() {
   spawn /dev/null sh -c "exec wl-copy --foreground -t '$1' <'$data'"
   own_pids+=("$spawned")
   sleep 0.4
-}
-
-solid() { convert -size "$3" "xc:$2" "$1"; }
-
-wait_file() {
-  for _ in $(seq 1 200); do
-    [ -e "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "$1 was not written"
 }
 
 # The tool bar, folded at the left edge and centred vertically (client 764 x 448).

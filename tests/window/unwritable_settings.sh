@@ -28,12 +28,6 @@ kill -0 "$mervane_pid" 2>/dev/null || fail "Escape closed the program"
 
 # The default is to stay open: the other button is one step back.
 close_and_answer shift+Tab space
-for _ in $(seq 1 50); do
-  kill -0 "$mervane_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$mervane_pid" 2>/dev/null && fail "the program did not close"
-wait "$mervane_pid" 2>/dev/null || true
-mervane_pid=
+wait_exit
 [ -d "$work/bin/mervane.dat" ] || fail "the folder in the settings file's place changed"
 echo "unwritable settings: the error, then stay open or close without them"
