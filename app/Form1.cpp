@@ -81,7 +81,7 @@ void TForm1::buildDesign()
 
     Image1 = new TImageRect(client);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, 764, 448);
+    Image1->setGeometry(0, 0, 764, 448); // EarlyPreview::kDesignedView
     Image1->SetProportional(true);
     SetClientAligned(Image1);
     // Alt+drag moves windows on many desktops, so Shift crops as well.
@@ -253,7 +253,11 @@ void TForm1::buildPanel()
     CheckBox2 = new QCheckBox(QStringLiteral("CB"), Panel1);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     CheckBox2->setGeometry(652, 11, 37, 17);
-    HintTracker::SetHint(CheckBox2, QStringLiteral("Watch clipboard for images"));
+    // A Wayland desktop tells only the active window about the clipboard.
+    HintTracker::SetHint(CheckBox2, QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+                                        ? QStringLiteral("Watch clipboard for images - pictures copied while the window "
+                                                         "was inactive arrive when it becomes active again")
+                                        : QStringLiteral("Watch clipboard for images"));
 
     SpeedButton2 = speedButton(Panel1, "SpeedButton2", 696, Glyph::Undo, QStringLiteral("UNDO last change"));
     SpeedButton2->setLayoutDirection(Qt::RightToLeft);
@@ -376,6 +380,11 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     bool canClose = false;
     Guarded(this, [&] { FormCloseQuery(canClose); });
+    // Settings that cannot be written must not keep the window from closing:
+    // after the error the user may close without them.
+    if (!canClose)
+        canClose = Dialogs().Choose(this, QStringLiteral("The settings could not be saved."),
+                                    QStringLiteral("Close without saving the settings"), QStringLiteral("Stay open"));
     if (canClose)
         event->accept();
     else

@@ -47,6 +47,7 @@
 #include "platform/ui/SpinEdit.h"
 
 class FocusOverlay;
+class PortalColourPick;
 
 
 // Maps a rectangle of the window's client area to picture pixels, undoing
@@ -271,6 +272,13 @@ private:
     // The history's budget in MiB (the HistoryMB setting).
     int historyMB_ = kDefaultHistoryMB;
     bool FPicking = false;
+    // A picked colour on its swatch, and the title's font for Shape5.
+    void pickedColour(TShape* target, TColor color);
+    // The swatch being picked for; where the screen cannot be read, the
+    // portal's pick and whether the drag reads the window instead.
+    TShape* FPickTarget = nullptr;
+    PortalColourPick* portalPick_ = nullptr;
+    bool FPickInWindow = false;
     uint16_t FFilenameFormat = 0;
     FocusOverlay* overlay_ = nullptr;
     // The selection drag.

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "BusyFeedback.h"
+#include "EarlyPreview.h"
 #include "FullPictureLoad.h"
 #include "complib/bitmapstuff.h"
 #include "platform/FileNames.h"
@@ -67,8 +68,11 @@ bool TForm1::openPreview(const QString& fileName)
     JpegPreview preview;
     FileContents contents;
     try {
-        contents = ReadWholeFile(fileName);
-        preview = DecodeJpegPreview(contents.View(), Image1->ClientWidth(), Image1->ClientHeight(), kPreviewPixels);
+        const QSize view(Image1->ClientWidth(), Image1->ClientHeight());
+        if (!EarlyPreview::Take(fileName, view, kPreviewPixels, contents, preview)) {
+            contents = ReadWholeFile(fileName);
+            preview = DecodeJpegPreview(contents.View(), view.width(), view.height(), kPreviewPixels);
+        }
     } catch (const std::exception&) {
         // The whole read says what is wrong, in its own words.
         return false;

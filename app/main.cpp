@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QIcon>
 
+#include "EarlyPreview.h"
 #include "Form1.h"
 #include "platform/PictureFormats.h"
 
@@ -76,12 +77,15 @@ int main(int argc, char** argv)
             return 0;
         }
     }
+    // The photo's preview is decoded while the window is set up.
+    EarlyPreview preview(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mervane"));
     QApplication::setApplicationVersion(QStringLiteral(MERVANE_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.mervane.Mervane"));
     QApplication::setWindowIcon(programIcon());
     TForm1 Form1(QApplication::arguments().mid(1));
+    preview.Drop();
     Form1.show();
     return app.exec();
 }

@@ -114,7 +114,11 @@ private:
                 job.allDone.notify_all();
                 return;
             }
+            // Past the job's end its caller may be gone as soon as the lock
+            // is released: the claim is checked while it is held.
             i = job.next.fetch_add(1);
+            if (i >= job.bands)
+                return;
         }
     }
 

@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev librsvg2-bin libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev zlib1g-dev libdeflate-dev
   libgif-dev libtiff-dev liblcms2-dev libexiv2-dev libheif-dev libavif-dev libwebp-dev libjxl-dev fonts-liberation
-  fonts-dejavu-core libgtest-dev dpkg-dev "$@")
+  fonts-dejavu-core libgtest-dev dpkg-dev libwayland-dev "$@")
 
 missing=()
 for p in "${packages[@]}"; do

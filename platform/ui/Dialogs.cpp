@@ -119,6 +119,18 @@ public:
                         QMessageBox::Ok, parent);
         box.exec();
     }
+
+    bool Choose(QWidget* parent, const QString& text, const QString& accept, const QString& reject) override
+    {
+        QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text, QMessageBox::NoButton,
+                        parent);
+        QPushButton* yes = box.addButton(accept, QMessageBox::AcceptRole);
+        QPushButton* no = box.addButton(reject, QMessageBox::RejectRole);
+        box.setDefaultButton(no);
+        box.setEscapeButton(no);
+        box.exec();
+        return box.clickedButton() == yes;
+    }
 };
 
 QtDialogService& qtService()

@@ -108,13 +108,24 @@ TEST_F(Settings, AMarkFileThatExistsIsTheWatermark)
     EXPECT_EQ(form->movingimage1->Filename(), QStringLiteral("/nonexistent/mark.bmp"));
 }
 
-TEST_F(Settings, AnUnwritableFileKeepsTheWindowOpen)
+// The error first, then the choice: stay open (also when the question is
+// closed), or close without the settings.
+TEST_F(Settings, AnUnwritableFileOffersToCloseWithoutSavingOrStayOpen)
 {
     TForm1::SettingsOverride = {settingsFile(), QStringLiteral("/nonexistent-folder/mervane.dat")};
     TForm1& f = open();
+    dialogs.chooseAnswers = {false};
     EXPECT_FALSE(f.close());
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("Unable to write to /nonexistent-folder/mervane.dat.")});
+    EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("The settings could not be saved.")});
+
+    dialogs.chooseAnswers = {true};
+    EXPECT_TRUE(f.close());
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(dialogs.errors.size(), 2);
+    EXPECT_EQ(dialogs.questions.size(), 2);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/nonexistent-folder/mervane.dat")));
 }
 
 TEST_F(Settings, ADamagedWatermarkIsReportedAndTheRestKept)
