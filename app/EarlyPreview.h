@@ -12,7 +12,7 @@
 #include <QString>
 
 #include "platform/PictureFormats.h"
-#include "platform/codecs/JpegReader.h"
+#include "platform/codecs/read/JpegReader.h"
 
 class EarlyPreview {
 public:
