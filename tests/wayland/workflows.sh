@@ -101,7 +101,7 @@ double_click 60 30
 text "Big Sky"
 key Return
 sleep 0.3
-[ "$(title)" = 'Size: 600 x 400 [600 x 400]' ] || fail "a key reached the tool bar: $(title)"
+[[ "$(title)" == 'Size: 600 x 400 [600 x 400] - photo.png'* ]] || fail "a key reached the tool bar: $(title)"
 
 # Ctrl+S writes beside the source at once.
 key ctrl s
