@@ -2,6 +2,9 @@
 // bringing pixels into sRGB for files that cannot carry a profile.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
 #include <QByteArray>
 
 class TBitmap;
@@ -15,3 +18,46 @@ bool IsSrgbProfile(const QByteArray& icc);
 // ones become 24-bit. Returns false, changing nothing, when the profile is
 // sRGB or one LittleCMS cannot open or use: such a profile is ignored.
 bool ConvertToSrgb(TBitmap& bitmap, const QByteArray& icc);
+
+// What LittleCMS makes of a profile: one it cannot open (or a device link,
+// an abstract or a named-colour profile) is unusable.
+enum class ProfileKind { Unusable, Rgb, Grey, Cmyk, Other };
+ProfileKind KindOfProfile(const QByteArray& icc);
+
+// The one rule for the profile a reader hands out with its pixels, which
+// are RGB whatever the file held: an RGB profile LittleCMS can use stays;
+// a grey profile brings pixels that were grey in the file (R = G = B, or a
+// grey palette) into sRGB and is dropped; any other profile is dropped, the
+// pixels left as they are.
+void SettleDecodedColour(TBitmap& bitmap, QByteArray& icc, bool greyPixels);
+
+// CMYK pixels into sRGB through the file's CMYK profile (relative
+// colorimetric with black point compensation). Inverted: 255 is no ink, as
+// Adobe stores CMYK in JPEG and Photoshop files.
+class CmykToSrgb {
+public:
+    // Null when the profile is not a CMYK profile LittleCMS can use.
+    static std::unique_ptr<CmykToSrgb> Create(const QByteArray& icc, bool inverted);
+    ~CmykToSrgb();
+    // width pixels of C, M, Y, K bytes to B, G, R bytes; safe from several threads.
+    void Convert(const uint8_t* cmyk, uint8_t* bgr, int width) const;
+
+private:
+    CmykToSrgb() = default;
+    void* transform_ = nullptr;
+};
+
+// Rows of grey pixels stored as B = G = R (bytesPerPixel 3) or B = G = R, A
+// (4) brought into sRGB in place through the file's grey profile; the alpha
+// byte is left alone.
+class GreyToSrgb {
+public:
+    // Null when the profile is not a grey profile LittleCMS can use.
+    static std::unique_ptr<GreyToSrgb> Create(const QByteArray& icc, int bytesPerPixel);
+    ~GreyToSrgb();
+    void Convert(uint8_t* row, int width) const;
+
+private:
+    GreyToSrgb() = default;
+    void* transform_ = nullptr;
+};

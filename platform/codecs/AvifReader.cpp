@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/ColourProfile.h"
 #include "platform/SizeLimit.h"
 #include "platform/codecs/AvifLibrary.h"
+#include "platform/codecs/PhotoReading.h"
 
 namespace {
 
@@ -82,8 +84,11 @@ DecodedPhoto DecodeAvif(ByteView data)
     if (!decoder)
         throw std::bad_alloc();
     decoder->maxThreads = 2;
-    decoder->ignoreExif = AVIF_TRUE;
-    decoder->ignoreXMP = AVIF_TRUE;
+    decoder->ignoreExif = AVIF_FALSE;
+    decoder->ignoreXMP = AVIF_FALSE;
+    // Files without the pixel information property, which many writers
+    // leave out, are read: the coded stream says the same.
+    decoder->strictFlags &= ~uint32_t(AVIF_STRICT_PIXI_REQUIRED);
     decoder->imageDimensionLimit = uint32_t(kMaxPictureSide);
     if (const avifResult r = api.avifDecoderSetIOMemory(decoder.get(), data.data(), data.size()); r != AVIF_RESULT_OK)
         fail(decoder.get(), r);
@@ -114,6 +119,11 @@ DecodedPhoto DecodeAvif(ByteView data)
                              uint16_t(image->matrixCoefficients), image->yuvRange == AVIF_RANGE_FULL};
     }
 
+    if (image->exif.size > 0 && image->exif.size <= std::size_t(kMaxMetadataBytes))
+        photo.exif = ExifTiffStructure(QByteArray(reinterpret_cast<const char*>(image->exif.data), qsizetype(image->exif.size)));
+    if (image->xmp.size > 0 && image->xmp.size <= std::size_t(kMaxMetadataBytes))
+        photo.xmp = QByteArray(reinterpret_cast<const char*>(image->xmp.data), qsizetype(image->xmp.size));
+
     TBitmap& bitmap = photo.bitmap;
     bitmap.Allocate(int(image->width), int(image->height), alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
     avifRGBImage rgb;
@@ -130,6 +140,7 @@ DecodedPhoto DecodeAvif(ByteView data)
     const int mirror = (image->transformFlags & AVIF_TRANSFORM_IMIR) ? image->imir.mode & 1 : -1;
     if (turns != 0 || mirror >= 0)
         bitmap = transformed(bitmap, turns, mirror);
+    SettleDecodedColour(bitmap, photo.icc, image->yuvFormat == AVIF_PIXEL_FORMAT_YUV400);
     return photo;
 }
 

@@ -153,7 +153,7 @@ void writeJpeg(const TBitmap& bitmap, OutputFile& out, const Extras& extras)
 std::vector<JpegSegment> JpegPhotoSegments(const PhotoInfo& photo, int width, int height, MetadataPolicy policy)
 {
     std::vector<JpegSegment> segments;
-    const JpegMetadata metadata = MetadataForJpeg(photo, width, height, policy);
+    const SavedMetadata metadata = MetadataForJpeg(photo, width, height, policy);
     addSegment(segments, JPEG_APP0 + 1, "Exif\0\0", 6, metadata.exif);
     addSegment(segments, JPEG_APP0 + 1, "http://ns.adobe.com/xap/1.0/", 29, metadata.xmp);
     addSegment(segments, JPEG_APP0 + 13, "Photoshop 3.0", 14, metadata.iptc);

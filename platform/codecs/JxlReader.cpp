@@ -13,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/ColourProfile.h"
 #include "platform/SizeLimit.h"
 #include "platform/codecs/JxlLibrary.h"
 
@@ -72,6 +73,7 @@ DecodedPhoto DecodeJxl(ByteView data)
     api.JxlDecoderCloseInput(dec);
 
     DecodedPhoto photo;
+    bool greyFile = false;
     Target target = {};
     JxlPixelFormat format = {3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
     for (;;) {
@@ -86,6 +88,7 @@ DecodedPhoto DecodeJxl(ByteView data)
             const uint64_t width = transposed ? info.ysize : info.xsize;
             const uint64_t height = transposed ? info.xsize : info.ysize;
             const bool alpha = info.alpha_bits > 0;
+            greyFile = info.num_color_channels == 1;
             if (width == 0 || height == 0)
                 Damaged("JPEG XL", "the picture has no size");
             CheckPictureSize(int64_t(width), int64_t(height), alpha ? 32 : 24);
@@ -117,6 +120,7 @@ DecodedPhoto DecodeJxl(ByteView data)
             break;
         case JXL_DEC_FULL_IMAGE:
             // The first frame is all we show.
+            SettleDecodedColour(photo.bitmap, photo.icc, greyFile);
             return photo;
         case JXL_DEC_SUCCESS:
             Damaged("JPEG XL", "the file holds no frame");

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include "ProfileSupport.h"
 #include "WindowFixture.h"
 #include "platform/codecs/ByteOrder.h"
 #include "platform/codecs/PhotoReading.h"
@@ -12,15 +13,8 @@
 
 namespace {
 
-// A profile as far as the files are concerned: its stated size, "acsp", RGB.
-QByteArray fakeProfile()
-{
-    QByteArray icc(300, '\x11');
-    WriteU32BE(reinterpret_cast<uint8_t*>(icc.data()), 300);
-    icc.replace(16, 4, "RGB ");
-    icc.replace(36, 4, "acsp");
-    return icc;
-}
+// A profile LittleCMS takes for an RGB profile, as the readers require.
+QByteArray fakeProfile() { return WideGamutProfile(); }
 
 // Little-endian IFD0: Make "MervCam" and orientation 6.
 QByteArray cameraExif()
