@@ -20,6 +20,9 @@
     F(avifImageCreate)            \
     F(avifImageDestroy)           \
     F(avifImageSetProfileICC)     \
+    F(avifImageSetMetadataExif)   \
+    F(avifImageSetMetadataXMP)    \
+    F(avifCropRectConvertCleanApertureBox) \
     F(avifEncoderCreate)          \
     F(avifEncoderDestroy)         \
     F(avifEncoderWrite)           \

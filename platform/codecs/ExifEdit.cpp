@@ -157,7 +157,7 @@ QByteArray fitting(QByteArray block, qsizetype header, qsizetype limit)
 SavedMetadata edited(const PhotoInfo& photo, int width, int height, MetadataPolicy policy, qsizetype limit)
 {
     SavedMetadata out;
-    if (policy == MetadataPolicy::Strip)
+    if (policy == MetadataPolicy::Strip || (photo.exif.isEmpty() && photo.xmp.isEmpty() && photo.iptc.isEmpty()))
         return out;
     const bool keepLocation = policy == MetadataPolicy::KeepLocation;
     const std::lock_guard<std::mutex> lock(exiv2Lock());

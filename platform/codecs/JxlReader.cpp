@@ -16,6 +16,7 @@
 #include "platform/ColourProfile.h"
 #include "platform/SizeLimit.h"
 #include "platform/codecs/JxlLibrary.h"
+#include "platform/codecs/PhotoReading.h"
 
 namespace {
 
@@ -121,6 +122,11 @@ DecodedPhoto DecodeJxl(ByteView data)
         case JXL_DEC_FULL_IMAGE:
             // The first frame is all we show.
             SettleDecodedColour(photo.bitmap, photo.icc, greyFile);
+            {
+                PhotoInfo boxes = ReadJxlPhoto(data);
+                photo.exif = std::move(boxes.exif);
+                photo.xmp = std::move(boxes.xmp);
+            }
             return photo;
         case JXL_DEC_SUCCESS:
             Damaged("JPEG XL", "the file holds no frame");

@@ -334,3 +334,34 @@ PhotoInfo ReadPsdPhoto(ByteView data)
     }
     return photo;
 }
+
+PhotoInfo ReadJxlPhoto(ByteView data)
+{
+    PhotoInfo photo;
+    static constexpr uint8_t kSignature[12] = {0, 0, 0, 12, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+    if (data.size() < 12 || std::memcmp(data.data(), kSignature, 12) != 0)
+        return photo;
+    // Each box: 32-bit size (1: a 64-bit size follows; 0: to the end), type.
+    for (std::size_t p = 12; p + 8 <= data.size();) {
+        uint64_t size = ReadU32BE(&data[p]);
+        std::size_t header = 8;
+        if (size == 1) {
+            if (p + 16 > data.size())
+                break;
+            size = uint64_t(ReadU32BE(&data[p + 8])) << 32 | ReadU32BE(&data[p + 12]);
+            header = 16;
+        } else if (size == 0) {
+            size = data.size() - p;
+        }
+        if (size < header || size > data.size() - p)
+            break;
+        const ByteView type = data.subspan(p + 4, 4);
+        const ByteView body = data.subspan(p + header, std::size_t(size) - header);
+        if (startsWith(type, "Exif", 4) && photo.exif.isEmpty() && body.size() <= std::size_t(kMaxMetadataBytes))
+            photo.exif = ExifTiffStructure(bytes(body));
+        else if (startsWith(type, "xml ", 4) && photo.xmp.isEmpty())
+            photo.xmp = limited(bytes(body));
+        p += std::size_t(size);
+    }
+    return photo;
+}

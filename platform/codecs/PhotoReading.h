@@ -20,6 +20,10 @@ PhotoInfo ReadTiffPhoto(ByteView data);
 // 1028) of a Photoshop file.
 PhotoInfo ReadPsdPhoto(ByteView data);
 
+// The "Exif" and "xml " boxes of a JPEG XL container (a bare codestream has
+// none; Brotli-compressed boxes are left out).
+PhotoInfo ReadJxlPhoto(ByteView data);
+
 // The TIFF structure of an EXIF block as the photo formats store it: from
 // its "II*\0" or "MM\0*" header, after an "Exif\0\0" prefix or the 32-bit
 // offset of HEIF, AVIF and JPEG XL. Empty when none is found or the block
