@@ -13,8 +13,13 @@
 
 namespace {
 
-// A profile LittleCMS takes for an RGB profile, as the readers require.
-QByteArray fakeProfile() { return WideGamutProfile(); }
+// A profile LittleCMS takes for an RGB profile, as the readers require;
+// made once, so that every call gives the same bytes.
+QByteArray fakeProfile()
+{
+    static const QByteArray icc = WideGamutProfile();
+    return icc;
+}
 
 // Little-endian IFD0: Make "MervCam" and orientation 6.
 QByteArray cameraExif()
