@@ -68,7 +68,10 @@ inline QByteArray PressLikeCmykProfile()
     cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
     cmsStageSampleCLut16bit(clut, sampler, toLab, 0);
     cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 4, 3);
-    cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, clut);
+    // The A curves, the table, the B curves: the layout lutAtoBType stores.
+    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
+    cmsPipelineInsertStage(pipeline, cmsAT_END, clut);
+    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
     cmsHPROFILE cmyk = cmsCreateProfilePlaceholder(nullptr);
     cmsSetProfileVersion(cmyk, 4.3);
     cmsSetDeviceClass(cmyk, cmsSigOutputClass);

@@ -223,3 +223,252 @@ TEST(PhotoRules, EveryOutputKeepsTheNameAndNoCoordinate)
             EXPECT_TRUE(shows("Orientation                     : Horizontal (normal)"));
     }
 }
+
+namespace {
+
+std::unique_ptr<TBitmap> loaded(const QString& file)
+{
+    const auto graphic = LoadGraphicFromFile(file);
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->Assign(*graphic);
+    bitmap->SetPixelFormat(TPixelFormat::pf24bit);
+    return bitmap;
+}
+
+// The largest difference of any channel from what LittleCMS makes of the
+// raw samples (one byte per channel, `channels` a pixel) through the
+// profile, relative colorimetric.
+int worstAgainstLittleCms(const TBitmap& ours, const QByteArray& raw, const QByteArray& icc, cmsUInt32Number format,
+                          cmsUInt32Number flags = 0)
+{
+    cmsHPROFILE source = cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size()));
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM t = cmsCreateTransform(source, format, srgb, TYPE_BGR_8, INTENT_RELATIVE_COLORIMETRIC, flags);
+    const int channels = int(T_CHANNELS(format) + T_EXTRA(format));
+    int worst = 0;
+    EXPECT_TRUE(t) << "LittleCMS cannot convert through the profile";
+    if (!t)
+        return 255;
+    EXPECT_EQ(raw.size(), qsizetype(ours.Width()) * ours.Height() * channels);
+    for (int y = 0; y < ours.Height() && raw.size() >= qsizetype(ours.Width()) * ours.Height() * channels; ++y) {
+        std::vector<uint8_t> expected(std::size_t(ours.Width()) * 3);
+        cmsDoTransform(t, raw.constData() + qsizetype(y) * ours.Width() * channels, expected.data(),
+                       cmsUInt32Number(ours.Width()));
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            worst = std::max(worst, std::abs(int(ours.ConstScanLine(y)[i]) - int(expected[i])));
+    }
+    cmsDeleteTransform(t);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(source);
+    return worst;
+}
+
+} // namespace
+
+// Grey and CMYK files with a profile show the colours LittleCMS makes of
+// their samples, and the profile, which no longer describes the pixels, is
+// not written into what is saved from them.
+TEST(PhotoRules, GreyAndCmykSourcesMatchLittleCms)
+{
+    REQUIRE_TOOLS();
+    QTemporaryDir temp;
+    const QDir dir(temp.path());
+    const QString grey = dir.filePath(QStringLiteral("grey.icc")), cmyk = dir.filePath(QStringLiteral("cmyk.icc"));
+    const QByteArray greyIcc = GreyProfile(1.8), cmykIcc = PressLikeCmykProfile();
+    writeFile(grey, greyIcc);
+    writeFile(cmyk, cmykIcc);
+    const QString greyPng = dir.filePath(QStringLiteral("grey.png")), colour = dir.filePath(QStringLiteral("colour.png"));
+    run(QStringLiteral("convert"), {"-size", "48x40", "gradient:white-black", "-colorspace", "Gray", "-depth", "8", greyPng});
+    run(QStringLiteral("convert"), {"-size", "48x40", "plasma:fractal", "-seed", "3", "-depth", "8", colour});
+
+    struct Case {
+        const char* name;
+        QStringList make; // ImageMagick's arguments after the input, before the output
+        const char* ext;
+        bool cmyk;
+    };
+    const Case cases[] = {
+        {"grey JPEG", {"-colorspace", "Gray"}, "jpg", false},
+        {"grey TIFF", {"-colorspace", "Gray"}, "tif", false},
+        {"grey Photoshop", {"-colorspace", "Gray"}, "psd", false},
+        {"CMYK JPEG (Adobe, inverted)", {"-colorspace", "CMYK"}, "jpg", true},
+        {"CMYK TIFF", {"-colorspace", "CMYK"}, "tif", true},
+        {"CMYK Photoshop", {"-colorspace", "CMYK"}, "psd", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QStringLiteral("%1.%2").arg(QLatin1String(c.cmyk ? "cmyk" : "grey"), QLatin1String(c.ext)));
+        // The profile is assigned (no source profile: nothing is converted).
+        run(QStringLiteral("convert"), QStringList{c.cmyk ? colour : greyPng} + c.make +
+                                           QStringList{"-profile", c.cmyk ? cmyk : grey, file});
+        // The samples as stored, 0 meaning no ink.
+        const QByteArray raw =
+            run(QStringLiteral("convert"), {file + QStringLiteral("[0]"), "-depth", "8", QLatin1String(c.cmyk ? "cmyk:-" : "gray:-")});
+        const auto ours = loaded(file);
+        const int worst = worstAgainstLittleCms(*ours, raw, c.cmyk ? cmykIcc : greyIcc, c.cmyk ? TYPE_CMYK_8 : TYPE_GRAY_8,
+                                                c.cmyk ? cmsFLAGS_BLACKPOINTCOMPENSATION : 0);
+        EXPECT_LE(worst, 1);
+        // The profile must move the colours away from the plain reading of
+        // the samples for the comparison to mean anything.
+        int moved = 0;
+        const int channels = c.cmyk ? 4 : 1;
+        for (int y = 0; y < ours->Height() && raw.size() == qsizetype(ours->Width()) * ours->Height() * channels; ++y)
+            for (int x = 0; x < ours->Width(); ++x) {
+                const auto* s = reinterpret_cast<const uint8_t*>(raw.constData()) + (qsizetype(y) * ours->Width() + x) * channels;
+                const int plain = c.cmyk ? std::max(0, 255 - s[0] - s[3]) : s[0]; // red
+                moved = std::max(moved, std::abs(int(ours->ConstScanLine(y)[3 * x + 2]) - plain));
+            }
+        EXPECT_GT(moved, 8);
+        EXPECT_TRUE(LoadGraphicFromFile(file)->Photo().icc.isEmpty());
+        const QString png = dir.filePath(QStringLiteral("out.png")), jpg = dir.filePath(QStringLiteral("out.jpg"));
+        convertTool({file, png});
+        convertTool({file, jpg});
+        EXPECT_TRUE(ReadPngPhoto(ByteView(reinterpret_cast<const uint8_t*>(FileBytes(png).constData()), std::size_t(FileBytes(png).size()))).icc.isEmpty());
+        EXPECT_FALSE(FileBytes(jpg).contains("ICC_PROFILE"));
+        EXPECT_FALSE(FileBytes(png).contains("iCCP"));
+    }
+
+    // A grey JPEG XL (lossless, so its samples are the PNG's).
+    const QString greyIccPng = dir.filePath(QStringLiteral("grey-icc.png")), jxl = dir.filePath(QStringLiteral("grey.jxl"));
+    run(QStringLiteral("convert"), {greyPng, "-profile", grey, greyIccPng});
+    run(QStringLiteral("cjxl"), {greyIccPng, jxl, "-d", "0"});
+    const QByteArray raw = run(QStringLiteral("convert"), {greyPng, "-depth", "8", "gray:-"});
+    EXPECT_LE(worstAgainstLittleCms(*loaded(jxl), raw, greyIcc, TYPE_GRAY_8), 1);
+    const QString png = dir.filePath(QStringLiteral("jxl.png"));
+    convertTool({jxl, png});
+    EXPECT_FALSE(FileBytes(png).contains("iCCP")) << "a grey profile on an RGB PNG";
+    EXPECT_LE(worstAgainstLittleCms(*loaded(png), raw, greyIcc, TYPE_GRAY_8), 1);
+}
+
+// A profile is kept only when it is an RGB profile for the pixels handed
+// out: grey, CMYK and random bytes attached to RGB files go nowhere.
+TEST(PhotoRules, ProfilesThatDoNotDescribeThePixelsAreDropped)
+{
+    REQUIRE_TOOLS();
+    QTemporaryDir temp;
+    const QDir dir(temp.path());
+    const QString base = dir.filePath(QStringLiteral("base.png"));
+    run(QStringLiteral("convert"), {"-size", "32x24", "gradient:orange-navy", base});
+    QByteArray junk(900 * 1024, '\0');
+    for (qsizetype i = 0; i < junk.size(); ++i)
+        junk[i] = char((i * 2654435761u) >> 13);
+    QByteArray acspJunk = junk.left(4000);
+    acspJunk.replace(0, 4, QByteArray("\0\0\x0f\xa0", 4));
+    acspJunk.replace(36, 4, "acsp");
+    const QByteArray wide = WideGamutProfile();
+    const std::pair<const char*, QByteArray> profiles[] = {
+        {"grey", GreyProfile()}, {"cmyk", PressLikeCmykProfile()}, {"junk", junk}, {"acsp", acspJunk}, {"rgb", wide}};
+    for (const auto& [name, icc] : profiles) {
+        const QString iccFile = dir.filePath(QLatin1String(name) + QStringLiteral(".icc"));
+        writeFile(iccFile, icc);
+        const QString webp = dir.filePath(QLatin1String(name) + QStringLiteral(".webp"));
+        const QString plainWebp = dir.filePath(QStringLiteral("plain.webp"));
+        run(QStringLiteral("cwebp"), {"-quiet", base, "-o", plainWebp});
+        run(QStringLiteral("webpmux"), {"-set", "icc", iccFile, plainWebp, "-o", webp});
+        const QString avif = dir.filePath(QLatin1String(name) + QStringLiteral(".avif"));
+        run(QStringLiteral("avifenc"), {"--icc", iccFile, base, avif});
+        for (const QString& source : {webp, avif}) {
+            SCOPED_TRACE((QFileInfo(source).fileName()).toStdString());
+            const bool kept = QLatin1String(name) == QLatin1String("rgb");
+            EXPECT_EQ(LoadGraphicFromFile(source)->Photo().icc == icc, kept);
+            EXPECT_EQ(LoadGraphicFromFile(source)->Photo().icc.isEmpty(), !kept);
+            for (const char* ext : {"png", "jpg", "webp"}) {
+                const QString out = dir.filePath(QStringLiteral("out.") + QLatin1String(ext));
+                convertTool({source, out});
+                // The profile's chunk or segment, whatever it holds.
+                const char* marker = QLatin1String(ext) == QLatin1String("png")   ? "iCCP"
+                                     : QLatin1String(ext) == QLatin1String("jpg") ? "ICC_PROFILE"
+                                                                                  : "ICCP";
+                EXPECT_EQ(FileBytes(out).contains(marker), kept) << ext;
+                if (kept)
+                    EXPECT_EQ(LoadGraphicFromFile(out)->Photo().icc, icc) << ext;
+            }
+        }
+    }
+}
+
+namespace {
+
+// A big-endian EXIF block whose IFD0 holds the orientation in the given
+// TIFF type (1 BYTE, 3 SHORT, 4 LONG, 8 SSHORT, 9 SLONG).
+QByteArray orientationExif(int orientation, int type)
+{
+    QByteArray b("MM\0*\0\0\0\x08\0\x01\x01\x12", 12);
+    b.append(char(0)).append(char(type)).append(QByteArray("\0\0\0\x01", 4));
+    QByteArray value(4, '\0');
+    const int at = type == 1 ? 0 : type == 3 || type == 8 ? 1 : 3;
+    value[at] = char(orientation);
+    return b + value + QByteArray(4, '\0');
+}
+
+} // namespace
+
+// The orientation is applied whatever integer type holds it and whichever
+// format carries it, and a save says 1.
+TEST(PhotoRules, OrientationOfAnyTypeInAnyFormatIsApplied)
+{
+    REQUIRE_TOOLS();
+    QTemporaryDir temp;
+    const QDir dir(temp.path());
+    const QString base = dir.filePath(QStringLiteral("base.png"));
+    // Four quarters of distinct colours: any turn or mirror moves them.
+    run(QStringLiteral("convert"), {"-size", "40x24", "xc:red", "-fill", "lime", "-draw", "rectangle 20,0 39,11", "-fill",
+                                    "blue", "-draw", "rectangle 0,12 19,23", "-fill", "white", "-draw",
+                                    "rectangle 20,12 39,23", base});
+    const auto stored = loaded(base);
+    auto check = [&](const QString& file, int orientation) {
+        SCOPED_TRACE(QFileInfo(file).fileName().toStdString());
+        const auto up = loaded(file);
+        const bool sideways = orientation >= 5;
+        ASSERT_EQ(up->Width(), sideways ? 24 : 40);
+        // The middle of each quarter of the stored picture, where the
+        // orientation (EXIF's definition) shows it.
+        for (const auto [x, y] : {std::pair{10, 6}, std::pair{30, 6}, std::pair{10, 18}, std::pair{30, 18}}) {
+            const int W = 40, H = 24;
+            int X = x, Y = y;
+            switch (orientation) {
+            case 2: X = W - 1 - x; break;
+            case 3: X = W - 1 - x, Y = H - 1 - y; break;
+            case 4: Y = H - 1 - y; break;
+            case 5: X = y, Y = x; break;
+            case 6: X = H - 1 - y, Y = x; break;
+            case 7: X = H - 1 - y, Y = W - 1 - x; break;
+            case 8: X = y, Y = W - 1 - x; break;
+            default: break;
+            }
+            EXPECT_NEAR(int(up->PixelColor(X, Y) & 0xFF), int(stored->PixelColor(x, y) & 0xFF), 8) << orientation;
+            EXPECT_NEAR(int((up->PixelColor(X, Y) >> 8) & 0xFF), int((stored->PixelColor(x, y) >> 8) & 0xFF), 8);
+        }
+        const QString out = dir.filePath(QStringLiteral("out.jpg"));
+        convertTool({file, out});
+        const QByteArray saved = FileBytes(out);
+        EXPECT_EQ(ExifOrientation(ReadJpegPhoto(ByteView(reinterpret_cast<const uint8_t*>(saved.constData()),
+                                                         std::size_t(saved.size())))
+                                      .exif),
+                  1);
+        EXPECT_TRUE(exiftoolListings({out}).begin()->second.contains(QLatin1String("Orientation                     : Horizontal (normal)")));
+    };
+    // A JPEG whose orientation is stored in each integer type.
+    const QByteArray jpeg = run(QStringLiteral("convert"), {base, "-quality", "95", "jpg:-"});
+    for (const int type : {1, 3, 4, 8, 9}) {
+        const QByteArray body = QByteArray("Exif\0\0", 6) + orientationExif(6, type);
+        QByteArray segment("\xFF\xE1", 2);
+        segment.append(char((body.size() + 2) >> 8)).append(char((body.size() + 2) & 0xFF)).append(body);
+        const QString file = dir.filePath(QStringLiteral("type%1.jpg").arg(type));
+        writeFile(file, jpeg.left(2) + segment + jpeg.mid(2));
+        check(file, 6);
+    }
+    // Photoshop and WebP files, every orientation.
+    const QString plainPsd = dir.filePath(QStringLiteral("plain.psd")), plainWebp = dir.filePath(QStringLiteral("plain.webp"));
+    run(QStringLiteral("convert"), {base, plainPsd});
+    run(QStringLiteral("cwebp"), {"-quiet", "-lossless", base, "-o", plainWebp});
+    for (int o = 2; o <= 8; ++o) {
+        const QString psd = dir.filePath(QStringLiteral("o%1.psd").arg(o));
+        run(QStringLiteral("exiftool"), {"-q", "-m", "-Orientation#=" + QString::number(o), plainPsd, "-o", psd});
+        check(psd, o);
+        const QString exif = dir.filePath(QStringLiteral("o%1.exif").arg(o)), webp = dir.filePath(QStringLiteral("o%1.webp").arg(o));
+        writeFile(exif, orientationExif(o, 3));
+        run(QStringLiteral("webpmux"), {"-set", "exif", exif, plainWebp, "-o", webp});
+        check(webp, o);
+    }
+}
