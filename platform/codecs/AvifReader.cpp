@@ -2,9 +2,9 @@
 // checked against our limit before the AV1 decoder runs, and libavif's YUV
 // to RGB conversion writes straight into the bitmap rows.
 //
-// Like HEIF, an AVIF file may say that its picture is to be shown turned
-// (irot) and mirrored (imir); libavif reports both and we apply them, in
-// that order, after the conversion.
+// Like HEIF, an AVIF file may say that its picture is to be shown cropped
+// (clap), turned (irot) and mirrored (imir); libavif reports the three and
+// we apply them, in that order, after the conversion.
 //
 // Damaged data: what libavif refuses (a truncated or corrupt box, an AV1
 // payload the decoder rejects) is an error with the library's text.
@@ -24,18 +24,19 @@ struct DecoderFree {
     void operator()(avifDecoder* d) const { AvifLibrary().avifDecoderDestroy(d); }
 };
 
-// The picture turned anticlockwise by quarter turns, then mirrored (mode 0:
-// top to bottom, 1: left to right; -1: not mirrored). Each target row is
-// filled from the source with a fixed step, one pass over the picture.
-TBitmap transformed(const TBitmap& source, int quarterTurns, int mirror)
+// The crop (x, y, w, h of the source) turned anticlockwise by quarter
+// turns, then mirrored (mode 0: top to bottom, 1: left to right; -1: not
+// mirrored). Each target row is filled from the source with a fixed step,
+// one pass over the picture.
+TBitmap transformed(const TBitmap& source, const avifCropRect& crop, int quarterTurns, int mirror)
 {
-    const int w = source.Width(), h = source.Height();
+    const int w = int(crop.width), h = int(crop.height);
     const bool sideways = quarterTurns % 2 == 1;
     const int tw = sideways ? h : w, th = sideways ? w : h;
     const int bytes = source.PixelFormat() == TPixelFormat::pf32bit ? 4 : 3;
     TBitmap target;
     target.Allocate(tw, th, source.PixelFormat());
-    const uint8_t* from = source.ConstScanLine(0);
+    const uint8_t* from = source.ConstScanLine(int(crop.y)) + std::ptrdiff_t(crop.x) * bytes;
     const std::ptrdiff_t fromStep = source.RowStride();
     uint8_t* to = target.ScanLine(0);
     const std::ptrdiff_t toStep = target.RowStride();
@@ -63,14 +64,37 @@ TBitmap transformed(const TBitmap& source, int quarterTurns, int mirror)
     return target;
 }
 
-[[noreturn]] void fail(const avifDecoder* decoder, avifResult result)
+// What a refusal means, in words a user can act on; libavif's own texts
+// ("Reformat failed", messages naming item IDs) say what failed inside it.
+const char* plainReason(avifResult result)
+{
+    switch (result) {
+    case AVIF_RESULT_INVALID_FTYP: return "the file is not an AVIF picture";
+    case AVIF_RESULT_NO_CONTENT:
+    case AVIF_RESULT_NO_AV1_ITEMS_FOUND:
+    case AVIF_RESULT_NO_IMAGES_REMAINING: return "the file holds no picture";
+    case AVIF_RESULT_NO_YUV_FORMAT_SELECTED:
+    case AVIF_RESULT_REFORMAT_FAILED: return "its colours cannot be converted to RGB";
+    case AVIF_RESULT_UNSUPPORTED_DEPTH: return "its bit depth is not supported";
+    case AVIF_RESULT_BMFF_PARSE_FAILED: return "the file's structure is damaged";
+    case AVIF_RESULT_DECODE_COLOR_FAILED: return "the picture data is damaged";
+    case AVIF_RESULT_DECODE_ALPHA_FAILED: return "the transparency data is damaged";
+    case AVIF_RESULT_COLOR_ALPHA_SIZE_MISMATCH: return "the picture and its transparency differ in size";
+    case AVIF_RESULT_ISPE_SIZE_MISMATCH: return "the picture does not match the size the file states";
+    case AVIF_RESULT_INVALID_IMAGE_GRID: return "the picture's tile grid is invalid";
+    case AVIF_RESULT_TRUNCATED_DATA: return "the file ends early";
+    case AVIF_RESULT_NO_CODEC_AVAILABLE: return "no AV1 decoder is installed";
+    default: return nullptr;
+    }
+}
+
+[[noreturn]] void fail(avifResult result)
 {
     if (result == AVIF_RESULT_OUT_OF_MEMORY)
         throw std::bad_alloc();
-    QString text = QString::fromUtf8(AvifLibrary().avifResultToString(result));
-    if (decoder && decoder->diag.error[0])
-        text += QStringLiteral(" (%1)").arg(QString::fromUtf8(decoder->diag.error));
-    throw Exception(QStringLiteral("AVIF error: %1").arg(text));
+    if (const char* reason = plainReason(result))
+        Damaged("AVIF", reason);
+    throw Exception(QStringLiteral("AVIF error: %1").arg(QString::fromUtf8(AvifLibrary().avifResultToString(result))));
 }
 
 } // namespace
@@ -88,12 +112,13 @@ DecodedPhoto DecodeAvif(ByteView data)
     decoder->ignoreXMP = AVIF_FALSE;
     // Files without the pixel information property, which many writers
     // leave out, are read: the coded stream says the same.
-    decoder->strictFlags &= ~uint32_t(AVIF_STRICT_PIXI_REQUIRED);
+    // The crop box is checked below, with a plain message.
+    decoder->strictFlags &= ~uint32_t(AVIF_STRICT_PIXI_REQUIRED | AVIF_STRICT_CLAP_VALID);
     decoder->imageDimensionLimit = uint32_t(kMaxPictureSide);
     if (const avifResult r = api.avifDecoderSetIOMemory(decoder.get(), data.data(), data.size()); r != AVIF_RESULT_OK)
-        fail(decoder.get(), r);
+        fail(r);
     if (const avifResult r = api.avifDecoderParse(decoder.get()); r != AVIF_RESULT_OK)
-        fail(decoder.get(), r);
+        fail(r);
 
     const avifImage* header = decoder->image;
     const bool alpha = decoder->alphaPresent;
@@ -105,7 +130,7 @@ DecodedPhoto DecodeAvif(ByteView data)
                                                           decoder->imageSizeLimit));
 
     if (const avifResult r = api.avifDecoderNextImage(decoder.get()); r != AVIF_RESULT_OK)
-        fail(decoder.get(), r);
+        fail(r);
     const avifImage* image = decoder->image;
     if (image->width != header->width || image->height != header->height)
         Damaged("AVIF", "the first frame does not match the header");
@@ -134,12 +159,21 @@ DecodedPhoto DecodeAvif(ByteView data)
     rgb.pixels = bitmap.ScanLine(0);
     rgb.rowBytes = uint32_t(bitmap.ByteStride());
     if (const avifResult r = api.avifImageYUVToRGB(image, &rgb); r != AVIF_RESULT_OK)
-        fail(decoder.get(), r);
+        fail(r);
 
+    // The clean aperture first, then the turn and the mirror, as the
+    // format orders them.
+    avifCropRect crop = {0, 0, image->width, image->height};
+    if (image->transformFlags & AVIF_TRANSFORM_CLAP) {
+        avifDiagnostics diag{};
+        if (!api.avifCropRectConvertCleanApertureBox(&crop, &image->clap, image->width, image->height, image->yuvFormat, &diag))
+            Damaged("AVIF", "the crop box (clap) does not lie inside the picture");
+    }
+    const bool cropped = crop.width != image->width || crop.height != image->height;
     const int turns = (image->transformFlags & AVIF_TRANSFORM_IROT) ? image->irot.angle & 3 : 0;
     const int mirror = (image->transformFlags & AVIF_TRANSFORM_IMIR) ? image->imir.mode & 1 : -1;
-    if (turns != 0 || mirror >= 0)
-        bitmap = transformed(bitmap, turns, mirror);
+    if (cropped || turns != 0 || mirror >= 0)
+        bitmap = transformed(bitmap, crop, turns, mirror);
     SettleDecodedColour(bitmap, photo.icc, image->yuvFormat == AVIF_PIXEL_FORMAT_YUV400);
     return photo;
 }

@@ -3,11 +3,14 @@
 // exiftool: what each output keeps of a source's metadata, the location gone
 // in every form it takes, the colours of grey and CMYK sources against
 // LittleCMS, profiles that do not describe the pixels, and orientations.
+#include <algorithm>
 #include <cstring>
 #include <map>
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QTransform>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -471,4 +474,63 @@ TEST(PhotoRules, OrientationOfAnyTypeInAnyFormatIsApplied)
         run(QStringLiteral("webpmux"), {"-set", "exif", exif, plainWebp, "-o", webp});
         check(webp, o);
     }
+}
+
+// AVIF: the clean aperture crops before the turn and the mirror; a crop box
+// outside the picture and damaged files are refused in plain words; a file
+// without the pixel information property opens.
+TEST(PhotoRules, AvifCropTurnAndRefusals)
+{
+    REQUIRE_TOOLS();
+    QTemporaryDir temp;
+    const QDir dir(temp.path());
+    const QString base = dir.filePath(QStringLiteral("base.png"));
+    run(QStringLiteral("convert"), {"-size", "64x48", "plasma:fractal", "-seed", "5", "-depth", "8", base});
+    const QString avif = dir.filePath(QStringLiteral("clap.avif"));
+    // 40 x 30 from (16, 11), turned a quarter anticlockwise, mirrored top to bottom.
+    run(QStringLiteral("avifenc"), {"-l", "--clap", "40,1,30,1,4,1,2,1", "--irot", "1", "--imir", "0", base, avif});
+    const QImage expected =
+        QImage(base).convertToFormat(QImage::Format_RGB32).copy(16, 11, 40, 30).transformed(QTransform().rotate(-90)).mirrored(false, true);
+    const auto ours = loaded(avif);
+    ASSERT_EQ(ours->Width(), 30);
+    ASSERT_EQ(ours->Height(), 40);
+    int worst = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 30; ++x) {
+            const QRgb e = expected.pixel(x, y);
+            const uint8_t* p = ours->ConstScanLine(y) + 3 * x;
+            worst = std::max({worst, std::abs(p[2] - qRed(e)), std::abs(p[1] - qGreen(e)), std::abs(p[0] - qBlue(e))});
+        }
+    EXPECT_LE(worst, 3) << "lossless AV1 in 4:4:4, so only the YUV rounding differs";
+
+    auto refusal = [&](const QByteArray& bytes) {
+        const QString file = dir.filePath(QStringLiteral("bad.avif"));
+        writeFile(file, bytes);
+        try {
+            LoadGraphicFromFile(file);
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    };
+    const QByteArray good = FileBytes(avif);
+    // A crop box wider than the picture.
+    QByteArray wide = good;
+    const qsizetype clap = wide.indexOf("clap");
+    ASSERT_GT(clap, 0);
+    wide[clap + 7] = char(80);
+    const QString message = refusal(wide);
+    EXPECT_TRUE(message.contains(QLatin1String("crop box"))) << message.toStdString();
+    for (const qsizetype cut : {good.size() / 2, good.size() - 10, qsizetype(40)}) {
+        const QString text = refusal(good.left(cut));
+        EXPECT_FALSE(text.isEmpty()) << cut;
+        EXPECT_FALSE(text.contains(QLatin1String("Reformat")) || text.contains(QLatin1String("item"), Qt::CaseInsensitive))
+            << text.toStdString();
+    }
+    // Without pixi (its box renamed to a free one), as some writers leave it out.
+    QByteArray noPixi = good;
+    const qsizetype pixi = noPixi.indexOf("pixi");
+    ASSERT_GT(pixi, 0);
+    noPixi.replace(pixi, 4, "free");
+    EXPECT_EQ(refusal(noPixi), QString());
 }
