@@ -125,6 +125,14 @@ PhotoInfo ReadJpegPhoto(ByteView data)
             chunkCount = count;
         } else if (marker == 0xED && photo.iptc.isEmpty() && startsWith(body, kPhotoshop, sizeof kPhotoshop)) {
             photo.iptc = bytes(body.subspan(sizeof kPhotoshop));
+        } else if (marker == 0xFE && photo.comment.isEmpty()) {
+            photo.comment = bytes(body);
+        } else if (marker == 0xE0 && photo.density.x == 0 && startsWith(body, "JFIF\0", 5) && body.size() >= 12) {
+            // version (2 bytes), unit, X and Y density
+            const int x = ReadU16BE(&body[8]), y = ReadU16BE(&body[10]);
+            // 1:1 without a unit is what every writer puts when it knows nothing.
+            if (body[7] <= 2 && x > 0 && y > 0 && !(body[7] == 0 && x == 1 && y == 1))
+                photo.density = {body[7], x, y};
         }
     }
     if (chunkCount && !iccBroken) {

@@ -534,3 +534,38 @@ TEST(PhotoRules, AvifCropTurnAndRefusals)
     noPixi.replace(pixi, 4, "free");
     EXPECT_EQ(refusal(noPixi), QString());
 }
+
+// A JPEG keeps the source's comment unless stripped and its pixel density
+// always, whichever way it is made; the XMP no longer points to an
+// extended packet it does not carry.
+TEST(PhotoRules, JpegCommentDensityAndExtendedXmp)
+{
+    REQUIRE_TOOLS();
+    QTemporaryDir temp;
+    const QDir dir(temp.path());
+    const QString source = dir.filePath(QStringLiteral("dense.jpg"));
+    run(QStringLiteral("convert"), {"-size", "64x48", "gradient:red-blue", "-density", "300", "-units", "PixelsPerInch",
+                                    "-set", "comment", "Shot by Ann", source});
+    run(QStringLiteral("exiftool"), {"-q", "-m", "-overwrite_original", "-XMP-xmpNote:HasExtendedXMP=0123456789ABCDEF0123456789ABCDEF",
+                                     "-XMP-dc:Creator=Ann Example", source});
+    struct Case {
+        QStringList options;
+        bool comment;
+    };
+    const Case cases[] = {{{}, true}, {{"--rotate", "right"}, true}, {{"--resize", "32"}, true}, {{"--strip"}, false}};
+    QStringList files;
+    for (const Case& c : cases) {
+        files << dir.filePath(QStringLiteral("out%1.jpg").arg(files.size()));
+        convertTool(c.options + QStringList{source, files.last()});
+    }
+    const auto listings = exiftoolListings(files);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(cases[i].options.join(' ').toStdString());
+        const QString& listing = listings.at(files[qsizetype(i)]);
+        EXPECT_EQ(listing.contains(QLatin1String("Comment                         : Shot by Ann")), cases[i].comment);
+        EXPECT_TRUE(listing.contains(QLatin1String("[JFIF]          XResolution                     : 300"))) << listing.toStdString();
+        EXPECT_TRUE(listing.contains(QLatin1String("[JFIF]          ResolutionUnit                  : inches")));
+        EXPECT_FALSE(listing.contains(QLatin1String("HasExtendedXMP")));
+        EXPECT_EQ(listing.contains(QLatin1String("Creator                         : Ann Example")), cases[i].comment);
+    }
+}
