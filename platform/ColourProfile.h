@@ -61,3 +61,26 @@ private:
     GreyToSrgb() = default;
     void* transform_ = nullptr;
 };
+
+// An RGB profile for colours given by code points (ITU-T H.273, as AVIF and
+// HEIF write them in place of a profile): the primaries (1 BT.709, 9
+// BT.2020, 11 DCI-P3, 12 Display P3) and the transfer (13 sRGB; 1, 6, 14, 15
+// BT.709; 4 gamma 2.2; 5 gamma 2.8; 8 linear). Empty when the code points
+// mean sRGB (or are unspecified) and for the ones not listed, PQ and HLG
+// among them (ToneMappedToSrgb).
+QByteArray CodePointProfile(int primaries, int transfer);
+
+// Whether the transfer is PQ (16) or HLG (18): high dynamic range.
+bool IsHdrTransfer(int transfer);
+
+// 8-bit samples coded with PQ or HLG and the given primaries brought to
+// sRGB in place: the signal taken to linear light, HDR reference white
+// (203 cd/m2) at sRGB white, highlights above it rolled off smoothly
+// (x / (1 + x) past the knee at 0.8), then the primaries converted by
+// LittleCMS. False, changing nothing, for other transfers.
+bool ToneMappedToSrgb(TBitmap& bitmap, int primaries, int transfer);
+
+// The profile of a PNG's gAMA and cHRM chunks (file gamma in 1/100000;
+// white and red, green, blue chromaticities in 1/100000, empty for sRGB's).
+// Empty when they describe sRGB or are out of range.
+QByteArray PngChunkProfile(int gamma, const int* chromaticities);

@@ -174,6 +174,10 @@ DecodedPhoto DecodeAvif(ByteView data)
     const int mirror = (image->transformFlags & AVIF_TRANSFORM_IMIR) ? image->imir.mode & 1 : -1;
     if (cropped || turns != 0 || mirror >= 0)
         bitmap = transformed(bitmap, crop, turns, mirror);
+    // Colours given by code points: PQ and HLG tone-mapped into sRGB, the
+    // others described by an equivalent profile.
+    if (photo.icc.isEmpty() && !ToneMappedToSrgb(bitmap, photo.codedColour.primaries, photo.codedColour.transfer))
+        photo.icc = CodePointProfile(photo.codedColour.primaries, photo.codedColour.transfer);
     SettleDecodedColour(bitmap, photo.icc, image->yuvFormat == AVIF_PIXEL_FORMAT_YUV400);
     return photo;
 }

@@ -180,6 +180,9 @@ DecodedPhoto DecodeHeif(ByteView data)
     }
     if (alpha && api.heif_image_handle_is_premultiplied_alpha(handle.get()))
         Unpremultiply(bitmap);
+    if (photo.icc.isEmpty() && photo.hasCodedColour &&
+        !ToneMappedToSrgb(bitmap, photo.codedColour.primaries, photo.codedColour.transfer))
+        photo.icc = CodePointProfile(photo.codedColour.primaries, photo.codedColour.transfer);
     if (KindOfProfile(photo.icc) != ProfileKind::Rgb)
         SettleDecodedColour(bitmap, photo.icc, KindOfProfile(photo.icc) == ProfileKind::Grey && allGrey(bitmap));
     return photo;

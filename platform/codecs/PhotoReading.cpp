@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include "platform/ColourProfile.h"
 #include "platform/codecs/ByteOrder.h"
 #include "platform/codecs/ExifEdit.h"
 
@@ -155,6 +156,10 @@ PhotoInfo ReadJpegPhoto(ByteView data)
 PhotoInfo ReadPngPhoto(ByteView data)
 {
     PhotoInfo photo;
+    // Without iCCP and sRGB, gAMA and cHRM describe the colours.
+    int gamma = 0;
+    int chromaticities[8] = {};
+    bool hasChromaticities = false, srgb = false;
     if (data.size() < 8 || std::memcmp(data.data(), "\x89PNG\r\n\x1A\n", 8) != 0)
         return photo;
     for (std::size_t p = 8; p + 12 <= data.size();) {
@@ -174,6 +179,14 @@ PhotoInfo ReadPngPhoto(ByteView data)
             const QByteArray icc = inflated(body.subspan(std::size_t(nul - body.begin()) + 2));
             if (IccPlausible(icc))
                 photo.icc = icc;
+        } else if (startsWith(type, "gAMA", 4) && body.size() == 4) {
+            gamma = int(std::min<uint32_t>(ReadU32BE(body.data()), 10000000));
+        } else if (startsWith(type, "cHRM", 4) && body.size() == 32) {
+            for (int i = 0; i < 8; ++i)
+                chromaticities[i] = int(std::min<uint32_t>(ReadU32BE(&body[4 * std::size_t(i)]), 10000000));
+            hasChromaticities = true;
+        } else if (startsWith(type, "sRGB", 4)) {
+            srgb = true;
         } else if (startsWith(type, "eXIf", 4) && photo.exif.isEmpty()) {
             photo.exif = limited(bytes(body));
         } else if (startsWith(type, "iTXt", 4) && photo.xmp.isEmpty() &&
@@ -195,6 +208,8 @@ PhotoInfo ReadPngPhoto(ByteView data)
                 photo.xmp = limited(compressed ? inflated(rest) : bytes(rest));
         }
     }
+    if (photo.icc.isEmpty() && !srgb && (gamma > 0 || hasChromaticities))
+        photo.icc = PngChunkProfile(gamma, hasChromaticities ? chromaticities : nullptr);
     return photo;
 }
 

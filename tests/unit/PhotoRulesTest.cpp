@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
+#include <zlib.h>
 
 #include "ProfileSupport.h"
 #include "TestSupport.h"
@@ -568,4 +569,106 @@ TEST(PhotoRules, JpegCommentDensityAndExtendedXmp)
         EXPECT_FALSE(listing.contains(QLatin1String("HasExtendedXMP")));
         EXPECT_EQ(listing.contains(QLatin1String("Creator                         : Ann Example")), cases[i].comment);
     }
+}
+
+namespace {
+
+// An RGB profile from xy chromaticities (white, red, green, blue) and a curve.
+QByteArray rgbProfile(const double (&xy)[8], cmsToneCurve* curve)
+{
+    const cmsCIExyY white{xy[0], xy[1], 1.0};
+    const cmsCIExyYTRIPLE primaries{{xy[2], xy[3], 1.0}, {xy[4], xy[5], 1.0}, {xy[6], xy[7], 1.0}};
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    const QByteArray icc = SavedProfile(cmsCreateRGBProfile(&white, &primaries, curves));
+    cmsFreeToneCurve(curve);
+    return icc;
+}
+
+cmsToneCurve* srgbCurve()
+{
+    const cmsFloat64Number p[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    return cmsBuildParametricToneCurve(nullptr, 4, p);
+}
+
+// The file with one more chunk right after IHDR.
+QByteArray withPngChunk(const QByteArray& png, const char* type, const QByteArray& body)
+{
+    QByteArray chunk(4, '\0');
+    const uint32_t n = uint32_t(body.size());
+    chunk[0] = char(n >> 24), chunk[1] = char(n >> 16), chunk[2] = char(n >> 8), chunk[3] = char(n);
+    chunk.append(type, 4).append(body);
+    const uint32_t crc = uint32_t(::crc32(0, reinterpret_cast<const Bytef*>(chunk.constData() + 4), uInt(chunk.size() - 4)));
+    const char tail[4] = {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
+    return png.left(33) + chunk + QByteArray(tail, 4) + png.mid(33);
+}
+
+QByteArray be32(std::initializer_list<uint32_t> values)
+{
+    QByteArray out;
+    for (const uint32_t v : values)
+        out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+    return out;
+}
+
+} // namespace
+
+// Colours described by code points (AVIF) or by PNG's gAMA and cHRM chunks
+// come out as LittleCMS makes them of the samples, through a profile built
+// here from the same numbers; PQ follows the documented tone curve.
+TEST(PhotoRules, CodePointsAndPngChunksMatchLittleCms)
+{
+    REQUIRE_TOOLS();
+    QTemporaryDir temp;
+    const QDir dir(temp.path());
+    const QString colour = dir.filePath(QStringLiteral("colour.png"));
+    run(QStringLiteral("convert"), {"-size", "48x40", "plasma:fractal", "-seed", "9", "-depth", "8", "-strip", colour});
+    const QByteArray raw = run(QStringLiteral("convert"), {colour, "-depth", "8", "rgb:-"});
+    const double p3[8] = {0.3127, 0.3290, 0.680, 0.320, 0.265, 0.690, 0.150, 0.060};
+    const double bt2020[8] = {0.3127, 0.3290, 0.708, 0.292, 0.170, 0.797, 0.131, 0.046};
+    const double bt709[8] = {0.3127, 0.3290, 0.640, 0.330, 0.300, 0.600, 0.150, 0.060};
+    struct Case {
+        const char* name;
+        QString file;
+        QByteArray icc;
+    };
+    std::vector<Case> cases;
+    auto avif = [&](const char* name, const char* cicp, QByteArray icc) {
+        const QString file = dir.filePath(QLatin1String(name) + QStringLiteral(".avif"));
+        run(QStringLiteral("avifenc"), {"-l", "--cicp", QLatin1String(cicp), colour, file});
+        cases.push_back({name, file, icc});
+    };
+    avif("display-p3", "12/13/0", rgbProfile(p3, srgbCurve()));
+    avif("bt2020-linear", "9/8/0", rgbProfile(bt2020, cmsBuildGamma(nullptr, 1.0)));
+    avif("bt709-gamma22", "1/4/0", rgbProfile(bt709, cmsBuildGamma(nullptr, 2.2)));
+    // PNG: gamma 1/1.8 with wide primaries, and gamma alone.
+    const QByteArray png = FileBytes(colour);
+    const QString chrm = dir.filePath(QStringLiteral("gama-chrm.png")), gama = dir.filePath(QStringLiteral("gama.png"));
+    writeFile(chrm, withPngChunk(withPngChunk(png, "gAMA", be32({55556})), "cHRM",
+                                 be32({31270, 32900, 70800, 29200, 17000, 79700, 13100, 4600})));
+    cases.push_back({"PNG gAMA and cHRM", chrm, rgbProfile(bt2020, cmsBuildGamma(nullptr, 1.8))});
+    writeFile(gama, withPngChunk(png, "gAMA", be32({100000})));
+    cases.push_back({"PNG gAMA 1.0", gama, rgbProfile(bt709, cmsBuildGamma(nullptr, 1.0))});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(LoadGraphicFromFile(c.file)->Photo().icc.isEmpty()) << "kept for the outputs that carry one";
+        // A BMP cannot carry it: its colours are converted.
+        const QString bmp = dir.filePath(QStringLiteral("out.bmp"));
+        convertTool({c.file, bmp});
+        EXPECT_LE(worstAgainstLittleCms(*loaded(bmp), raw, c.icc, TYPE_RGB_8), 1);
+    }
+
+    // PQ (BT.2100): black stays black, reference white (203 cd/m2, code
+    // 0.58) lands on the knee's roll-off near white, the peak at white.
+    const QString levels = dir.filePath(QStringLiteral("levels.png")), pq = dir.filePath(QStringLiteral("pq.avif"));
+    run(QStringLiteral("convert"), {"-size", "8x8", "xc:black", "-size", "8x8", "xc:rgb(148,148,148)", "-size", "8x8",
+                                    "xc:white", "+append", levels});
+    run(QStringLiteral("avifenc"), {"-l", "--cicp", "9/16/0", levels, pq});
+    const auto shown = loaded(pq);
+    auto red = [&](int x) { return int(shown->ConstScanLine(4)[3 * x + 2]); };
+    EXPECT_LE(red(4), 1);
+    EXPECT_NEAR(red(12), 243, 4); // 0.9 of white in linear light: x / (1 + x) past 0.8
+    EXPECT_GT(red(20), red(12));
+    EXPECT_GE(red(20), 250);
+    EXPECT_TRUE(LoadGraphicFromFile(pq)->Photo().icc.isEmpty()) << "the pixels are sRGB now";
 }
