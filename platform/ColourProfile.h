@@ -74,10 +74,11 @@ QByteArray CodePointProfile(int primaries, int transfer);
 bool IsHdrTransfer(int transfer);
 
 // 8-bit samples coded with PQ or HLG and the given primaries brought to
-// sRGB in place: the signal taken to linear light, HDR reference white
-// (203 cd/m2) at sRGB white, highlights above it rolled off smoothly
-// (x / (1 + x) past the knee at 0.8), then the primaries converted by
-// LittleCMS. False, changing nothing, for other transfers.
+// sRGB in place: the signal taken to linear light with HDR reference white
+// (203 cd/m2) as 1, light above 0.8 rolled off as 0.8 + 0.2 x / (1 + x), x
+// its excess over 0.8 in units of 0.2 (reference white shows at 0.9,
+// nothing clips), then the primaries converted by LittleCMS. False,
+// changing nothing, for other transfers.
 bool ToneMappedToSrgb(TBitmap& bitmap, int primaries, int transfer);
 
 // The profile of a PNG's gAMA and cHRM chunks (file gamma in 1/100000;
