@@ -672,3 +672,33 @@ TEST(PhotoRules, CodePointsAndPngChunksMatchLittleCms)
     EXPECT_GE(red(20), 250);
     EXPECT_TRUE(LoadGraphicFromFile(pq)->Photo().icc.isEmpty()) << "the pixels are sRGB now";
 }
+
+// A damaged JPEG XL file is refused with our message alone: libjxl's own
+// reports never reach the terminal.
+TEST(PhotoRules, JpegXlRefusalsSayOnlyOurWords)
+{
+    REQUIRE_TOOLS();
+    QTemporaryDir temp;
+    const QDir dir(temp.path());
+    const QString base = dir.filePath(QStringLiteral("base.png")), jxl = dir.filePath(QStringLiteral("good.jxl"));
+    run(QStringLiteral("convert"), {"-size", "64x48", "plasma:fractal", "-seed", "2", base});
+    run(QStringLiteral("cjxl"), {base, jxl});
+    const QByteArray good = FileBytes(jxl);
+    QByteArray scrambled = good;
+    for (qsizetype i = 20; i < scrambled.size(); i += 7)
+        scrambled[i] = char(scrambled[i] ^ 0x5A);
+    QByteArray badSignature = good;
+    badSignature[0] = 'x';
+    for (const QByteArray& bytes : {good.left(good.size() / 2), scrambled, badSignature}) {
+        const QString file = dir.filePath(QStringLiteral("bad.jxl"));
+        writeFile(file, bytes);
+        QProcess tool;
+        tool.start(QStringLiteral(CONVERT_TOOL), {file, dir.filePath(QStringLiteral("out.png"))});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitCode(), 1);
+        const QString errors = QString::fromUtf8(tool.readAllStandardError());
+        EXPECT_TRUE(errors.startsWith(QLatin1String("mervane-convert: "))) << errors.toStdString();
+        EXPECT_FALSE(errors.contains(QLatin1String("lib/jxl"))) << errors.toStdString();
+        EXPECT_EQ(errors.count(QLatin1Char('\n')), 1) << errors.toStdString();
+    }
+}
