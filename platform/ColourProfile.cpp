@@ -319,34 +319,30 @@ bool ToneMappedToSrgb(TBitmap& bitmap, int primaries, int transfer)
     Primaries p;
     if (!IsHdrTransfer(transfer) || bitmap.Empty() || !primariesOf(primaries == 2 ? 9 : primaries, p))
         return false;
-    // Each 8-bit level to tone-mapped linear light, then through a linear
-    // profile of the primaries into sRGB.
-    const QByteArray linear = profileFrom(p, cmsBuildGamma(nullptr, 1.0));
-    const Profile source = openAny(linear);
-    const Profile srgb(cmsCreate_sRGBProfile());
+    // The tone curve (signal to tone-mapped linear light) as the profile's
+    // own curve: LittleCMS then runs its fast 8-bit matrix-shaper path.
+    std::vector<cmsFloat32Number> table(4096);
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = cmsFloat32Number(rolledOff(hdrLinear(double(i) / double(table.size() - 1), transfer)));
+    const Profile source = openAny(profileFrom(p, cmsBuildTabulatedToneCurveFloat(nullptr, cmsUInt32Number(table.size()), table.data())));
     if (!source)
         return false;
     if (bitmap.PixelFormat() != TPixelFormat::pf24bit && bitmap.PixelFormat() != TPixelFormat::pf32bit)
         bitmap.SetPixelFormat(TPixelFormat::pf24bit);
     const bool alpha = bitmap.PixelFormat() == TPixelFormat::pf32bit;
-    const cmsUInt32Number in = alpha ? TYPE_BGRA_FLT : TYPE_BGR_FLT;
-    const Transform t(cmsCreateTransform(source.get(), in, srgb.get(), alpha ? TYPE_BGRA_8 : TYPE_BGR_8,
-                                         INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE | (alpha ? cmsFLAGS_COPY_ALPHA : 0)));
+    const Profile srgb(cmsCreate_sRGBProfile());
+    const cmsUInt32Number type = alpha ? TYPE_BGRA_8 : TYPE_BGR_8;
+    const Transform t(cmsCreateTransform(source.get(), type, srgb.get(), type, INTENT_RELATIVE_COLORIMETRIC,
+                                         cmsFLAGS_NOCACHE | (alpha ? cmsFLAGS_COPY_ALPHA : 0)));
     if (!t)
         return false;
-    float levels[256];
-    for (int i = 0; i < 256; ++i)
-        levels[i] = float(rolledOff(hdrLinear(i / 255.0, transfer)));
-    const int width = bitmap.Width(), bytes = alpha ? 4 : 3;
     uint8_t* top = bitmap.ScanLine(0);
     const std::ptrdiff_t stride = bitmap.RowStride();
+    const int width = bitmap.Width();
     ParallelRows(bitmap.Height(), bitmap.ByteStride(), [&](int begin, int end) {
-        std::vector<float> row(std::size_t(width) * std::size_t(bytes));
         for (int y = begin; y < end; ++y) {
-            uint8_t* pixels = top + stride * y;
-            for (std::size_t i = 0; i < row.size(); ++i)
-                row[i] = alpha && i % 4 == 3 ? pixels[i] / 255.0f : levels[pixels[i]];
-            cmsDoTransform(t.get(), row.data(), pixels, cmsUInt32Number(width));
+            uint8_t* row = top + stride * y;
+            cmsDoTransform(t.get(), row, row, cmsUInt32Number(width));
         }
     });
     return true;
