@@ -314,26 +314,39 @@ QByteArray CodePointProfile(int primaries, int transfer)
 
 bool IsHdrTransfer(int transfer) { return transfer == 16 || transfer == 18; }
 
-bool ToneMappedToSrgb(TBitmap& bitmap, int primaries, int transfer)
+namespace {
+
+// PQ or HLG samples of the primaries to sRGB: the tone curve (signal to
+// tone-mapped linear light) as the profile's own curve, so that LittleCMS
+// runs its fast matrix-shaper path.
+Transform hdrTransform(int primaries, int transfer, cmsUInt32Number in, cmsUInt32Number out, bool alpha)
 {
     Primaries p;
-    if (!IsHdrTransfer(transfer) || bitmap.Empty() || !primariesOf(primaries == 2 ? 9 : primaries, p))
-        return false;
-    // The tone curve (signal to tone-mapped linear light) as the profile's
-    // own curve: LittleCMS then runs its fast 8-bit matrix-shaper path.
+    if (!IsHdrTransfer(transfer) || !primariesOf(primaries == 2 ? 9 : primaries, p))
+        return nullptr;
     std::vector<cmsFloat32Number> table(4096);
     for (std::size_t i = 0; i < table.size(); ++i)
         table[i] = cmsFloat32Number(rolledOff(hdrLinear(double(i) / double(table.size() - 1), transfer)));
-    const Profile source = openAny(profileFrom(p, cmsBuildTabulatedToneCurveFloat(nullptr, cmsUInt32Number(table.size()), table.data())));
+    const Profile source =
+        openAny(profileFrom(p, cmsBuildTabulatedToneCurveFloat(nullptr, cmsUInt32Number(table.size()), table.data())));
+    const Profile srgb(cmsCreate_sRGBProfile());
     if (!source)
+        return nullptr;
+    return Transform(cmsCreateTransform(source.get(), in, srgb.get(), out, INTENT_RELATIVE_COLORIMETRIC,
+                                        cmsFLAGS_NOCACHE | (alpha ? cmsFLAGS_COPY_ALPHA : 0)));
+}
+
+} // namespace
+
+bool ToneMappedToSrgb(TBitmap& bitmap, int primaries, int transfer)
+{
+    if (bitmap.Empty())
         return false;
     if (bitmap.PixelFormat() != TPixelFormat::pf24bit && bitmap.PixelFormat() != TPixelFormat::pf32bit)
         bitmap.SetPixelFormat(TPixelFormat::pf24bit);
     const bool alpha = bitmap.PixelFormat() == TPixelFormat::pf32bit;
-    const Profile srgb(cmsCreate_sRGBProfile());
     const cmsUInt32Number type = alpha ? TYPE_BGRA_8 : TYPE_BGR_8;
-    const Transform t(cmsCreateTransform(source.get(), type, srgb.get(), type, INTENT_RELATIVE_COLORIMETRIC,
-                                         cmsFLAGS_NOCACHE | (alpha ? cmsFLAGS_COPY_ALPHA : 0)));
+    const Transform t = hdrTransform(primaries, transfer, type, type, alpha);
     if (!t)
         return false;
     uint8_t* top = bitmap.ScanLine(0);
@@ -344,6 +357,24 @@ bool ToneMappedToSrgb(TBitmap& bitmap, int primaries, int transfer)
             uint8_t* row = top + stride * y;
             cmsDoTransform(t.get(), row, row, cmsUInt32Number(width));
         }
+    });
+    return true;
+}
+
+bool ToneMappedToSrgb(const uint16_t* samples, std::ptrdiff_t rowSamples, TBitmap& bitmap, int primaries, int transfer)
+{
+    if (bitmap.Empty() || (bitmap.PixelFormat() != TPixelFormat::pf24bit && bitmap.PixelFormat() != TPixelFormat::pf32bit))
+        return false;
+    const bool alpha = bitmap.PixelFormat() == TPixelFormat::pf32bit;
+    const Transform t = hdrTransform(primaries, transfer, alpha ? TYPE_BGRA_16 : TYPE_BGR_16, alpha ? TYPE_BGRA_8 : TYPE_BGR_8, alpha);
+    if (!t)
+        return false;
+    uint8_t* top = bitmap.ScanLine(0);
+    const std::ptrdiff_t stride = bitmap.RowStride();
+    const int width = bitmap.Width();
+    ParallelRows(bitmap.Height(), bitmap.ByteStride(), [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+            cmsDoTransform(t.get(), samples + rowSamples * y, top + stride * y, cmsUInt32Number(width));
     });
     return true;
 }

@@ -80,6 +80,11 @@ bool IsHdrTransfer(int transfer);
 // nothing clips), then the primaries converted by LittleCMS. False,
 // changing nothing, for other transfers.
 bool ToneMappedToSrgb(TBitmap& bitmap, int primaries, int transfer);
+// The same from 16-bit samples (B, G, R, and A for a pf32bit bitmap, whose
+// alpha is copied; rowSamples apart), so that a 10- or 12-bit picture is
+// tone-mapped before it is brought to 8 bits. The bitmap, pf24bit or
+// pf32bit of the same size, receives the result.
+bool ToneMappedToSrgb(const uint16_t* samples, std::ptrdiff_t rowSamples, TBitmap& bitmap, int primaries, int transfer);
 
 // The profile of a PNG's gAMA and cHRM chunks (file gamma in 1/100000;
 // white and red, green, blue chromaticities in 1/100000, empty for sRGB's).

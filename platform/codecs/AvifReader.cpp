@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/ColourProfile.h"
 #include "platform/SizeLimit.h"
@@ -156,10 +157,35 @@ DecodedPhoto DecodeAvif(ByteView data)
     rgb.format = alpha ? AVIF_RGB_FORMAT_BGRA : AVIF_RGB_FORMAT_BGR;
     rgb.depth = 8;
     rgb.alphaPremultiplied = AVIF_FALSE;
-    rgb.pixels = bitmap.ScanLine(0);
-    rgb.rowBytes = uint32_t(bitmap.ByteStride());
+    // PQ and HLG pictures of more than 8 bits are tone-mapped from 16-bit
+    // samples, not from 8-bit ones that already lost their shadows.
+    const bool wideHdr = photo.icc.isEmpty() && IsHdrTransfer(image->transferCharacteristics) && image->depth > 8;
+    std::vector<uint16_t> wide;
+    if (wideHdr) {
+        const std::size_t rowSamples = std::size_t(image->width) * (alpha ? 4 : 3);
+        wide.resize(rowSamples * image->height);
+        rgb.depth = 16;
+        rgb.pixels = reinterpret_cast<uint8_t*>(wide.data());
+        rgb.rowBytes = uint32_t(rowSamples * 2);
+    } else {
+        rgb.pixels = bitmap.ScanLine(0);
+        rgb.rowBytes = uint32_t(bitmap.ByteStride());
+    }
     if (const avifResult r = api.avifImageYUVToRGB(image, &rgb); r != AVIF_RESULT_OK)
         fail(r);
+    bool toneMapped = false;
+    if (wideHdr) {
+        toneMapped = ToneMappedToSrgb(wide.data(), std::ptrdiff_t(image->width) * (alpha ? 4 : 3), bitmap,
+                                      photo.codedColour.primaries, photo.codedColour.transfer);
+        if (!toneMapped) // primaries not known: the plain 8 bits
+            for (int y = 0; y < int(image->height); ++y) {
+                const uint16_t* in = wide.data() + std::size_t(y) * std::size_t(image->width) * (alpha ? 4 : 3);
+                uint8_t* out = bitmap.ScanLine(y);
+                for (std::size_t i = 0; i < std::size_t(image->width) * (alpha ? 4 : 3); ++i)
+                    out[i] = uint8_t((in[i] * 255u + 32767u) / 65535u);
+            }
+        std::vector<uint16_t>().swap(wide);
+    }
 
     // The clean aperture first, then the turn and the mirror, as the
     // format orders them.
@@ -176,7 +202,8 @@ DecodedPhoto DecodeAvif(ByteView data)
         bitmap = transformed(bitmap, crop, turns, mirror);
     // Colours given by code points: PQ and HLG tone-mapped into sRGB, the
     // others described by an equivalent profile.
-    if (photo.icc.isEmpty() && !ToneMappedToSrgb(bitmap, photo.codedColour.primaries, photo.codedColour.transfer))
+    if (photo.icc.isEmpty() && !toneMapped &&
+        !ToneMappedToSrgb(bitmap, photo.codedColour.primaries, photo.codedColour.transfer))
         photo.icc = CodePointProfile(photo.codedColour.primaries, photo.codedColour.transfer);
     SettleDecodedColour(bitmap, photo.icc, image->yuvFormat == AVIF_PIXEL_FORMAT_YUV400);
     return photo;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include <QDir>
 #include <QFile>
@@ -671,6 +672,23 @@ TEST(PhotoRules, CodePointsAndPngChunksMatchLittleCms)
     EXPECT_GT(red(20), red(12));
     EXPECT_GE(red(20), 250);
     EXPECT_TRUE(LoadGraphicFromFile(pq)->Photo().icc.isEmpty()) << "the pixels are sRGB now";
+
+    // A dark 16-bit ramp coded in 12 and in 8 bits: the 12-bit file is
+    // tone-mapped before it is brought to 8 bits, so more of its shadow
+    // levels stay apart.
+    const QString ramp = dir.filePath(QStringLiteral("ramp.png"));
+    run(QStringLiteral("convert"), {"-size", "8x1024", "gradient:gray(35%)-gray(0%)", "-rotate", "90", "-depth", "16", ramp});
+    auto distinctLevels = [&](const char* depth) {
+        const QString file = dir.filePath(QStringLiteral("ramp%1.avif").arg(QLatin1String(depth)));
+        run(QStringLiteral("avifenc"), {"-l", "-d", QLatin1String(depth), "--cicp", "9/16/0", ramp, file});
+        const auto b = loaded(file);
+        std::set<int> levels;
+        for (int x = 0; x < b->Width(); ++x)
+            levels.insert(b->ConstScanLine(4)[3 * x + 1]);
+        return int(levels.size());
+    };
+    const int eight = distinctLevels("8"), twelve = distinctLevels("12");
+    EXPECT_GE(twelve, eight + 10) << eight << " levels from 8 bits";
 }
 
 // A damaged JPEG XL file is refused with our message alone: libjxl's own
