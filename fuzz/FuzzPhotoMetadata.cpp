@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
                                       QStringLiteral("fuzz.jpg"));
         const PhotoInfo& photo = graphic->Photo();
         for (const MetadataPolicy policy : {MetadataPolicy::Keep, MetadataPolicy::KeepLocation}) {
-            const JpegMetadata m = MetadataForJpeg(photo, graphic->Width(), graphic->Height(), policy);
+            const SavedMetadata m = MetadataForJpeg(photo, graphic->Width(), graphic->Height(), policy);
             // What was written must read back: the orientation is 1 now.
             if (!m.exif.isEmpty() && ExifOrientation(m.exif) != 1)
                 __builtin_trap();

@@ -365,9 +365,9 @@ TEST(LosslessTurn, WholeBlocksTurnWithoutLoss)
     const QString right = dir.filePath(QStringLiteral("right.jpg"));
     ASSERT_EQ(runTool({"--rotate", "right", source, right}), 0);
     EXPECT_TRUE(SamePixels(decoded(right), turnedPixels(source, true), kJpegTolerance));
-    // The profile is kept; a comment is not, as in any saved photo.
+    // The profile and the comment are kept, as in any saved photo.
     EXPECT_EQ(photoOf(right).icc, icc);
-    EXPECT_FALSE(FileBytes(right).contains("a comment"));
+    EXPECT_TRUE(FileBytes(right).contains("a comment"));
     ASSERT_EQ(runTool({"--rotate", "left", "--in-place-numbered", source}), 0);
     const QString left = dir.filePath(QStringLiteral("photo[1].jpg"));
     EXPECT_TRUE(SamePixels(decoded(left), turnedPixels(source, false), kJpegTolerance));

@@ -15,6 +15,7 @@
 
 #include <libheif/heif.h>
 
+#include "ProfileSupport.h"
 #include "TestSupport.h"
 #include "platform/Picture.h"
 #include "platform/PictureFormats.h"
@@ -346,7 +347,7 @@ TEST(PhotoFormats, OurFilesOpenElsewhere)
     EXPECT_EQ(MeanDifference(*back, palette), 0.0);
 
     // The profile goes into the file as given.
-    const QByteArray icc = FileBytes(FixtureDir() + QStringLiteral("/basic/small.jpg")).left(600);
+    const QByteArray icc = WideGamutProfile();
     SaveOptions options;
     options.photo.icc = icc;
     const QString webp = dir.filePath(QStringLiteral("icc.webp"));

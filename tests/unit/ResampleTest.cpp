@@ -240,7 +240,8 @@ void expectStreamedAsWhole(const QByteArray& jpeg, int width, int height)
     const auto expected = StretchToBitmap(&decoded, width, height, kLanczos3Filter);
     for (const int threads : {1, 2, 3}) {
         SetWorkerThreads(threads);
-        JpegRowReader rows(viewOf(jpeg));
+        QByteArray icc;
+        JpegRowReader rows(viewOf(jpeg), icc);
         const auto streamed = StretchRowsToBitmap(
             rows.Width(), rows.Height(),
             [&rows](uint8_t* top, std::ptrdiff_t stride, int count) { return rows.Read(top, stride, count); },

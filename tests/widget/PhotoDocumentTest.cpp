@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include "ProfileSupport.h"
 #include "WindowFixture.h"
 #include "platform/codecs/ByteOrder.h"
 #include "platform/codecs/read/PhotoReading.h"
@@ -13,13 +14,11 @@
 
 namespace {
 
-// A profile as far as the files are concerned: its stated size, "acsp", RGB.
+// A profile LittleCMS takes for an RGB profile, as the readers require;
+// made once, so that every call gives the same bytes.
 QByteArray fakeProfile()
 {
-    QByteArray icc(300, '\x11');
-    WriteU32BE(reinterpret_cast<uint8_t*>(icc.data()), 300);
-    icc.replace(16, 4, "RGB ");
-    icc.replace(36, 4, "acsp");
+    static const QByteArray icc = WideGamutProfile();
     return icc;
 }
 

@@ -21,6 +21,9 @@
     F(avifImageCreate)            \
     F(avifImageDestroy)           \
     F(avifImageSetProfileICC)     \
+    F(avifImageSetMetadataExif)   \
+    F(avifImageSetMetadataXMP)    \
+    F(avifCropRectConvertCleanApertureBox) \
     F(avifEncoderCreate)          \
     F(avifEncoderDestroy)         \
     F(avifEncoderWrite)           \

@@ -14,6 +14,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Types.h"
 #include "platform/codecs/photo/AvifLibrary.h"
+#include "platform/codecs/write/ExifEdit.h"
 #include "platform/codecs/OutputFile.h"
 
 namespace {
@@ -54,6 +55,14 @@ void encode(const TBitmap& bitmap, const SaveOptions& options, OutputFile& out)
     if (!options.photo.icc.isEmpty())
         api.avifImageSetProfileICC(image.get(), reinterpret_cast<const uint8_t*>(options.photo.icc.constData()),
                                    std::size_t(options.photo.icc.size()));
+
+    const SavedMetadata metadata = MetadataForFile(options.photo, bitmap.Width(), bitmap.Height(), options.metadata);
+    if (!metadata.exif.isEmpty())
+        api.avifImageSetMetadataExif(image.get(), reinterpret_cast<const uint8_t*>(metadata.exif.constData()),
+                                     std::size_t(metadata.exif.size()));
+    if (!metadata.xmp.isEmpty())
+        api.avifImageSetMetadataXMP(image.get(), reinterpret_cast<const uint8_t*>(metadata.xmp.constData()),
+                                    std::size_t(metadata.xmp.size()));
 
     avifRGBImage rgb;
     api.avifRGBImageSetDefaults(&rgb, image.get());

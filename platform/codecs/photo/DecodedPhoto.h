@@ -24,8 +24,12 @@ struct CodedColour {
 struct DecodedPhoto {
     // pf24bit, or pf32bit with straight alpha when the file has alpha.
     TBitmap bitmap;
-    // The embedded ICC profile, empty when the file has none.
+    // The embedded ICC profile when it describes the pixels handed out (an
+    // RGB profile LittleCMS can use; SettleDecodedColour), else empty.
     QByteArray icc;
+    // The EXIF block (TIFF structure) and the XMP packet, empty when none.
+    QByteArray exif;
+    QByteArray xmp;
     // Set when the file describes its colours by code points only.
     bool hasCodedColour = false;
     CodedColour codedColour;
@@ -37,6 +41,8 @@ inline std::unique_ptr<TGraphic> AsGraphic(DecodedPhoto&& photo)
     auto bitmap = std::make_unique<TBitmap>(std::move(photo.bitmap));
     PhotoInfo info;
     info.icc = std::move(photo.icc);
+    info.exif = std::move(photo.exif);
+    info.xmp = std::move(photo.xmp);
     bitmap->SetPhoto(std::move(info));
     return bitmap;
 }

@@ -26,6 +26,12 @@
     F(heif_image_handle_get_raw_color_profile)      \
     F(heif_image_handle_get_nclx_color_profile)     \
     F(heif_nclx_color_profile_free)                 \
+    F(heif_image_handle_get_number_of_metadata_blocks) \
+    F(heif_image_handle_get_list_of_metadata_block_IDs) \
+    F(heif_image_handle_get_metadata_type)          \
+    F(heif_image_handle_get_metadata_content_type)  \
+    F(heif_image_handle_get_metadata_size)          \
+    F(heif_image_handle_get_metadata)               \
     F(heif_decoding_options_alloc)                  \
     F(heif_decoding_options_free)                   \
     F(heif_decode_image)                            \

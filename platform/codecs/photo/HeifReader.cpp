@@ -10,11 +10,15 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "platform/ColourProfile.h"
 #include "platform/SizeLimit.h"
 #include "platform/codecs/FileAlpha.h"
 #include "platform/codecs/photo/HeifCodedSize.h"
 #include "platform/codecs/photo/HeifLibrary.h"
+#include "platform/codecs/read/PhotoReading.h"
 
 namespace {
 
@@ -54,6 +58,46 @@ void readColour(const HeifApi& api, const heif_image_handle* handle, DecodedPhot
                              uint16_t(nclx->matrix_coefficients), nclx->full_range_flag != 0};
         api.heif_nclx_color_profile_free(nclx);
     }
+}
+
+// The first EXIF and XMP items of the primary image. An item that is too
+// large or cannot be read is left out.
+void readMetadata(const HeifApi& api, const heif_image_handle* handle, DecodedPhoto& photo)
+{
+    const int count = api.heif_image_handle_get_number_of_metadata_blocks(handle, nullptr);
+    if (count <= 0 || count > 1024)
+        return;
+    std::vector<heif_item_id> ids(static_cast<std::size_t>(count));
+    const int listed = api.heif_image_handle_get_list_of_metadata_block_IDs(handle, nullptr, ids.data(), count);
+    for (int i = 0; i < listed; ++i) {
+        const std::string type = api.heif_image_handle_get_metadata_type(handle, ids[std::size_t(i)]);
+        const char* content = api.heif_image_handle_get_metadata_content_type(handle, ids[std::size_t(i)]);
+        const bool exif = type == "Exif" && photo.exif.isEmpty();
+        const bool xmp = type == "mime" && content && std::string(content) == "application/rdf+xml" && photo.xmp.isEmpty();
+        const std::size_t size = api.heif_image_handle_get_metadata_size(handle, ids[std::size_t(i)]);
+        if ((!exif && !xmp) || size == 0 || size > std::size_t(kMaxMetadataBytes))
+            continue;
+        QByteArray block(qsizetype(size), Qt::Uninitialized);
+        if (api.heif_image_handle_get_metadata(handle, ids[std::size_t(i)], block.data()).code != heif_error_Ok)
+            continue;
+        if (exif)
+            photo.exif = ExifTiffStructure(block);
+        else
+            photo.xmp = block;
+    }
+}
+
+// Whether every pixel is grey (B = G = R): a grey profile then describes them.
+bool allGrey(const TBitmap& bitmap)
+{
+    const int bytes = bitmap.PixelFormat() == TPixelFormat::pf32bit ? 4 : 3;
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const uint8_t* p = bitmap.ConstScanLine(y);
+        for (int x = 0; x < bitmap.Width(); ++x, p += bytes)
+            if (p[0] != p[1] || p[1] != p[2])
+                return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -100,6 +144,7 @@ DecodedPhoto DecodeHeif(ByteView data)
 
     DecodedPhoto photo;
     readColour(api, handle.get(), photo);
+    readMetadata(api, handle.get(), photo);
 
     std::unique_ptr<heif_decoding_options, OptionsFree> options(api.heif_decoding_options_alloc());
     if (!options)
@@ -136,6 +181,11 @@ DecodedPhoto DecodeHeif(ByteView data)
     }
     if (alpha && api.heif_image_handle_is_premultiplied_alpha(handle.get()))
         Unpremultiply(bitmap);
+    if (photo.icc.isEmpty() && photo.hasCodedColour &&
+        !ToneMappedToSrgb(bitmap, photo.codedColour.primaries, photo.codedColour.transfer))
+        photo.icc = CodePointProfile(photo.codedColour.primaries, photo.codedColour.transfer);
+    if (KindOfProfile(photo.icc) != ProfileKind::Rgb)
+        SettleDecodedColour(bitmap, photo.icc, KindOfProfile(photo.icc) == ProfileKind::Grey && allGrey(bitmap));
     return photo;
 }
 

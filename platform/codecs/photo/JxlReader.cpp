@@ -14,8 +14,10 @@
 #include <memory>
 #include <thread>
 
+#include "platform/ColourProfile.h"
 #include "platform/SizeLimit.h"
 #include "platform/codecs/photo/JxlLibrary.h"
+#include "platform/codecs/read/PhotoReading.h"
 
 namespace {
 
@@ -73,6 +75,7 @@ DecodedPhoto DecodeJxl(ByteView data)
     api.JxlDecoderCloseInput(dec);
 
     DecodedPhoto photo;
+    bool greyFile = false;
     Target target = {};
     JxlPixelFormat format = {3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
     for (;;) {
@@ -87,6 +90,7 @@ DecodedPhoto DecodeJxl(ByteView data)
             const uint64_t width = transposed ? info.ysize : info.xsize;
             const uint64_t height = transposed ? info.xsize : info.ysize;
             const bool alpha = info.alpha_bits > 0;
+            greyFile = info.num_color_channels == 1;
             if (width == 0 || height == 0)
                 Damaged("JPEG XL", "the picture has no size");
             CheckPictureSize(int64_t(width), int64_t(height), alpha ? 32 : 24);
@@ -118,6 +122,12 @@ DecodedPhoto DecodeJxl(ByteView data)
             break;
         case JXL_DEC_FULL_IMAGE:
             // The first frame is all we show.
+            SettleDecodedColour(photo.bitmap, photo.icc, greyFile);
+            {
+                PhotoInfo boxes = ReadJxlPhoto(data);
+                photo.exif = std::move(boxes.exif);
+                photo.xmp = std::move(boxes.xmp);
+            }
             return photo;
         case JXL_DEC_SUCCESS:
             Damaged("JPEG XL", "the file holds no frame");

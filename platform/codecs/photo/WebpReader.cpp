@@ -11,7 +11,10 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/ColourProfile.h"
+#include "platform/Orientation.h"
 #include "platform/SizeLimit.h"
+#include "platform/codecs/read/PhotoReading.h"
 #include "platform/codecs/photo/WebpLibrary.h"
 
 namespace {
@@ -46,19 +49,27 @@ struct AnimFree {
     void operator()(WebPAnimDecoder* d) const { WebpDemuxLibrary().WebPAnimDecoderDelete(d); }
 };
 
-QByteArray iccProfile(ByteView data)
+// The profile, EXIF and XMP chunks the file's flags announce.
+void readChunks(ByteView data, DecodedPhoto& photo)
 {
     const WebpDemuxApi& api = WebpDemuxLibrary();
     const WebPData whole = {data.data(), data.size()};
     std::unique_ptr<WebPDemuxer, DemuxFree> demux(api.WebPDemuxInternal(&whole, 0, nullptr, WEBP_DEMUX_ABI_VERSION));
-    if (!demux || !(api.WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG))
-        return {};
-    WebPChunkIterator chunk;
-    QByteArray icc;
-    if (api.WebPDemuxGetChunk(demux.get(), "ICCP", 1, &chunk))
-        icc = QByteArray(reinterpret_cast<const char*>(chunk.chunk.bytes), qsizetype(chunk.chunk.size));
-    api.WebPDemuxReleaseChunkIterator(&chunk);
-    return icc;
+    if (!demux)
+        return;
+    const uint32_t flags = api.WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS);
+    auto chunk = [&](uint32_t flag, const char* fourcc) {
+        QByteArray body;
+        WebPChunkIterator it;
+        if ((flags & flag) && api.WebPDemuxGetChunk(demux.get(), fourcc, 1, &it))
+            body = LimitedMetadata(QByteArray(reinterpret_cast<const char*>(it.chunk.bytes), qsizetype(it.chunk.size)));
+        if (flags & flag)
+            api.WebPDemuxReleaseChunkIterator(&it);
+        return body;
+    };
+    photo.icc = chunk(ICCP_FLAG, "ICCP");
+    photo.exif = ExifTiffStructure(chunk(EXIF_FLAG, "EXIF"));
+    photo.xmp = chunk(XMP_FLAG, "XMP ");
 }
 
 void decodeStill(const WebpApi& api, ByteView data, TBitmap& bitmap, bool alpha)
@@ -140,7 +151,11 @@ DecodedPhoto DecodeWebp(ByteView data)
         decodeFirstFrame(data, photo.bitmap, alpha);
     else
         decodeStill(api, data, photo.bitmap, alpha);
-    photo.icc = iccProfile(data);
+    readChunks(data, photo);
+    // WebP pixels are never grey in the file: only an RGB profile fits them.
+    SettleDecodedColour(photo.bitmap, photo.icc, false);
+    if (const int orientation = ExifOrientation(photo.exif); orientation > 1)
+        photo.bitmap = Oriented(photo.bitmap, orientation);
     return photo;
 }
 

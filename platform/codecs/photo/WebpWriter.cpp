@@ -8,6 +8,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Types.h"
+#include "platform/codecs/write/ExifEdit.h"
 #include "platform/codecs/OutputFile.h"
 #include "platform/codecs/photo/WebpLibrary.h"
 
@@ -116,7 +117,8 @@ void WriteWebp(const TBitmap& bitmap, OutputFile& out, const SaveOptions& option
         encode(wide, palette, quality, encoded);
     }
 
-    if (options.photo.icc.isEmpty()) {
+    const SavedMetadata metadata = MetadataForFile(options.photo, bitmap.Width(), bitmap.Height(), options.metadata);
+    if (options.photo.icc.isEmpty() && metadata.exif.isEmpty() && metadata.xmp.isEmpty()) {
         out.Write(encoded.memory.mem, encoded.memory.size);
         return;
     }
@@ -125,14 +127,18 @@ void WriteWebp(const TBitmap& bitmap, OutputFile& out, const SaveOptions& option
     WebPMux* mux = muxApi.WebPMuxCreateInternal(&image, 0, WEBP_MUX_ABI_VERSION);
     if (!mux)
         fail("the encoded picture cannot be read back");
-    const WebPData icc = {reinterpret_cast<const uint8_t*>(options.photo.icc.constData()), std::size_t(options.photo.icc.size())};
+    // The mux copies each chunk (copy_data 1).
+    auto add = [&](const char* fourcc, const QByteArray& body) {
+        const WebPData data = {reinterpret_cast<const uint8_t*>(body.constData()), std::size_t(body.size())};
+        return body.isEmpty() || muxApi.WebPMuxSetChunk(mux, fourcc, &data, 1) == WEBP_MUX_OK;
+    };
     WebPData assembled = {nullptr, 0};
-    const bool ok = muxApi.WebPMuxSetChunk(mux, "ICCP", &icc, 1) == WEBP_MUX_OK &&
+    const bool ok = add("ICCP", options.photo.icc) && add("EXIF", metadata.exif) && add("XMP ", metadata.xmp) &&
                     muxApi.WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK;
     muxApi.WebPMuxDelete(mux);
     if (!ok) {
         clearData(&assembled);
-        fail("the colour profile cannot be added");
+        fail("the colour profile and metadata cannot be added");
     }
     try {
         out.Write(assembled.bytes, assembled.size);

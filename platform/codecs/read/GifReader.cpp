@@ -20,6 +20,26 @@
 
 namespace {
 
+// The colour the transparent index is keyed by: a colour no other entry
+// holds, so that no opaque pixel turns see-through with it. White when it is
+// free (the transparent pixels then lie on white even where the key is not
+// looked at), else the nearest free colour below it.
+QRgb uniqueKey(const std::vector<QRgb>& palette, int transparent)
+{
+    auto taken = [&](QRgb c) {
+        for (std::size_t i = 0; i < palette.size(); ++i)
+            if (int(i) != transparent && (palette[i] & 0xFFFFFF) == (c & 0xFFFFFF))
+                return true;
+        return false;
+    };
+    // At most 256 entries: one of the first 257 near-whites is free.
+    for (int n = 0;; ++n) {
+        const QRgb c = qRgb(255 - n / 64, 255 - (n / 8) % 8, 255 - n % 8);
+        if (!taken(c))
+            return c;
+    }
+}
+
 struct GifInput {
     const uint8_t* data;
     std::size_t size;
@@ -136,7 +156,11 @@ std::unique_ptr<TGraphic> LoadGif(ByteView data, const QString&)
     }
 
     if (transparent >= 0) {
-        const QRgb c = transparent < int(palette.size()) ? palette[transparent] : qRgb(0, 0, 0);
+        const QRgb c = uniqueKey(palette, transparent);
+        if (transparent < int(palette.size()) && palette[std::size_t(transparent)] != c) {
+            palette[std::size_t(transparent)] = c;
+            bitmap->SetPalette(palette);
+        }
         bitmap->SetTransparent(true);
         bitmap->SetTransparentColor(RGBColor(qRed(c), qGreen(c), qBlue(c)));
     }

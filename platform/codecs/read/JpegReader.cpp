@@ -23,6 +23,7 @@
 // After jpeglib.h, which it needs.
 #include <jerror.h>
 
+#include "platform/ColourProfile.h"
 #include "platform/JpegImage.h"
 #include "platform/Orientation.h"
 #include "platform/SizeLimit.h"
@@ -120,7 +121,15 @@ bool startDecode(JpegDecoder* s)
     return true;
 }
 
-// Adobe writes the ink amounts inverted.
+// How decoded rows reach sRGB: CMYK and grey through the file's profile
+// when LittleCMS can use it.
+struct RowColour {
+    std::unique_ptr<CmykToSrgb> cmyk;
+    std::unique_ptr<GreyToSrgb> grey;
+};
+
+// Adobe writes the ink amounts inverted. Without a usable profile the inks
+// are taken as plain complements of red, green and blue.
 void cmykToBgr(const uint8_t* in, uint8_t* out, JDIMENSION width, bool inverted)
 {
     for (JDIMENSION x = 0; x < width; ++x, in += 4, out += 3) {
@@ -143,7 +152,7 @@ void cmykToBgr(const uint8_t* in, uint8_t* out, JDIMENSION width, bool inverted)
 // and sets *got to how many came. CMYK files come as 4-byte pixels into
 // cmykRows (8 rows) and are converted. False on a libjpeg error.
 bool readRows(JpegDecoder* s, uint8_t* top, std::ptrdiff_t step, JDIMENSION count, uint8_t* cmykRows,
-              bool invertedCmyk, JDIMENSION* got)
+              bool invertedCmyk, const RowColour* colour, JDIMENSION* got)
 {
     *got = 0;
     if (setjmp(s->err.jump))
@@ -154,9 +163,15 @@ bool readRows(JpegDecoder* s, uint8_t* top, std::ptrdiff_t step, JDIMENSION coun
     for (JDIMENSION i = 0; i < count; ++i)
         rows[i] = cmykRows ? cmykRows + std::size_t(i) * width * 4 : top + std::ptrdiff_t(i) * step;
     *got = jpeg_read_scanlines(cinfo, rows, count);
-    if (cmykRows)
-        for (JDIMENSION i = 0; i < *got; ++i)
-            cmykToBgr(cmykRows + std::size_t(i) * width * 4, top + std::ptrdiff_t(i) * step, width, invertedCmyk);
+    for (JDIMENSION i = 0; i < *got; ++i) {
+        uint8_t* row = top + std::ptrdiff_t(i) * step;
+        if (cmykRows && colour->cmyk)
+            colour->cmyk->Convert(cmykRows + std::size_t(i) * width * 4, row, int(width));
+        else if (cmykRows)
+            cmykToBgr(cmykRows + std::size_t(i) * width * 4, row, width, invertedCmyk);
+        else if (colour->grey)
+            colour->grey->Convert(row, int(width));
+    }
     return true;
 }
 
@@ -196,7 +211,9 @@ void startJpeg(JpegDecoder* s, ByteView data)
 // in cinfo; throws the library's error.
 class RowDecoding {
 public:
-    explicit RowDecoding(JpegDecoder* s) : s_(s)
+    // The file's profile, when it is grey or CMYK, brings the rows into
+    // sRGB and is cleared: it no longer describes them.
+    RowDecoding(JpegDecoder* s, QByteArray& icc) : s_(s)
     {
         if (!calcOutputSize(s) || !startDecode(s))
             throw Exception(jpegError(*s));
@@ -204,7 +221,12 @@ public:
         if (cinfo.out_color_space == JCS_CMYK) {
             cmykRows_.resize(std::size_t(cinfo.output_width) * 4 * 8);
             invertedCmyk_ = cinfo.saw_Adobe_marker;
+            colour_.cmyk = CmykToSrgb::Create(icc, invertedCmyk_);
+        } else if (cinfo.jpeg_color_space == JCS_GRAYSCALE) {
+            colour_.grey = GreyToSrgb::Create(icc, 3);
         }
+        if (KindOfProfile(icc) != ProfileKind::Rgb)
+            icc.clear();
     }
 
     int Width() const { return int(s_->cinfo.output_width); }
@@ -220,7 +242,7 @@ public:
             JDIMENSION got = 0;
             if (!stopped_ &&
                 !readRows(s_, top + std::ptrdiff_t(done) * step, step, JDIMENSION(std::min(count - done, 8)),
-                          cmykRows_.empty() ? nullptr : cmykRows_.data(), invertedCmyk_, &got))
+                          cmykRows_.empty() ? nullptr : cmykRows_.data(), invertedCmyk_, &colour_, &got))
                 throw Exception(jpegError(*s_));
             if (got == 0) {
                 stopped_ = true;
@@ -237,14 +259,15 @@ private:
     JpegDecoder* s_;
     std::vector<uint8_t> cmykRows_;
     bool invertedCmyk_ = false;
+    RowColour colour_;
     bool stopped_ = false;
     int next_ = 0;
 };
 
 // Decodes at the scale set in cinfo (the full size unless changed).
-TBitmap decodePicture(JpegDecoder* s)
+TBitmap decodePicture(JpegDecoder* s, QByteArray& icc)
 {
-    RowDecoding rows(s);
+    RowDecoding rows(s, icc);
     TBitmap bitmap;
     bitmap.Allocate(rows.Width(), rows.Height(), TPixelFormat::pf24bit);
     rows.Read(bitmap.ScanLine(0), bitmap.RowStride(), rows.Height());
@@ -265,7 +288,8 @@ JpegPreview DecodeJpegPreview(ByteView data, int viewWidth, int viewHeight, long
     JpegDecoder s;
     startJpeg(&s, data);
     jpeg_decompress_struct& cinfo = s.cinfo;
-    const int orientation = ExifOrientation(ReadJpegPhoto(data).exif);
+    PhotoInfo photo = ReadJpegPhoto(data);
+    const int orientation = ExifOrientation(photo.exif);
     JpegPreview preview;
     preview.width = int(swapsSides(orientation) ? cinfo.image_height : cinfo.image_width);
     preview.height = int(swapsSides(orientation) ? cinfo.image_width : cinfo.image_height);
@@ -297,7 +321,7 @@ JpegPreview DecodeJpegPreview(ByteView data, int viewWidth, int viewHeight, long
     // A first look: the fast transform and plain upsampling will do.
     cinfo.dct_method = JDCT_IFAST;
     cinfo.do_fancy_upsampling = FALSE;
-    preview.bitmap = Oriented(decodePicture(&s), orientation);
+    preview.bitmap = Oriented(decodePicture(&s, photo.icc), orientation);
     return preview;
 }
 
@@ -306,10 +330,10 @@ struct JpegRowReader::State {
     std::optional<RowDecoding> rows;
 };
 
-JpegRowReader::JpegRowReader(ByteView data) : state_(std::make_unique<State>())
+JpegRowReader::JpegRowReader(ByteView data, QByteArray& icc) : state_(std::make_unique<State>())
 {
     startJpeg(&state_->decoder, data);
-    state_->rows.emplace(&state_->decoder);
+    state_->rows.emplace(&state_->decoder, icc);
 }
 
 JpegRowReader::~JpegRowReader() = default;
@@ -324,9 +348,9 @@ std::unique_ptr<TGraphic> LoadJpeg(ByteView data, const QString&)
 {
     JpegDecoder s;
     startJpeg(&s, data);
-    TBitmap bitmap = decodePicture(&s);
+    PhotoInfo photo = ReadJpegPhoto(data);
+    TBitmap bitmap = decodePicture(&s, photo.icc);
     // A camera stores the rows as the sensor saw them; show them upright.
-    const PhotoInfo photo = ReadJpegPhoto(data);
     auto image = std::make_unique<TJPEGImage>(Oriented(bitmap, ExifOrientation(photo.exif)));
     image->SetPhoto(photo);
     image->SetDamaged(s.err.pub.num_warnings > 0);

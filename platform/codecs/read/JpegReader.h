@@ -33,10 +33,12 @@ JpegPreview DecodeJpegPreview(ByteView data, int viewWidth, int viewHeight, long
 // picture at once. The rows are 24-bit as LoadJpeg gives them, in the order
 // stored (the EXIF orientation is not applied). The data must outlive the
 // reader. Construction throws what LoadJpeg throws for the header, Read for
-// data the library cannot get past.
+// data the library cannot get past. The rows are brought to sRGB through a
+// grey or CMYK profile as LoadJpeg does, and icc (the file's) is then
+// cleared: only an RGB profile is left to describe them.
 class JpegRowReader {
 public:
-    explicit JpegRowReader(ByteView data);
+    JpegRowReader(ByteView data, QByteArray& icc);
     ~JpegRowReader();
     JpegRowReader(const JpegRowReader&) = delete;
     JpegRowReader& operator=(const JpegRowReader&) = delete;

@@ -7,7 +7,9 @@
 
 #include <zlib.h>
 
+#include "platform/ColourProfile.h"
 #include "platform/codecs/ByteOrder.h"
+#include "platform/codecs/write/ExifEdit.h"
 
 namespace {
 
@@ -50,15 +52,35 @@ QByteArray inflated(ByteView in)
 
 } // namespace
 
+QByteArray LimitedMetadata(QByteArray block) { return limited(std::move(block)); }
+
+QByteArray ExifTiffStructure(const QByteArray& block)
+{
+    auto tiffAt = [&](qsizetype at) {
+        return at >= 0 && block.size() - at >= 8 &&
+               (std::memcmp(block.constData() + at, "II*\0", 4) == 0 || std::memcmp(block.constData() + at, "MM\0*", 4) == 0);
+    };
+    qsizetype at = -1;
+    if (tiffAt(0))
+        at = 0;
+    else if (block.startsWith(QByteArray("Exif\0\0", 6)) && tiffAt(6))
+        at = 6;
+    else if (block.size() >= 4) {
+        const uint32_t offset = ReadU32BE(reinterpret_cast<const uint8_t*>(block.constData()));
+        if (offset < uint32_t(block.size()) && tiffAt(4 + qsizetype(offset)))
+            at = 4 + qsizetype(offset);
+    }
+    return at < 0 ? QByteArray() : limited(block.mid(at));
+}
+
 bool IccPlausible(const QByteArray& icc)
 {
     if (icc.size() < 132 || icc.size() > kMaxMetadataBytes)
         return false;
     const uint32_t declared = ReadU32BE(reinterpret_cast<const uint8_t*>(icc.constData()));
-    // The pixels handed out are RGB whatever the file held: a grey or CMYK
-    // profile no longer describes them.
-    return declared == uint32_t(icc.size()) && std::memcmp(icc.constData() + 36, "acsp", 4) == 0 &&
-           std::memcmp(icc.constData() + 16, "RGB ", 4) == 0;
+    // Whether it describes the pixels handed out is the reader's to settle
+    // (SettleDecodedColour): a grey or CMYK profile converts them.
+    return declared == uint32_t(icc.size()) && std::memcmp(icc.constData() + 36, "acsp", 4) == 0;
 }
 
 PhotoInfo ReadJpegPhoto(ByteView data)
@@ -105,6 +127,14 @@ PhotoInfo ReadJpegPhoto(ByteView data)
             chunkCount = count;
         } else if (marker == 0xED && photo.iptc.isEmpty() && startsWith(body, kPhotoshop, sizeof kPhotoshop)) {
             photo.iptc = bytes(body.subspan(sizeof kPhotoshop));
+        } else if (marker == 0xFE && photo.comment.isEmpty()) {
+            photo.comment = bytes(body);
+        } else if (marker == 0xE0 && photo.density.x == 0 && startsWith(body, "JFIF\0", 5) && body.size() >= 12) {
+            // version (2 bytes), unit, X and Y density
+            const int x = ReadU16BE(&body[8]), y = ReadU16BE(&body[10]);
+            // 1:1 without a unit is what every writer puts when it knows nothing.
+            if (body[7] <= 2 && x > 0 && y > 0 && !(body[7] == 0 && x == 1 && y == 1))
+                photo.density = {body[7], x, y};
         }
     }
     if (chunkCount && !iccBroken) {
@@ -127,6 +157,10 @@ PhotoInfo ReadJpegPhoto(ByteView data)
 PhotoInfo ReadPngPhoto(ByteView data)
 {
     PhotoInfo photo;
+    // Without iCCP and sRGB, gAMA and cHRM describe the colours.
+    int gamma = 0;
+    int chromaticities[8] = {};
+    bool hasChromaticities = false, srgb = false;
     if (data.size() < 8 || std::memcmp(data.data(), "\x89PNG\r\n\x1A\n", 8) != 0)
         return photo;
     for (std::size_t p = 8; p + 12 <= data.size();) {
@@ -146,6 +180,14 @@ PhotoInfo ReadPngPhoto(ByteView data)
             const QByteArray icc = inflated(body.subspan(std::size_t(nul - body.begin()) + 2));
             if (IccPlausible(icc))
                 photo.icc = icc;
+        } else if (startsWith(type, "gAMA", 4) && body.size() == 4) {
+            gamma = int(std::min<uint32_t>(ReadU32BE(body.data()), 10000000));
+        } else if (startsWith(type, "cHRM", 4) && body.size() == 32) {
+            for (int i = 0; i < 8; ++i)
+                chromaticities[i] = int(std::min<uint32_t>(ReadU32BE(&body[4 * std::size_t(i)]), 10000000));
+            hasChromaticities = true;
+        } else if (startsWith(type, "sRGB", 4)) {
+            srgb = true;
         } else if (startsWith(type, "eXIf", 4) && photo.exif.isEmpty()) {
             photo.exif = limited(bytes(body));
         } else if (startsWith(type, "iTXt", 4) && photo.xmp.isEmpty() &&
@@ -167,6 +209,8 @@ PhotoInfo ReadPngPhoto(ByteView data)
                 photo.xmp = limited(compressed ? inflated(rest) : bytes(rest));
         }
     }
+    if (photo.icc.isEmpty() && !srgb && (gamma > 0 || hasChromaticities))
+        photo.icc = PngChunkProfile(gamma, hasChromaticities ? chromaticities : nullptr);
     return photo;
 }
 
@@ -178,6 +222,9 @@ struct IfdEntry {
     uint32_t count = 0;
     std::size_t valueAt = 0; // where the value is: inside the entry or at its offset
     bool found = false;
+    // The first value of an integer entry (BYTE, SHORT, LONG or their signed
+    // kin), whichever type a writer chose.
+    int64_t integer = 0;
 };
 
 IfdEntry findInFirstIfd(ByteView d, uint16_t tag)
@@ -209,8 +256,18 @@ IfdEntry findInFirstIfd(ByteView d, uint16_t tag)
         const uint64_t size = uint64_t(entry.type < 13 ? kSizes[entry.type] : 0) * entry.count;
         entry.valueAt = size <= 4 ? e + 8 : u32(e + 8);
         entry.found = size > 0 && entry.valueAt <= n && size <= n - entry.valueAt;
-        if (entry.found && entry.type == 3)
-            entry.valueAt = u16(entry.valueAt); // a lone SHORT: its value
+        if (entry.found) {
+            const std::size_t at = entry.valueAt;
+            switch (entry.type) {
+            case 1: entry.integer = d[at]; break;
+            case 6: entry.integer = int8_t(d[at]); break;
+            case 3: entry.integer = u16(at); break;
+            case 8: entry.integer = int16_t(u16(at)); break;
+            case 4: entry.integer = u32(at); break;
+            case 9: entry.integer = int32_t(u32(at)); break;
+            default: break;
+            }
+        }
         return entry;
     }
     return entry;
@@ -222,21 +279,43 @@ int ExifOrientation(const QByteArray& exif)
 {
     const IfdEntry e =
         findInFirstIfd(ByteView(reinterpret_cast<const uint8_t*>(exif.constData()), std::size_t(exif.size())), 0x0112);
-    if (!e.found || e.type != 3 || e.count != 1)
+    const bool integer = e.type == 1 || e.type == 3 || e.type == 4 || e.type == 6 || e.type == 8 || e.type == 9;
+    if (!e.found || !integer || e.count != 1)
         return 1;
-    return e.valueAt >= 1 && e.valueAt <= 8 ? int(e.valueAt) : 1;
+    return e.integer >= 1 && e.integer <= 8 ? int(e.integer) : 1;
 }
 
 PhotoInfo ReadTiffPhoto(ByteView data)
 {
     PhotoInfo photo;
-    const IfdEntry e = findInFirstIfd(data, 34675);
-    if (e.found && (e.type == 7 || e.type == 1)) {
-        const QByteArray icc = bytes(data.subspan(e.valueAt, e.count));
-        if (IccPlausible(icc))
-            photo.icc = icc;
-    }
+    auto block = [&](uint16_t tag) {
+        const IfdEntry e = findInFirstIfd(data, tag);
+        // Bytes, whatever type a writer chose (IPTC is often stored as LONGs).
+        static constexpr uint8_t kSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+        if (!e.found || e.type >= 13)
+            return QByteArray();
+        const uint64_t size = uint64_t(kSizes[e.type]) * e.count;
+        return size > uint64_t(kMaxMetadataBytes) ? QByteArray() : bytes(data.subspan(e.valueAt, std::size_t(size)));
+    };
+    if (const QByteArray icc = block(34675); IccPlausible(icc))
+        photo.icc = icc;
+    photo.xmp = block(700);
+    photo.iptc = PhotoshopIptcResource(block(33723));
+    photo.exif = limited(ExifOfTiffFile(data));
     return photo;
+}
+
+QByteArray PhotoshopIptcResource(const QByteArray& records)
+{
+    if (records.isEmpty())
+        return {};
+    QByteArray out("8BIM\x04\x04\0\0", 8);
+    const uint32_t n = uint32_t(records.size());
+    out.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n));
+    out.append(records);
+    if (n & 1)
+        out.append('\0');
+    return limited(out);
 }
 
 PhotoInfo ReadPsdPhoto(ByteView data)
@@ -266,12 +345,47 @@ PhotoInfo ReadPsdPhoto(ByteView data)
         p += 4;
         if (size > end - p)
             break;
-        if (id == 1039) {
-            const QByteArray icc = bytes(data.subspan(p, size));
-            if (IccPlausible(icc))
-                photo.icc = icc;
-        }
+        const ByteView body = data.subspan(p, size);
+        if (id == 1039 && IccPlausible(bytes(body)))
+            photo.icc = bytes(body);
+        else if (id == 1058 && photo.exif.isEmpty())
+            photo.exif = ExifTiffStructure(bytes(body));
+        else if (id == 1060 && photo.xmp.isEmpty())
+            photo.xmp = limited(bytes(body));
+        else if (id == 1028 && photo.iptc.isEmpty())
+            photo.iptc = PhotoshopIptcResource(bytes(body));
         p += (std::size_t(size) + 1) & ~std::size_t(1);
+    }
+    return photo;
+}
+
+PhotoInfo ReadJxlPhoto(ByteView data)
+{
+    PhotoInfo photo;
+    static constexpr uint8_t kSignature[12] = {0, 0, 0, 12, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+    if (data.size() < 12 || std::memcmp(data.data(), kSignature, 12) != 0)
+        return photo;
+    // Each box: 32-bit size (1: a 64-bit size follows; 0: to the end), type.
+    for (std::size_t p = 12; p + 8 <= data.size();) {
+        uint64_t size = ReadU32BE(&data[p]);
+        std::size_t header = 8;
+        if (size == 1) {
+            if (p + 16 > data.size())
+                break;
+            size = uint64_t(ReadU32BE(&data[p + 8])) << 32 | ReadU32BE(&data[p + 12]);
+            header = 16;
+        } else if (size == 0) {
+            size = data.size() - p;
+        }
+        if (size < header || size > data.size() - p)
+            break;
+        const ByteView type = data.subspan(p + 4, 4);
+        const ByteView body = data.subspan(p + header, std::size_t(size) - header);
+        if (startsWith(type, "Exif", 4) && photo.exif.isEmpty() && body.size() <= std::size_t(kMaxMetadataBytes))
+            photo.exif = ExifTiffStructure(bytes(body));
+        else if (startsWith(type, "xml ", 4) && photo.xmp.isEmpty())
+            photo.xmp = limited(bytes(body));
+        p += std::size_t(size);
     }
     return photo;
 }

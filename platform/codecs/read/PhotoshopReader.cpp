@@ -9,6 +9,8 @@
 #include <zlib.h>
 
 #include "platform/Bitmap.h"
+#include "platform/ColourProfile.h"
+#include "platform/Orientation.h"
 #include "platform/SizeLimit.h"
 #include "platform/codecs/ByteCursor.h"
 #include "platform/codecs/read/PhotoReading.h"
@@ -459,6 +461,10 @@ std::unique_ptr<TGraphic> LoadPhotoshop(ByteView data, const QString&)
     }
     bitmap->Allocate(h.width, h.height, format);
 
+    PhotoInfo photo = ReadPsdPhoto(data);
+    // CMYK through the file's profile when LittleCMS can use it.
+    const std::unique_ptr<CmykToSrgb> cmyk = layout == Layout::cmyk ? CmykToSrgb::Create(photo.icc, true) : nullptr;
+    std::vector<uint8_t> inks(cmyk ? std::size_t(h.width) * 4 : 0);
     const std::unique_ptr<LabConverter> lab =
         (layout == Layout::lab || layout == Layout::labAlpha) ? std::make_unique<LabConverter>() : nullptr;
     const int w = h.width;
@@ -533,6 +539,13 @@ std::unique_ptr<TGraphic> LoadPhotoshop(ByteView data, const QString&)
             }
             break;
         case Layout::cmyk:
+            if (cmyk) {
+                for (int x = 0; x < w; ++x)
+                    for (int c = 0; c < 4; ++c)
+                        inks[std::size_t(x) * 4 + std::size_t(c)] = s[c][x];
+                cmyk->Convert(inks.data(), line, w);
+                break;
+            }
             // Photoshop stores ink amounts inverted: 255 is no ink.
             for (int x = 0; x < w; ++x) {
                 uint8_t* p = line + 3 * x;
@@ -558,6 +571,9 @@ std::unique_ptr<TGraphic> LoadPhotoshop(ByteView data, const QString&)
         if (!straight)
             removeWhiteMatte(*bitmap);
     }
-    bitmap->SetPhoto(ReadPsdPhoto(data));
+    SettleDecodedColour(*bitmap, photo.icc, layout == Layout::grey || layout == Layout::greyAlpha);
+    if (const int orientation = ExifOrientation(photo.exif); orientation > 1)
+        bitmap = std::make_unique<TBitmap>(Oriented(*bitmap, orientation));
+    bitmap->SetPhoto(std::move(photo));
     return bitmap;
 }

@@ -17,6 +17,7 @@
 #include <png.h>
 
 #include "platform/Bitmap.h"
+#include "platform/ColourProfile.h"
 #include "platform/Orientation.h"
 #include "platform/SizeLimit.h"
 #include "platform/Palette.h"
@@ -241,7 +242,9 @@ std::unique_ptr<TGraphic> LoadPng(ByteView data, const QString&)
             }
         }
     }
-    const PhotoInfo photo = ReadPngPhoto(data);
+    PhotoInfo photo = ReadPngPhoto(data);
+    const bool grey = (png_get_color_type(s.png, s.info) & PNG_COLOR_MASK_COLOR) == 0;
+    SettleDecodedColour(bitmap, photo.icc, grey);
     auto result = std::make_unique<TBitmap>(Oriented(bitmap, ExifOrientation(photo.exif)));
     result->SetPhoto(photo);
     return result;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/ColourProfile.h"
 #include "platform/SizeLimit.h"
 #include "platform/codecs/ByteCursor.h"
 #include "platform/codecs/read/PhotoReading.h"
@@ -446,7 +447,7 @@ TBitmap decodeThroughRgba(TIFF* tif, const Page& p, const MemoryFile& file, bool
 
 // ---------------------------------------------------------------------------
 
-TBitmap decodePage(TIFF* tif, Page& p, const MemoryFile& file)
+TBitmap decodePage(TIFF* tif, Page& p, const MemoryFile& file, const QByteArray& icc)
 {
     Colour colour = Colour::Other;
     int colourSamples = 1;
@@ -533,6 +534,11 @@ TBitmap decodePage(TIFF* tif, Page& p, const MemoryFile& file)
     } else {
         format = TPixelFormat::pf24bit;
     }
+
+    // CMYK through the file's profile when LittleCMS can use it; the
+    // samples of a pixel side by side for it.
+    const std::unique_ptr<CmykToSrgb> cmyk = colour == Colour::Cmyk ? CmykToSrgb::Create(icc, false) : nullptr;
+    std::vector<uint8_t> inks(cmyk ? std::size_t(p.width) * 4 : 0);
 
     RowSource rows(tif, p, file);
     TBitmap out;
@@ -659,6 +665,16 @@ TBitmap decodePage(TIFF* tif, Page& p, const MemoryFile& file)
             }
             break;
         case Colour::Cmyk:
+            if (cmyk && step == 4) {
+                cmyk->Convert(s, dst, w);
+                break;
+            }
+            if (cmyk) {
+                for (int x = 0; x < w; ++x)
+                    std::memcpy(&inks[std::size_t(x) * 4], s + std::size_t(x) * step, 4);
+                cmyk->Convert(inks.data(), dst, w);
+                break;
+            }
             for (int x = 0; x < w; ++x) {
                 const uint8_t* q = s + std::size_t(x) * step;
                 dst[3 * x] = inkToLight(q[2], q[3]);
@@ -674,7 +690,7 @@ TBitmap decodePage(TIFF* tif, Page& p, const MemoryFile& file)
 
 } // namespace
 
-TBitmap DecodeTiff(ByteView data)
+TBitmap DecodeTiff(ByteView data, QByteArray* icc)
 {
     if (!isTiffSignature(data))
         throw Exception("Not a TIFF image");
@@ -709,13 +725,20 @@ TBitmap DecodeTiff(ByteView data)
     if (p.spp == 0 || p.bps == 0)
         Damaged(kKind, "the sample layout is invalid");
 
-    return orient(decodePage(tif.get(), p, file), p.orientation);
+    const QByteArray none;
+    TBitmap page = decodePage(tif.get(), p, file, icc ? *icc : none);
+    if (icc) {
+        const bool grey = p.photometric == PHOTOMETRIC_MINISBLACK || p.photometric == PHOTOMETRIC_MINISWHITE;
+        SettleDecodedColour(page, *icc, grey);
+    }
+    return orient(std::move(page), p.orientation);
 }
 
 std::unique_ptr<TGraphic> LoadTiff(ByteView data, const QString&)
 {
-    auto bitmap = std::make_unique<TBitmap>(DecodeTiff(data));
-    bitmap->SetPhoto(ReadTiffPhoto(data));
+    PhotoInfo photo = ReadTiffPhoto(data);
+    auto bitmap = std::make_unique<TBitmap>(DecodeTiff(data, &photo.icc));
+    bitmap->SetPhoto(std::move(photo));
     return bitmap;
 }
 

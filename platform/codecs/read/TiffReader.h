@@ -14,5 +14,7 @@ std::unique_ptr<TGraphic> LoadTiff(ByteView data, const QString& fileName);
 // Fax files are read when they are TIFF files; raw fax streams are refused.
 std::unique_ptr<TGraphic> LoadFax(ByteView data, const QString& fileName);
 
-// The first page of a TIFF file held in memory. Throws Exception.
-TBitmap DecodeTiff(ByteView data);
+// The first page of a TIFF file held in memory. Throws Exception. With the
+// file's profile given, grey and CMYK pages are brought into sRGB through it
+// and it is cleared unless it is an RGB profile (SettleDecodedColour).
+TBitmap DecodeTiff(ByteView data, QByteArray* icc = nullptr);

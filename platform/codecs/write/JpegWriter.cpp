@@ -19,6 +19,7 @@ namespace {
 // What goes into the file besides the pixels.
 struct Extras {
     int quality = kDefaultQuality;
+    PhotoInfo::Density density;
     std::vector<JpegSegment> segments;
 };
 
@@ -111,6 +112,11 @@ void encode(const TBitmap& rgb, jpeg_compress_struct& cinfo, ErrorManager& err, 
     cinfo.in_color_space = JCS_EXT_BGR;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, extras.quality, TRUE);
+    if (extras.density.x > 0) {
+        cinfo.density_unit = UINT8(extras.density.unit);
+        cinfo.X_density = UINT16(extras.density.x);
+        cinfo.Y_density = UINT16(extras.density.y);
+    }
     jpeg_start_compress(&cinfo, TRUE);
     writeExtras(cinfo, extras);
     JSAMPROW rows[16];
@@ -154,10 +160,12 @@ void writeJpeg(const TBitmap& bitmap, OutputFile& out, const Extras& extras)
 std::vector<JpegSegment> JpegPhotoSegments(const PhotoInfo& photo, int width, int height, MetadataPolicy policy)
 {
     std::vector<JpegSegment> segments;
-    const JpegMetadata metadata = MetadataForJpeg(photo, width, height, policy);
+    const SavedMetadata metadata = MetadataForJpeg(photo, width, height, policy);
     addSegment(segments, JPEG_APP0 + 1, "Exif\0\0", 6, metadata.exif);
     addSegment(segments, JPEG_APP0 + 1, "http://ns.adobe.com/xap/1.0/", 29, metadata.xmp);
     addSegment(segments, JPEG_APP0 + 13, "Photoshop 3.0", 14, metadata.iptc);
+    if (policy != MetadataPolicy::Strip && photo.comment.size() <= kMaxSegmentBody)
+        addSegment(segments, JPEG_COM, "", 0, photo.comment);
     // The profile in numbered APP2 chunks: "ICC_PROFILE\0", the chunk's
     // number from 1, the count, and at most 65519 bytes of the profile.
     constexpr qsizetype kChunk = 65519;
@@ -181,6 +189,7 @@ void WriteJpegPhoto(const TBitmap& bitmap, OutputFile& out, const SaveOptions& o
         throw Exception(QStringLiteral("JPEG quality must be 1 to 100, not %1").arg(options.quality));
     Extras extras;
     extras.quality = options.quality;
+    extras.density = options.photo.density;
     extras.segments = JpegPhotoSegments(options.photo, bitmap.Width(), bitmap.Height(), options.metadata);
     writeJpeg(bitmap, out, extras);
 }

@@ -23,6 +23,7 @@
 #include "platform/Parallel.h"
 #include "platform/Palette.h"
 #include "platform/codecs/ByteOrder.h"
+#include "platform/codecs/write/ExifEdit.h"
 #include "platform/codecs/OutputFile.h"
 #include "platform/codecs/write/WriterFormats.h"
 
@@ -254,6 +255,19 @@ void writeIdat(OutputFile& out, const std::vector<Piece>& pieces)
     }
 }
 
+// EXIF as eXIf and XMP as the iTXt chunk "XML:com.adobe.xmp" (uncompressed,
+// no language), as the policy keeps them.
+void writeMetadata(OutputFile& out, const SaveOptions& options, int width, int height)
+{
+    const SavedMetadata metadata = MetadataForFile(options.photo, width, height, options.metadata);
+    if (!metadata.exif.isEmpty())
+        writeChunk(out, "eXIf", reinterpret_cast<const uint8_t*>(metadata.exif.constData()), std::size_t(metadata.exif.size()));
+    if (!metadata.xmp.isEmpty()) {
+        const QByteArray text = QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) + metadata.xmp;
+        writeChunk(out, "iTXt", reinterpret_cast<const uint8_t*>(text.constData()), std::size_t(text.size()));
+    }
+}
+
 } // namespace
 
 void WritePng(const TBitmap& bitmap, OutputFile& out) { WritePngPhoto(bitmap, out, SaveOptions{}); }
@@ -302,6 +316,7 @@ void WritePngPhoto(const TBitmap& bitmap, OutputFile& out, const SaveOptions& op
     header[12] = 0;              // not interlaced
     writeChunk(out, "IHDR", header, sizeof header);
     WritePngProfileChunk(out, options.photo.icc);
+    writeMetadata(out, options, w, h);
     if (indexed)
         writeChunk(out, "PLTE", reinterpret_cast<const uint8_t*>(palette.data()), palette.size() * 3);
     if (bitmap.Transparent()) {
