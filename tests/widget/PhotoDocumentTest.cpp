@@ -16,7 +16,7 @@ namespace {
 
 // A profile LittleCMS takes for an RGB profile, as the readers require;
 // made once, so that every call gives the same bytes.
-QByteArray fakeProfile()
+QByteArray rgbProfile()
 {
     static const QByteArray icc = WideGamutProfile();
     return icc;
@@ -55,7 +55,7 @@ protected:
         const QString plain = dir.filePath(QStringLiteral("plain.jpg"));
         WritePictureFile(GradientBitmap(48, 32), plain);
         QByteArray jpeg = FileBytes(plain);
-        jpeg = withSegment(jpeg, '\xE2', QByteArray("ICC_PROFILE\0\x01\x01", 14) + fakeProfile());
+        jpeg = withSegment(jpeg, '\xE2', QByteArray("ICC_PROFILE\0\x01\x01", 14) + rgbProfile());
         jpeg = withSegment(jpeg, '\xE1', QByteArray("Exif\0\0", 6) + cameraExif());
         const QString name = dir.filePath(QStringLiteral("phone.jpg"));
         QFile f(name);
@@ -73,7 +73,7 @@ TEST_F(PhotoDocument, ProfileAndMetadataTravelWithThePictureNotWithAPaste)
     f.RBtnClick(); // a command makes a new bitmap: the photo stays with the document
     QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
     const PhotoInfo saved = photoOf(dir.filePath(QStringLiteral("phone[1].jpg")));
-    EXPECT_EQ(saved.icc, fakeProfile());
+    EXPECT_EQ(saved.icc, rgbProfile());
     EXPECT_TRUE(saved.exif.contains("MervCam"));
     EXPECT_EQ(ExifOrientation(saved.exif), 1);
 
@@ -86,7 +86,7 @@ TEST_F(PhotoDocument, ProfileAndMetadataTravelWithThePictureNotWithAPaste)
     // Undo brings back the photo with its source: the quick save writes beside it.
     f.UNDO1->trigger();
     QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(photoOf(dir.filePath(QStringLiteral("phone[2].jpg"))).icc, fakeProfile());
+    EXPECT_EQ(photoOf(dir.filePath(QStringLiteral("phone[2].jpg"))).icc, rgbProfile());
 }
 
 TEST_F(PhotoDocument, MetadataSettingStripsAllButTheProfile)
@@ -99,7 +99,7 @@ TEST_F(PhotoDocument, MetadataSettingStripsAllButTheProfile)
     TForm1& f = open({photo});
     QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
     const PhotoInfo saved = photoOf(dir.filePath(QStringLiteral("phone[1].jpg")));
-    EXPECT_EQ(saved.icc, fakeProfile());
+    EXPECT_EQ(saved.icc, rgbProfile());
     EXPECT_TRUE(saved.exif.isEmpty());
     f.close();
     form.reset();
