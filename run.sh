@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds Mervane and starts it, with the picture given (if any).
 set -euo pipefail
 cd "$(dirname "$0")"

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds Mervane and runs every test: unit and widget tests and the installed
-# files (staged with DESTDIR, and as a Debian package when run as root) under
-# Qt's offscreen platform, the real-window tests under Xvfb, then the unit and
+# files (staged with DESTDIR, and as a Debian package when run as root: built
+# twice from the source tarball with dpkg-buildpackage and compared, checked
+# by lintian, installed, run and removed) under
+# Qt's offscreen platform, the real-window tests under Xvfb and on headless
+# Wayland desktops (sway, natively and through XWayland), then the unit and
 # widget tests once more built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (any report fails the run, and a deliberate
 # leak must be reported).
@@ -15,7 +19,9 @@ cd "$(dirname "$0")"
 root=$(pwd)
 scripts/setup.sh xvfb xauth x11-utils imagemagick xclip xdotool openbox \
   desktop-file-utils appstream shared-mime-info groff-base dpkg-dev file libimage-exiftool-perl \
-  webp libavif-bin libheif-examples libjxl-tools
+  webp libavif-bin libheif-examples libjxl-tools \
+  git xz-utils ccache debhelper lintian devscripts libjpeg-dev \
+  sway xwayland wtype grim wl-clipboard jq dbus-daemon wayland-protocols qt6-wayland
 # A compiler cache, where the machine has one, makes rebuilds of other
 # checkouts quick; the build is the same without it.
 cache=()
@@ -26,8 +32,10 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 (
   cd build
-  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 -LE xvfb
+  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 -LE 'xvfb|wayland'
   xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L xvfb
+  # Each Wayland test runs its own headless desktop.
+  ctest --output-on-failure -j3 -L wayland
 ) | tee "$log"
 skipped=$(grep -c '\*\*\*Skipped' "$log" || true)
 

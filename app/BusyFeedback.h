@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feedback for work the user waits on: the busy cursor and a line in the
 // status line, both shown before the work starts, so the window never sits
 // still and silent. Work that takes long (saving a large picture) runs in a

@@ -1,29 +1,19 @@
+// SPDX-License-Identifier: MIT
 #include "ColourPicker.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QScreen>
+#include <QTimer>
 
+#include "MainWindow.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ScreenColour.h"
 #include "platform/ui/Shape.h"
 
 namespace {
 
-// The colour of the screen pixel at a global position.
-bool screenPixel(const QPoint& global, TColor& color)
-{
-    QScreen* screen = QGuiApplication::screenAt(global);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return false;
-    const QPoint local = global - screen->geometry().topLeft();
-    const QImage pixel = screen->grabWindow(0, local.x(), local.y(), 1, 1).toImage();
-    if (pixel.isNull())
-        return false;
-    color = QRgbToColor(pixel.pixel(0, 0));
-    return true;
-}
+const QString kInWindowOnly =
+    QStringLiteral("Colours are picked inside this window only: picking outside needs the desktop's portal");
 
 // A press with the left button captures the mouse for the swatch; with
 // another button the swatch hears only what happens over it.
@@ -34,33 +24,69 @@ bool reaches(QWidget* swatch, QMouseEvent* event)
     return swatch->rect().contains(event->position().toPoint());
 }
 
+// The portal's name for the window, where the desktop has one.
+QString portalWindowId(QWidget* window)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return QStringLiteral("x11:%1").arg(window->winId(), 0, 16);
+    return {};
+}
+
 } // namespace
 
 void ColourPicker::attach(TShape* swatch, std::function<void()> picked)
 {
-    swatch->OnMouseDown = [this, swatch](QWidget*, QMouseEvent*) { Guarded(window_, [&] { press(swatch); }); };
-    swatch->OnMouseMove = [this, swatch](QWidget*, QMouseEvent* e) { Guarded(window_, [&] { move(swatch, e); }); };
-    swatch->OnMouseUp = [this, swatch, picked](QWidget*, QMouseEvent* e) {
-        Guarded(window_, [&] { release(swatch, e, picked); });
-    };
+    picked_[swatch] = std::move(picked);
+    swatch->OnMouseDown = [this, swatch](QWidget*, QMouseEvent*) { Guarded(&w_, [&] { press(swatch); }); };
+    swatch->OnMouseMove = [this, swatch](QWidget*, QMouseEvent* e) { Guarded(&w_, [&] { move(swatch, e); }); };
+    swatch->OnMouseUp = [this, swatch](QWidget*, QMouseEvent* e) { Guarded(&w_, [&] { release(swatch, e); }); };
 }
 
-void ColourPicker::press(TShape*) { picking_ = true; }
+void ColourPicker::press(TShape* swatch)
+{
+    picking_ = true;
+    target_ = swatch;
+    inWindow_ = !ScreenColour::ScreenReadsWork(&w_);
+    if (!inWindow_)
+        return;
+    if (!portalPick_) {
+        portalPick_ = new PortalColourPick(&w_);
+        portalPick_->OnColour = [this](const QColor& c) { take(target_, QRgbToColor(c.rgb())); };
+        portalPick_->OnCancelled = [this] { w_.showStatus(QStringLiteral("Colour picking cancelled")); };
+        portalPick_->OnUnavailable = [this](const QString&) { w_.showStatus(kInWindowOnly); };
+    }
+    portalPick_->Start(portalWindowId(&w_));
+}
 
 void ColourPicker::move(TShape* swatch, QMouseEvent* event)
 {
-    if (!picking_ || !reaches(swatch, event))
+    if (!picking_ || !reaches(swatch, event) || !target_)
         return;
-    TColor color;
-    if (screenPixel(QCursor::pos(), color))
-        swatch->SetBrushColor(color);
+    const std::optional<QColor> color =
+        inWindow_ ? ScreenColour::WindowPixel(&w_, swatch->mapTo(&w_, event->position().toPoint()))
+                  : ScreenColour::ScreenPixel(QCursor::pos());
+    if (color)
+        target_->SetBrushColor(QRgbToColor(color->rgb()));
 }
 
-void ColourPicker::release(TShape* swatch, QMouseEvent* event, const std::function<void()>& picked)
+void ColourPicker::release(TShape* swatch, QMouseEvent* event)
 {
     if (!reaches(swatch, event))
         return;
     picking_ = false;
-    if (picked)
+    if (target_)
+        take(target_, target_->BrushColor());
+    // The control under the pointer shows its hint once the mouse is free;
+    // the reason for picking inside only comes back after it.
+    if (inWindow_ && portalPick_ && portalPick_->Unavailable())
+        QTimer::singleShot(0, &w_, [this] { w_.showStatus(kInWindowOnly); });
+}
+
+void ColourPicker::take(TShape* swatch, TColor color)
+{
+    if (!swatch)
+        return;
+    swatch->SetBrushColor(color);
+    if (const auto& picked = picked_[swatch])
         picked();
 }

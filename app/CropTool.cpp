@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "CropTool.h"
 
 #include <algorithm>

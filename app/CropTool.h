@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The crop tool: Alt+drag or Shift+drag over the picture draws the dotted
 // rectangle; letting go with the key held crops to the rectangle between
 // the two corners, whichever way it was dragged.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dotted selection rectangle drawn over the picture's view while a
 // crop is being dragged.
 #pragma once

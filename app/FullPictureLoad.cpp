@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FullPictureLoad.h"
 
 #include <condition_variable>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole picture read in a worker thread while the window shows a quick
 // preview of it. One load is current at a time; starting another or
 // discarding it makes the earlier result worthless: it is dropped when its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The small pictures on the tool bar's speed buttons, drawn for this program.
 #pragma once
 

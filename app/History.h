@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The document's undo and redo steps, kept until the pixels they hold
 // exceed a budget (the oldest go first). A step holds the whole state to
 // go back (or forward) to, sharing its pixels with the picture it was taken

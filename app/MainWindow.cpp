@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MainWindow.h"
 
 #include <QApplication>
@@ -10,6 +11,9 @@
 #include "FullPictureLoad.h"
 #include "Glyphs.h"
 #include "ToolBar.h"
+#include "imaging/Defaults.h"
+#include "platform/Font.h"
+#include "platform/PictureFormats.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -25,10 +29,7 @@ TFont designFont(const QString& name, int height, TColor color)
 
 } // namespace
 
-const QString MainWindow::kSaveFilter = QStringLiteral(
-    "All (*.gif,*.jpg,*.png,*.bmp,*.emf,*.webp,*.avif)|*.gif;*.jpg;*.png;*.bmp;*.emf;*.webp;*.avif|GIF Image "
-    "(*.gif)|*.gif|JPEG Image (*.jpg)|*.jpg|PNG Image (*.png)|*.png|Windows Bitmap (*.bmp)|*.bmp|Enhanced Metafile "
-    "(*.emf)|*.emf|WebP Image (*.webp)|*.webp|AVIF Image (*.avif)|*.avif");
+const QString MainWindow::kSaveFilter = SaveDialogFilter();
 
 MainWindow::MainWindow(const QStringList& arguments, QWidget* parent) : TScrollingForm(parent)
 {
@@ -60,9 +61,7 @@ void MainWindow::buildDesign()
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ColorToQColor(0xF4F4F4));
     setPalette(pal);
-    // The design's fonts by their metric-compatible free twins.
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    InstallFontSubstitutes();
     QFont formFont(QStringLiteral("MS Sans Serif"));
     formFont.setPixelSize(11);
     setFont(formFont);
@@ -71,7 +70,7 @@ void MainWindow::buildDesign()
 
     pictureView = new TPictureView(client);
     pictureView->setObjectName(QStringLiteral("pictureView"));
-    pictureView->setGeometry(0, 0, 764, 448);
+    pictureView->setGeometry(0, 0, 764, 448); // EarlyPreview::kDesignedView
     pictureView->SetProportional(true);
     SetClientAligned(pictureView);
     // Alt+drag moves windows on many desktops, so Shift crops as well.
@@ -82,11 +81,11 @@ void MainWindow::buildDesign()
 
     titleLabel = new TMovingLabel(client);
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    titleLabel->setGeometry(36, 17, 359, 32);
+    titleLabel->setGeometry(kDefaultTitlePosition.X, kDefaultTitlePosition.Y, 359, kDefaultBandHeight);
     titleLabel->SetAlignment(TAlignment::taCenter);
     titleLabel->SetTransparent(true);
     titleLabel->SetColor(0xF4F4F4);
-    titleLabel->SetFont(designFont(QStringLiteral("Arial"), -27, clGray));
+    titleLabel->SetFont(designFont(QString::fromLatin1(kDefaultTitleFont), kDefaultTitleHeight, kDefaultTitleColour));
     titleLabel->SetCaption(QStringLiteral("Mervane FREEWARE"));
 
     watermarkImage = new TMovingImage(client);
@@ -199,6 +198,11 @@ void MainWindow::buildToolBar()
     find(borderColourSwatch, "borderColourSwatch");
     find(watchClipboardBox, "watchClipboardBox");
     find(undoButton, "undoButton");
+    // A Wayland desktop tells only the active window about the clipboard.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        HintTracker::SetHint(watchClipboardBox, QStringLiteral("Watch clipboard for images - pictures copied while "
+                                                               "the window was inactive arrive when it becomes active "
+                                                               "again"));
 }
 
 void MainWindow::connectHandlers()
@@ -296,6 +300,11 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     bool canClose = false;
     Guarded(this, [&] { queryClose(canClose); });
+    // Settings that cannot be written must not keep the window from closing:
+    // after the error the user may close without them.
+    if (!canClose)
+        canClose = Dialogs().Choose(this, QStringLiteral("The settings could not be saved."),
+                                    QStringLiteral("Close without saving the settings"), QStringLiteral("Stay open"));
     if (canClose)
         event->accept();
     else

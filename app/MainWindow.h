@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MainWindow: the one main window. It owns every control, the document
 // (the working picture, shown by pictureView, with its source and history:
 // see PictureDocument.h) and the tools. The tool bar is built from one
@@ -250,7 +251,7 @@ private:
     TitleTool titleTool_{*this};
     WatermarkTool watermarkTool_{*this};
     CropTool cropTool_{*this};
-    ColourPicker colourPicker_{this};
+    ColourPicker colourPicker_{*this};
     // The history's budget in MiB (the HistoryMB setting).
     int historyMB_ = kDefaultHistoryMB;
     int wheelRemainder_ = 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture commands of the tool bar and the picture's menu: each waits
 // for the whole picture if only its preview is shown yet, reads its
 // controls, runs the command through the document (one step of its

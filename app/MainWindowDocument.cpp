@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's side of the document (PictureDocument.h): opening with a
 // preview, undo and redo, saving and the clipboard.
 #include "MainWindow.h"
@@ -9,11 +10,12 @@
 #include <QUrl>
 
 #include "BusyFeedback.h"
+#include "EarlyPreview.h"
 #include "FullPictureLoad.h"
 #include "imaging/PixelRoutines.h"
 #include "platform/FileNames.h"
 #include "platform/PictureFormats.h"
-#include "platform/codecs/JpegReader.h"
+#include "platform/codecs/read/JpegReader.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -66,8 +68,11 @@ bool MainWindow::openPreview(const QString& fileName)
     JpegPreview preview;
     FileContents contents;
     try {
-        contents = ReadWholeFile(fileName);
-        preview = DecodeJpegPreview(contents.View(), pictureView->ClientWidth(), pictureView->ClientHeight(), kPreviewPixels);
+        const QSize view(pictureView->ClientWidth(), pictureView->ClientHeight());
+        if (!EarlyPreview::Take(fileName, view, kPreviewPixels, contents, preview)) {
+            contents = ReadWholeFile(fileName);
+            preview = DecodeJpegPreview(contents.View(), view.width(), view.height(), kPreviewPixels);
+        }
     } catch (const std::exception&) {
         // The whole read says what is wrong, in its own words.
         return false;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The user's choices kept between runs in the settings file (Settings.h:
 // the structure and its keys; SettingsFiles.h: where the file is).
 #include "MainWindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tool modes: which tool shows, the tool bar folded or not, the picture's
 // menu by the control it opens over, the mouse wheel, and a double click
 // that brings the shown tool to the picture.

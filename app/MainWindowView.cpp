@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fitted view of the working picture: scroll ranges, the tool bar's
 // place and the caption, which names the source file and marks unsaved
 // changes with "*".

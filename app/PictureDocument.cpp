@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PictureDocument.h"
 
 #include <stdexcept>
@@ -5,7 +6,7 @@
 #include "imaging/Commands.h"
 #include "imaging/Primitives.h"
 #include "platform/PictureFormats.h"
-#include "platform/codecs/Writers.h"
+#include "platform/Writers.h"
 
 const QString PictureDocument::kClipboardSource = QStringLiteral("Clipboard image");
 

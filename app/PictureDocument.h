@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PictureDocument: the working picture with what belongs to it (its source
 // file's name, the photo's colour profile and metadata), its history of
 // undo and redo steps, and the rules of opening, pasting and saving. The

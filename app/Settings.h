@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The user's choices kept between runs: one structure, and the keys of
 // the settings file it is kept under, all in section [X]. The keys are
 // the file's own and stay as they are; the Metadata line is read only (the
@@ -7,6 +8,7 @@
 #include <QString>
 
 #include "History.h"
+#include "imaging/Defaults.h"
 #include "platform/Colors.h"
 #include "platform/Font.h"
 #include "platform/PhotoInfo.h"
@@ -35,10 +37,10 @@ struct WindowSettings {
     QString title;     // as the label shows it, with its trailing blank
     QString markFile;
     TFont font;
-    TColor frameColour = clWhite;
-    TColor borderColour = clGray;
-    int blend = 30;
-    int frameWidth = 5;
+    TColor frameColour = kDefaultFrameColour;
+    TColor borderColour = kDefaultBorderColour;
+    int blend = kDefaultBlendPercent;
+    int frameWidth = kDefaultFrameWidth;
     int resizeLimit = 800;
     int historyMB = kDefaultHistoryMB;
     MetadataPolicy metadata = MetadataPolicy::Keep;

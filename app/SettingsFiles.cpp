@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SettingsFiles.h"
 
 #include <QCoreApplication>
@@ -15,14 +16,27 @@ SettingsFiles ChooseSettingsFiles(const SettingsPlaces& places)
     return {fromBeside ? places.beside : places.user, places.user};
 }
 
+bool IsInstalledProgramFolder(const QString& folder)
+{
+    const QString dir = QFileInfo(folder).canonicalFilePath();
+    if (dir.isEmpty())
+        return false;
+    for (const char* prefix : {"/usr", "/opt", "/bin", "/sbin"}) {
+        const QString p = QString::fromLatin1(prefix);
+        if (dir == p || dir.startsWith(p + QLatin1Char('/')))
+            return true;
+    }
+    // Any other prefix: the install rules put the desktop entry in
+    // share/applications beside bin/; a build folder has none.
+    return QFileInfo(dir).fileName() == QLatin1String("bin") &&
+           QFileInfo::exists(dir + QStringLiteral("/../share/applications/org.mervane.Mervane.desktop"));
+}
+
 SettingsFiles LocateSettingsFiles()
 {
     const QString beside = ChangeFileExt(QCoreApplication::applicationFilePath(), QStringLiteral(".dat"));
     const QFileInfo info(beside);
-    // An installed program's folder is not the user's to write, even when
-    // the file system would allow it (as it does for root).
-    const bool installed = QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath() ==
-                           QFileInfo(QStringLiteral(MERVANE_INSTALLED_BINDIR)).canonicalFilePath();
+    const bool installed = IsInstalledProgramFolder(QCoreApplication::applicationDirPath());
     const bool writable = info.exists() ? info.isWritable() : QFileInfo(info.absolutePath()).isWritable();
     SettingsPlaces places{beside, writable && !installed, info.isFile() && info.isReadable(), QString(), false};
     if (!places.besideWritable) {

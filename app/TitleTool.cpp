@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TitleTool.h"
 
 #include "MainWindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title tool: the draggable title label, its editor, its looks from
 // the picture's menu, its font, and setting it into the picture where the
 // label lies.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ToolBar.h"
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <QToolButton>
 
 #include "MainWindow.h"
+#include "imaging/Defaults.h"
 #include "platform/ui/HintTracker.h"
 #include "platform/ui/Shape.h"
 #include "platform/ui/SpinEdit.h"
@@ -25,13 +27,13 @@ const ToolBarControl kControls[] = {
     {.name = "fontButton", .kind = K::Button, .place = {38, 7, 41, 25}, .caption = "Font",
      .hint = "Select font for the text tool", .handler = &W::chooseFont},
     {.name = "titleColourSwatch", .kind = K::Swatch, .place = {85, 10, 19, 19},
-     .hint = "Drag cursor anywhere to select font colour or set when selecting font", .value = int(clGray)},
+     .hint = "Drag cursor anywhere to select font colour or set when selecting font", .value = int(kDefaultTitleColour)},
     {.name = "titleToolChoice", .kind = K::Choice, .place = {107, 11, 45, 17}, .caption = "Text",
      .hint = "Show text tool", .handler = &W::showChosenTool, .value = 1},
     {.name = "watermarkToolChoice", .kind = K::Choice, .place = {151, 13, 58, 13}, .caption = "W'mark",
      .hint = "Show watermark tool", .handler = &W::showChosenTool},
     {.name = "blendPercent", .kind = K::Number, .place = {215, 8, 46, 22}, .hint = "Watermark transparency",
-     .handler = &W::blendPercentChanged, .minimum = 0, .maximum = 100, .value = 30, .enabled = false},
+     .handler = &W::blendPercentChanged, .minimum = 0, .maximum = 100, .value = kDefaultBlendPercent, .enabled = false},
     {.name = "fitViewBox", .kind = K::Tick, .place = {267, 11, 47, 16}, .caption = "View",
      .hint = "View the whole image in current window ", .handler = &W::fitViewChanged, .value = 1},
     {.name = "turnLeftButton", .kind = K::GlyphButton, .place = {315, 7, 25, 25}, .glyph = Glyph::RotateLeft,
@@ -51,11 +53,11 @@ const ToolBarControl kControls[] = {
     {.name = "frameWithTopBandButton", .kind = K::GlyphButton, .place = {528, 7, 25, 25}, .glyph = Glyph::FrameTop,
      .hint = "Add a frame with an additional text space at top", .handler = &W::addFrameWithTopBand},
     {.name = "frameWidth", .kind = K::Number, .place = {557, 8, 43, 22}, .hint = "Frame width in pixels",
-     .minimum = 1, .maximum = 30, .value = 5},
+     .minimum = 1, .maximum = 30, .value = kDefaultFrameWidth},
     {.name = "frameColourSwatch", .kind = K::Swatch, .place = {603, 10, 22, 19},
-     .hint = "Drag cursor to select frame colour", .value = int(clWhite)},
+     .hint = "Drag cursor to select frame colour", .value = int(kDefaultFrameColour)},
     {.name = "borderColourSwatch", .kind = K::Swatch, .place = {624, 10, 20, 19},
-     .hint = "Drag cursor to select frame border line colour", .value = int(clGray)},
+     .hint = "Drag cursor to select frame border line colour", .value = int(kDefaultBorderColour)},
     {.name = "watchClipboardBox", .kind = K::Tick, .place = {652, 11, 37, 17}, .caption = "CB",
      .hint = "Watch clipboard for images", .handler = &W::watchClipboardChanged},
     {.name = "undoButton", .kind = K::GlyphButton, .place = {696, 7, 25, 25}, .glyph = Glyph::Undo,

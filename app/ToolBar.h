@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool bar in one table: every control's name (the window's member and
 // the control's object name), kind, place, glyph or caption, hint and the
 // window's handler it runs. The window builds the bar from it; the tests

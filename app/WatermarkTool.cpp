@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "WatermarkTool.h"
 
 #include "MainWindow.h"

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: MIT
 // The watermark tool: the draggable watermark image, a text watermark
 // made from the title, a watermark file, and blending it into the picture
 // where its control lies by the blend percent.
 #pragma once
+
+#include "imaging/Defaults.h"
 
 class MainWindow;
 
@@ -23,5 +26,5 @@ public:
 
 private:
     MainWindow& w_;
-    int blend_ = 30;
+    int blend_ = kDefaultBlendPercent;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mervane: prepares photographs for publishing.
 #include <cstdio>
 #include <cstring>
@@ -6,25 +7,50 @@
 #include <QDirIterator>
 #include <QIcon>
 
+#include "EarlyPreview.h"
 #include "MainWindow.h"
 #include "ToolBar.h"
+#include "platform/PictureFormats.h"
 
 namespace {
 
+// The words of a paragraph in lines of at most 80 characters.
+QByteArray wrapped(const QString& paragraph)
+{
+    QString text;
+    int column = 0;
+    for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (column > 0 && column + 1 + word.size() > 80) {
+            text += QLatin1Char('\n');
+            column = 0;
+        } else if (column > 0) {
+            text += QLatin1Char(' ');
+            ++column;
+        }
+        text += word;
+        column += int(word.size());
+    }
+    return text.toUtf8();
+}
+
 void printHelp()
 {
+    const QByteArray about = wrapped(
+        QStringLiteral("Prepares photographs for publishing in one window: titles, frames, watermarks, quarter "
+                       "turns, resizing, sharpening, contrast and cropping, saved as %1, or copied to the "
+                       "clipboard. The picture given is opened at once.")
+            .arg(SavedFormatNames()));
     std::printf("usage: mervane [picture]\n"
                 "       mervane --help | --version\n\n"
-                "Prepares photographs for publishing in one window: titles, frames, watermarks,\n"
-                "quarter turns, resizing, sharpening, contrast and cropping, saved as GIF, JPEG,\n"
-                "PNG, BMP or EMF or copied to the clipboard. The picture given is opened at once.\n\n"
+                "%s\n\n"
                 "  -h, --help      print this text and exit\n"
                 "  --version       print the version and exit\n\n"
                 "The choices made in the window are kept in mervane.dat beside the program, or in\n"
-                "~/.config/Mervane/mervane.dat when that file cannot be written; a read-only\n"
-                "mervane.dat beside the program then gives the starting choices.\n\n"
+                "~/.config/Mervane/mervane.dat when that file cannot be written or the program is\n"
+                "installed; a mervane.dat beside the program then gives the starting choices.\n\n"
                 "mervane-convert applies the same routines from the command line; see\n"
-                "mervane-convert --help, and the manual pages mervane(1) and mervane-convert(1).\n");
+                "mervane-convert --help, and the manual pages mervane(1) and mervane-convert(1).\n",
+                about.constData());
 }
 
 // The program's icon at every size built in.
@@ -58,12 +84,15 @@ int main(int argc, char** argv)
             return 0;
         }
     }
+    // The photo's preview is decoded while the window is set up.
+    EarlyPreview preview(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mervane"));
     QApplication::setApplicationVersion(QStringLiteral(MERVANE_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.mervane.Mervane"));
     QApplication::setWindowIcon(programIcon());
     MainWindow window(QApplication::arguments().mid(1));
+    preview.Drop();
     window.show();
     return app.exec();
 }

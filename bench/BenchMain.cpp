@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Benchmark entry: an application object first (offscreen), since the
 // engine's canvas and conversions rely on one and one benchmark opens the
 // window, then Google Benchmark, then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Undo and redo as the user feels them: the real window (offscreen, fitted
 // view) holds the 6000 x 4000 photograph, and Ctrl+Z and Ctrl+Y are timed
 // from the key press until the view has repainted, beside the command they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JPEG in and out on a 24-megapixel photograph-like picture, beside
 // libjpeg-turbo alone on the same file: decoding into one reused buffer, and
 // encoding at quality 80 into a file (fsync included, as our writer does).
@@ -22,7 +23,7 @@
 #include "app/MainWindow.h"
 #include "imaging/PixelRoutines.h"
 #include "platform/Picture.h"
-#include "platform/codecs/Writers.h"
+#include "platform/Writers.h"
 #include "platform/ui/ScriptedDialogs.h"
 
 namespace {

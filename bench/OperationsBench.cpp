@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture operations on a 6000 x 4000 photo-sized picture, beside a
 // plain copy of the same bytes (the memory-bound floor) and, when libvips is
 // present, libvips doing the same work on the same pixels in memory with

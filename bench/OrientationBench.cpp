@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turning a 6000 x 4000 photo upright on load (the EXIF orientations):
 // the mirrors (2, 4), the quarter turn a phone's portrait needs (6) and the
 // transpose (5). The ratio lines set the quarter turn beside libvips'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture commands as the user feels them: the real window (offscreen)
 // holds the 6000 x 4000 photograph, and each command is timed from its
 // handler's call until the view has repainted. Beside each, the command's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture writers on a 24-megapixel photograph-like picture (smooth
 // gradients plus noise), each writing a real file (fsync included) in the
 // temporary folder, beside peers doing the same save: libpng with zlib
@@ -21,10 +22,10 @@
 #include "BenchPictures.h"
 #include "platform/Bitmap.h"
 #include "platform/Parallel.h"
-#include "platform/codecs/AvifWriter.h"
-#include "platform/codecs/OctreeQuantizer.h"
-#include "platform/codecs/WriterFormats.h"
-#include "platform/codecs/Writers.h"
+#include "platform/codecs/photo/AvifWriter.h"
+#include "platform/codecs/write/OctreeQuantizer.h"
+#include "platform/codecs/write/WriterFormats.h"
+#include "platform/Writers.h"
 
 namespace {
 

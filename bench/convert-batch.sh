@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # mervane-convert --resize 800 on 20 photos of 24 megapixels, side by side
 # with libvips and ImageMagick doing the same work (Lanczos3, JPEG out), in
 # one run. Usage: bench/convert-batch.sh [build-folder]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Whole processes on 6000 x 4000 JPEGs, side by side with libvips in one
 # hyperfine run: a quarter turn, JPEG to JPEG (libvips decodes and encodes
 # again at quality 80, as our decoding route would), and a resize to 800

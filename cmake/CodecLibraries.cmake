@@ -1,6 +1,7 @@
+# SPDX-License-Identifier: MIT
 # The photo codec libraries (HEIF, AVIF, WebP, JPEG XL) are not linked: the
 # engine opens them the first time a picture needs them
-# (platform/codecs/SharedLibrary.h), so that a run that never reads or writes
+# (platform/codecs/photo/SharedLibrary.h), so that a run that never reads or writes
 # those formats does not pay for loading them and their video codecs at
 # start. The build compiles against their headers and passes each library's
 # soname (never a path of this machine: the installed program finds them
@@ -53,3 +54,6 @@ foreach(module ${MERVANE_CODEC_MODULES})
 endforeach()
 list(REMOVE_DUPLICATES MERVANE_CODEC_PACKAGES)
 message(STATUS "Photo codec libraries, loaded when needed: ${MERVANE_CODEC_SONAMES}")
+# For the Debian package's dependencies (debian/rules).
+list(JOIN MERVANE_CODEC_PACKAGES ", " codec_depends)
+file(WRITE ${CMAKE_BINARY_DIR}/codec-depends "${codec_depends}\n")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The photo metadata path: a JPEG whose APP1/APP2/APP13 segments are the
 // fuzzer's, loaded, its metadata edited for saving (exiv2) and its pixels
 // taken through its colour profile (LittleCMS); one input in sixteen is
@@ -16,10 +17,10 @@
 #include "platform/ColourProfile.h"
 #include "platform/PictureFormats.h"
 #include "platform/SizeLimit.h"
-#include "platform/codecs/ExifEdit.h"
-#include "platform/codecs/JpegReader.h"
-#include "platform/codecs/PhotoReading.h"
-#include "platform/codecs/Writers.h"
+#include "platform/codecs/write/ExifEdit.h"
+#include "platform/codecs/read/JpegReader.h"
+#include "platform/codecs/read/PhotoReading.h"
+#include "platform/Writers.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
                                       QStringLiteral("fuzz.jpg"));
         const PhotoInfo& photo = graphic->Photo();
         for (const MetadataPolicy policy : {MetadataPolicy::Keep, MetadataPolicy::KeepLocation}) {
-            const JpegMetadata m = MetadataForJpeg(photo, graphic->Width(), graphic->Height(), policy);
+            const SavedMetadata m = MetadataForJpeg(photo, graphic->Width(), graphic->Height(), policy);
             // What was written must read back: the orientation is 1 now.
             if (!m.exif.isEmpty() && ExifOrientation(m.exif) != 1)
                 __builtin_trap();

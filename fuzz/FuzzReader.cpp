@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One fuzz target per picture reader: FUZZ_EXT names the extension whose
 // registered reader gets the input. A reader may refuse the input with an
 // Exception; anything else (a crash, a sanitizer report, another exception)
@@ -12,7 +13,7 @@
 #include "platform/JpegImage.h"
 #include "platform/PictureFormats.h"
 #include "platform/SizeLimit.h"
-#include "platform/codecs/JpegReader.h"
+#include "platform/codecs/read/JpegReader.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for the settings file: the input is written as the file, every
 // key the window reads is read, one key is written and read back.
 #include <cstddef>

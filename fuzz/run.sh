@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets when needed and runs each for SECONDS, one after
 # the other, seeded with the corpus files of its extension (and of the
 # extensions read by the same reader) and the regression fixtures.

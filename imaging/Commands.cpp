@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: MIT
 #include "Commands.h"
 
 #include "imaging/PixelRoutines.h"
 
 TitleSettings::TitleSettings()
 {
-    font.SetName(QStringLiteral("Arial"));
-    font.SetHeight(-27);
-    font.SetColor(clGray);
+    font.SetName(QString::fromLatin1(kDefaultTitleFont));
+    font.SetHeight(kDefaultTitleHeight);
+    font.SetColor(kDefaultTitleColour);
 }
 
 TBitmap* WorkingBitmap(TPicture& picture)

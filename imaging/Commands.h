@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture commands, free of widgets: what the window's buttons and menu
 // items do to the working picture, and what mervane-convert's operations
 // do. Both call these, so a command gives the same pixels wherever it runs.
@@ -10,6 +11,7 @@
 #include <QSize>
 #include <QString>
 
+#include "imaging/Defaults.h"
 #include "imaging/Titles.h"
 #include "platform/Colors.h"
 #include "platform/Font.h"
@@ -27,14 +29,14 @@ inline const char* const kWatermarkTooTall = "Graphic height smaller than waterm
 enum class FrameKind { Plain, BandAtBottom, BandAtTop };
 
 struct FrameSettings {
-    int width = 5;  // frame width in pixels
-    int band = 32;  // height of the title band
-    TColor frameColor = clWhite;
-    TColor borderColor = clGray; // 0: no border line
+    int width = kDefaultFrameWidth; // frame width in pixels
+    int band = kDefaultBandHeight;  // height of the title band
+    TColor frameColor = kDefaultFrameColour;
+    TColor borderColor = kDefaultBorderColour; // 0: no border line
 };
 
-// The title's lettering. The window's title starts as Arial, 27 pixels,
-// grey, normal lettering, no frame.
+// The title's lettering. It starts as the default font (Defaults.h), normal
+// lettering, no frame.
 struct TitleSettings {
     TFont font;
     TitleLook look = TitleLook::Normal;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frames round a graphic: the picture is shrunk (Lanczos3, each side by its
 // own amount) into a margin of frameWidth pixels, optionally with a band of
 // bandHeight rows for a title at the top or at the bottom.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bitmap routines of the program: pure functions over bitmaps and
 // graphics, free of widgets, shared by the window and the command-line tool.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Primitives.h"
 
 #include "platform/Canvas.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small building blocks over graphics and bitmaps: bounds, new white 24-bit
 // bitmaps, filling, outlining, and turning any graphic into a bitmap.
 #pragma once

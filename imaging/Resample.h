@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Filtered resampling of a graphic to a new size, and the rule that turns a
 // maximum dimension into the size the resize command aims at.
 #pragma once

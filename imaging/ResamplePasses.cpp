@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ResamplePasses.h"
 
 #include "Vectorise.h"

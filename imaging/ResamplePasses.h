@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inner loops of the resampler: a horizontal and a vertical pass over
 // 24-bit rows, driven by contributor tables built once per axis. Each pass
 // works on a band of target rows, so bands can go to different threads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Rotate.h"
 
 #include <algorithm>

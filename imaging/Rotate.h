@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Quarter turns: lossless, every pixel moved and never recomputed.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sharpening and contrast: integer filters over 24-bit pixels that treat
 // blue, green and red alike and independently.
 #pragma once

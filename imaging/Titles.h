@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing titles into pictures: the lettering in its look, the rounded
 // frame around it, the text watermark, and the crop's copy. Shared by the
 // window's commands and the command-line tool.

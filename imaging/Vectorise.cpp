@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Vectorise.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Vector code of the pixel routines. Plain loops that the compiler
 // vectorises well get copies built for AVX-512 and AVX2, chosen when the
 // program starts on a processor that has them. Hand-written vector loops

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Blending a watermark into a picture by a percentage.
 #pragma once
 

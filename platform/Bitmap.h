@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TBitmap: a picture held as pixel rows in one of the classic pixel formats.
 //
 // Rows are 4-byte aligned; row 0 is the top row. Code that walks rows takes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TCanvas: drawing on a bitmap with the classic device-context rules
 // (no anti-aliasing for shapes, grey anti-aliased text, TextOut placing the
 // top of the character cell at y). On a palette bitmap the drawing is done

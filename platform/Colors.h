@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour constants and the one place where system colours are resolved.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File-name helpers with "/" as the path delimiter.
 #pragma once
 

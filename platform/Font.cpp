@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/Font.h"
 
 #include <cmath>
@@ -17,11 +18,22 @@ int TFont::Size() const { return -MulDiv(height_, 72, 96); }
 
 void TFont::SetSize(int points) { height_ = -MulDiv(points, 96, 72); }
 
+void InstallFontSubstitutes()
+{
+    static const bool installed = [] {
+        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+        return true;
+    }();
+    (void)installed;
+}
+
 QFont TFont::ToQFont() const
 {
     // Without the GUI application Qt has no fonts and would abort.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw Exception("Text cannot be drawn: fonts are not available");
+    InstallFontSubstitutes();
     QFont font(name_);
     font.setPixelSize(std::max(1, std::abs(height_)));
     font.setBold(style_ & fsBold);

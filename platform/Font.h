@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TFont: a font as the window design describes it. Height is the character
 // height in pixels when negative (the usual case), Size is in points at 96
 // dots per inch. Text drawn into pictures is anti-aliased in grey only.
@@ -41,6 +42,11 @@ private:
     uint8_t charset_ = 0;
     uint8_t style_ = 0;
 };
+
+// Lets the design's font names ("Arial", "MS Sans Serif") be drawn by their
+// metric-compatible free twins (Liberation Sans), in the window and in
+// mervane-convert alike. Done by the first font made; asking again does nothing.
+void InstallFontSubstitutes();
 
 // The size a label takes for a caption in a font ("&" marks accelerators).
 QSize LabelTextSize(const TFont& font, const QString& caption);

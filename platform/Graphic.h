@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TGraphic: the base of every picture kind a TPicture can hold (bitmap,
 // JPEG image, icon, metafile). A graphic knows its size, can copy itself,
 // draw itself, and tells its owner when it changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TIcon: one image of an icon file, kept as 32-bit pixels with straight
 // alpha. Drawn, it blends over what lies below; converted to a bitmap it is
 // drawn on white.

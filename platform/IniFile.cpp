@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "platform/IniFile.h"
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringList>
 
 #include "platform/Types.h"
@@ -175,8 +177,11 @@ void IniFile::Tidy()
         return;
     const QStringList lines = readLines(fileName_);
     QStringList kept;
-    QStringList sections;    // lower-case names seen so far
-    QStringList sectionKeys; // lower-case keys of the current section
+    kept.reserve(lines.size());
+    // Lower-case names seen so far, in sets: a settings file may hold many
+    // thousands of keys, and each line is looked up once.
+    QSet<QString> sections;
+    QSet<QString> sectionKeys; // of the current section
     bool inSection = false;
     bool keepSection = true; // false inside a repeated section, which reads never see
     for (const QString& line : lines) {
@@ -193,7 +198,7 @@ void IniFile::Tidy()
             inSection = true;
             keepSection = !name.isEmpty() && !sections.contains(name.toLower());
             if (keepSection) {
-                sections << name.toLower();
+                sections.insert(name.toLower());
                 sectionKeys.clear();
                 kept << line;
             }
@@ -202,7 +207,7 @@ void IniFile::Tidy()
         const QString key = keyOf(line).toLower();
         if (!inSection || !keepSection || key.isEmpty() || sectionKeys.contains(key))
             continue;
-        sectionKeys << key;
+        sectionKeys.insert(key);
         kept << line;
     }
     // An oversized file reads as empty; replacing it by nothing is the tidy form.

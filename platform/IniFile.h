@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // IniFile: settings text in the classic profile format. Every call reads
 // or updates one key in the file itself; nothing is cached. Reading is
 // forgiving (missing file, section or key, unconvertible numbers give the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TJPEGImage: a decoded JPEG file. It is not a bitmap: the working picture
 // converts it with GraphicToBitmap, which takes the decoded 24-bit pixels
 // without copying them.

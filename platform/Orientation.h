@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The eight EXIF orientations: how the stored rows are turned and mirrored
 // to show the picture as it was taken.
 #pragma once

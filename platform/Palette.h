@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour tables: the nearest entry to a colour, grey ramps, and the
 // widening of 5- and 6-bit channels to 8 bits. One rule for "nearest" serves
 // every caller: the smallest squared distance in RGB, and of equally near

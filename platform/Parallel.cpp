@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/Parallel.h"
 
 #include <algorithm>
@@ -96,11 +97,11 @@ private:
     // Runs band i of the job, if there is one, then claims and runs the
     // next until none is left. A job lives until its last band is counted
     // under the lock, so it is touched only with a band of it claimed and
-    // not yet counted, or under the lock.
+    // not yet counted, or under the lock: the band count is read on entry,
+    // as a claim that comes out past the end leaves the lock with no band,
+    // when the job may be over and its place taken by the next.
     void work(Job& job, int i)
     {
-        // Read while a band is claimed: once the last band is counted the
-        // job may be gone, and a claim past its end holds none.
         const int bands = job.bands;
         while (i < bands) {
             try {
@@ -113,7 +114,11 @@ private:
                 job.allDone.notify_all();
                 return;
             }
+            // Past the job's end its caller may be gone as soon as the lock
+            // is released: the claim is checked while it is held.
             i = job.next.fetch_add(1);
+            if (i >= job.bands)
+                return;
         }
     }
 

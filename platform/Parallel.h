@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Row-band parallelism for the picture operations. Work is split into
 // consecutive bands of rows and each row is computed the same way whichever
 // band holds it, so the bytes never depend on the number of threads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TPicture: holds at most one graphic, owns it, and fires OnChange after the
 // graphic is replaced and after every change of it.
 #pragma once

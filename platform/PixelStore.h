@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The memory block behind a bitmap's pixels. Large blocks are 2 MiB aligned
 // and backed by transparent huge pages: first touch of a fresh 72 MB block
 // otherwise costs far more in page faults than the work done on it. The

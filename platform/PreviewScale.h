@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A smooth, cheap downscale for showing a large picture in a small view:
 // each shown pixel is the average of the source pixels it covers. One pass
 // over the source, integer arithmetic, no per-pixel allocation.

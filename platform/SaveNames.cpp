@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "platform/SaveNames.h"
 
 #include <QDir>
 
 #include "platform/FileNames.h"
-#include "platform/codecs/Writers.h"
+#include "platform/PictureFormats.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names for saving: the base name of a file, and the numbered names the
 // quick save tries beside its source file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/SizeLimit.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one place that decides how large a picture the program accepts.
 // Every reader and every operation that allocates a picture asks here first,
 // with overflow-safe arithmetic, before any large allocation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Basic value types shared by every layer: colours, points, rectangles,
 // the error type, and the integer helpers the picture arithmetic relies on.
 #pragma once

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, when missing.
+# SPDX-License-Identifier: MIT
+# Installs the Debian packages that building, packaging (dpkg-dev: the
+# package's library dependencies) and testing need, when missing.
 # Usage: scripts/setup.sh [extra-package...]
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev librsvg2-bin libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev zlib1g-dev libdeflate-dev
   libgif-dev libtiff-dev liblcms2-dev libexiv2-dev libheif-dev libavif-dev libwebp-dev libjxl-dev fonts-liberation
-  fonts-dejavu-core libgtest-dev "$@")
+  fonts-dejavu-core libgtest-dev dpkg-dev libwayland-dev "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ClipNote.h"
 
 #include <QClipboard>

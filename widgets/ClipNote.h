@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TClipNote: reports every change of the system clipboard through
 // OnClipboardChange while Active is set.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dragging rule shared by the two draggable controls: any mouse button
 // starts a drag while Moveable is set; the point grabbed stays under the
 // mouse; the whole application shows the four-headed arrow during a drag.

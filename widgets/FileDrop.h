@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TFileDrop: lets a control receive files dropped from the file manager
 // and reports each drop through OnDrop with the list of local paths. It
 // hooks the control with an event filter that consumes the drag-and-drop

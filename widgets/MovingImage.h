@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TMovingImage: an image control the user drags with the mouse, carrying
 // the name of the file its picture came from. A change of its picture
 // neither resizes nor repaints it; with AutoSize it takes the picture's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TMovingLabel: a label the user drags with the mouse, with a one-pixel
 // hover outline in the hot-tracking colour while the mouse is over it.
 #pragma once

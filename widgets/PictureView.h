@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TPictureView: the picture view. It shows its picture with the image
 // control's fit rule and tells where the picture is drawn.
 #pragma once

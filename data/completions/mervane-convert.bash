@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # bash completion for mervane-convert                      -*- shell-script -*-
 
 # Prints the words of the list $1 that begin with $2, one a line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the hand-written readers share: a cursor that refuses to step
 // outside the file, numbers read at a fixed place, and the small tables of
 // grey and low-depth pictures. How these readers treat damaged files, and

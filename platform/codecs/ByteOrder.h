@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbers of either byte order read from, or written to, a fixed place in
 // memory. The caller has checked the length; nothing here does. Header-only
 // and inline: these sit in the pixel and record loops of every reader.

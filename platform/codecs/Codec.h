@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every reader shares with the format registry: the bytes it reads, the
 // signature the registry calls it by, the rule for damaged files and the
 // wording of its errors. The registry (platform/PictureFormats.h) builds on
@@ -33,16 +34,13 @@
 // In every reader data left over after the last pixel is ignored.
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <span>
 
 #include <QString>
 
+#include "platform/ByteView.h"
 #include "platform/Graphic.h"
 #include "platform/Types.h"
-
-using ByteView = std::span<const uint8_t>;
 
 // A reader: the whole file in memory and its name (for readers that look at
 // the extension). Returns a graphic or throws an Exception with a clear text.

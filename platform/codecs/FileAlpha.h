@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the readers of 32-bit pictures do with the alpha a file carries.
 //
 // Many writers fill the fourth byte of every pixel with zero when they mean

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A picture file being written. The bytes go to a temporary file in the
 // target's folder; the target appears only when everything was written and
 // flushed to disk, so a failed save never leaves a partial file and never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/ui/Dialogs.h"
 
 #include <algorithm>
@@ -117,6 +118,18 @@ public:
         QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), ErrorReportText(text),
                         QMessageBox::Ok, parent);
         box.exec();
+    }
+
+    bool Choose(QWidget* parent, const QString& text, const QString& accept, const QString& reject) override
+    {
+        QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text, QMessageBox::NoButton,
+                        parent);
+        QPushButton* yes = box.addButton(accept, QMessageBox::AcceptRole);
+        QPushButton* no = box.addButton(reject, QMessageBox::RejectRole);
+        box.setDefaultButton(no);
+        box.setEscapeButton(no);
+        box.exec();
+        return box.clickedButton() == yes;
     }
 };
 

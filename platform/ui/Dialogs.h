@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog service: every modal dialog and message box the program shows
 // goes through one interface, so tests can script the answers and never
 // block on a modal window.
@@ -24,6 +25,9 @@ public:
     virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
     // The standard error report: a critical message box with the error's text.
     virtual void ReportError(QWidget* parent, const QString& text) = 0;
+    // A question with two answers; true for `accept`. Closing the box
+    // answers `reject`.
+    virtual bool Choose(QWidget* parent, const QString& text, const QString& accept, const QString& reject) = 0;
 };
 
 // The service in use (the Qt dialogs unless a test installed another).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Follows the hint of the control under the mouse pointer, for a status
 // line: a control without a hint of its own shows its parent's. Hints are
 // kept in each widget's "hint" property.

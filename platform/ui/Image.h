@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TImage: a control that shows a picture. It draws the picture into the
 // rectangle its fit rule gives (Stretch, Proportional, Center); what is
 // shown of a bitmap (a shrunken view of a large one, the see-through look

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TLabel: a line of text drawn as a standard label: "&" marks an
 // accelerator ("&&" shows one "&", "&x" underlines x), auto-size to the
 // text, alignment within the bounds, optionally transparent.

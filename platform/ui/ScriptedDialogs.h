@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A dialog service for tests: answers come from queues filled beforehand,
 // and every message shown is recorded instead of blocking.
 #pragma once
@@ -15,9 +16,11 @@ public:
     std::deque<std::optional<QString>> openAnswers;
     std::deque<std::optional<QString>> saveAnswers;
     std::deque<std::optional<TFont>> fontAnswers;
+    std::deque<bool> chooseAnswers; // none left: the reject answer
 
     QStringList messages;     // ShowMessage texts
     QStringList errors;       // ReportError texts, as shown
+    QStringList questions;    // Choose texts
     QString lastSaveFilter, lastSaveSuffix, lastSaveDir, lastOpenFilter;
     int openCalls = 0, saveCalls = 0, fontCalls = 0;
 
@@ -50,6 +53,15 @@ public:
     }
     void ShowMessage(QWidget*, const QString& text) override { messages << text; }
     void ReportError(QWidget*, const QString& text) override { errors << ErrorReportText(text); }
+    bool Choose(QWidget*, const QString& text, const QString&, const QString&) override
+    {
+        questions << text;
+        if (chooseAnswers.empty())
+            return false;
+        const bool answer = chooseAnswers.front();
+        chooseAnswers.pop_front();
+        return answer;
+    }
 
 private:
     static bool take(std::deque<std::optional<QString>>& queue, QString& out)

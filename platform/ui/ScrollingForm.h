@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scrolling form: a client area with two scroll bars. Each direction has
 // a range and a position; the content is as large as the larger of range
 // and client size; scrolling moves every child of the client area.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TShape: a filled circle whose brush colour is the value it shows (the
 // colour swatches of the tool bar).
 #pragma once

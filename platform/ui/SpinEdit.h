@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TSpinEdit: an integer field with up/down arrows, held to its limits,
 // with a change event and a double-click event. A number typed beyond a
 // limit shows as the limit at once, never as what is left of the typing.

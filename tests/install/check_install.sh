@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs Mervane from a build folder into a staging folder (DESTDIR, prefix
 # /usr, stripped as a package is) and checks what a user's system would get:
 # exactly the expected files; nothing that names the source or build folder;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program that leaks on purpose, from a handler Qt calls, the way a
 // leak in one of the window's handlers would. Under LeakSanitizer with the
 // test run's suppressions it must be reported: if it is not, the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The photo codec libraries (HEIF, AVIF, WebP containers, JPEG XL) and the
 # video codecs behind them are not loaded when a program starts, only when a
 # picture of their format is read or written. The dynamic loader's own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The third-party sample pictures and their reference decodes: one table
 // row per file, and a pixel comparison that treats every picture alike
 // (both sides laid on white, as the program shows translucent pixels).

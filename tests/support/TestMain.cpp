@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One QApplication for the whole test run (offscreen unless told otherwise),
 // so that fonts, painting and widgets work in every test.
 #include <QApplication>

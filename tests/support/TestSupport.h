@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the tests: fixture paths and small picture builders.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fixture that builds the real main window under the offscreen platform
 // with the scripted dialog service, and helpers to drive it.
 #pragma once

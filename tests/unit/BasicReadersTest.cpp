@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BMP, JPEG, PNG, GIF and icon readers: every corpus file of their
 // folders against its reference decode, hostile and truncated inputs, and
 // the pixel formats the readers deliver.
@@ -21,7 +22,7 @@
 #include "platform/JpegImage.h"
 #include "platform/Picture.h"
 #include "platform/PictureFormats.h"
-#include "platform/codecs/PhotoReading.h"
+#include "platform/codecs/read/PhotoReading.h"
 
 namespace {
 
@@ -341,14 +342,42 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"gif", TinyGif(), "gif", TPixelFormat::pf8bit, 0, 0, clRed}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
-TEST(BasicReaders, GifTransparentIndexMakesTheBitmapTransparent)
+// Transparent pixels lie on white whatever colour the palette gives their
+// index, and no opaque pixel shares the colour they are keyed by.
+TEST(BasicReaders, GifTransparentIndexLiesOnWhite)
 {
-    const auto graphic = LoadBytes(TinyGif(), QStringLiteral("gif"));
-    const auto* bitmap = dynamic_cast<const TBitmap*>(graphic.get());
-    ASSERT_TRUE(bitmap);
-    EXPECT_TRUE(bitmap->Transparent());
-    EXPECT_EQ(bitmap->TransparentColor(), clBlue | 0x02000000);
-    EXPECT_EQ(bitmap->PixelColor(1, 0), clBlue);
+    // 2 x 1, pixel 0 index 0, pixel 1 index 1 (transparent), table of two.
+    auto gif = [](std::initializer_list<int> table) {
+        return QByteArray("GIF89a", 6) + Bytes({2, 0, 1, 0, 0x80, 0, 0}) + Bytes(table) +
+               Bytes({0x21, 0xF9, 4, 1, 0, 0, 1, 0}) + Bytes({0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0}) +
+               Bytes({2, 2, 0x44, 0x0A, 0, 0x3B});
+    };
+    struct Case {
+        const char* name;
+        QByteArray file;
+        TColor opaque;
+    };
+    const Case cases[] = {
+        {"red and a blue transparent entry", TinyGif(), clRed},
+        {"the transparent entry as black as the opaque one", gif({0, 0, 0, 0, 0, 0}), clBlack},
+        {"an opaque white beside the transparent entry", gif({255, 255, 255, 0, 0, 0}), clWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto graphic = LoadBytes(c.file, QStringLiteral("gif"));
+        const auto* bitmap = dynamic_cast<const TBitmap*>(graphic.get());
+        ASSERT_TRUE(bitmap);
+        EXPECT_TRUE(bitmap->Transparent());
+        const TColor key = bitmap->TransparentColor() & 0xFFFFFF;
+        EXPECT_EQ(bitmap->PixelColor(1, 0), key);
+        EXPECT_EQ(bitmap->PixelColor(0, 0), c.opaque);
+        EXPECT_NE(key, c.opaque) << "the opaque pixel would turn see-through";
+        // Near white: drawn without the key it still lies on white.
+        EXPECT_GE(GetRValue(key) + GetGValue(key) + GetBValue(key), 3 * 250);
+        const TBitmap shown = Shown(*graphic);
+        EXPECT_EQ(shown.ConstScanLine(0)[7], 0) << "the transparent pixel is see-through";
+        EXPECT_EQ(shown.ConstScanLine(0)[3], 255) << "the opaque pixel is not";
+    }
 }
 
 TEST(BasicReaders, EightBitBmpStaysEightBitAndJpegIsConverted)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small builders and comparisons for tests of the pixel routines.
 #pragma once
 

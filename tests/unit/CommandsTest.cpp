@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture commands call their routines with the program's own
 // strengths; the window and mervane-convert are checked against the
 // commands, so the numbers live here once.

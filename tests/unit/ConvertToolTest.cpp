@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mervane-convert runs the window's own routines: its output must match
 // calling them directly, pixel for pixel.
 #include <functional>
@@ -13,7 +14,7 @@
 #include "imaging/Commands.h"
 #include "imaging/PixelRoutines.h"
 #include "platform/Picture.h"
-#include "platform/codecs/Writers.h"
+#include "platform/Writers.h"
 
 namespace {
 

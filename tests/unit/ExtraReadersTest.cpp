@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The readers of Photoshop, Paint Shop Pro, Autodesk Animator, Kodak Photo CD,
 // Dr. Halo and Alias/Wavefront pictures, checked against the sample-picture
 // corpus and against damaged input.
@@ -10,9 +11,11 @@
 
 #include "CorpusSupport.h"
 #include "platform/Bitmap.h"
+#include "platform/Orientation.h"
 #include "platform/PictureFormats.h"
-#include "platform/codecs/DrHaloReader.h"
-#include "platform/codecs/PhotoshopReader.h"
+#include "platform/codecs/read/DrHaloReader.h"
+#include "platform/codecs/read/PhotoReading.h"
+#include "platform/codecs/read/PhotoshopReader.h"
 
 namespace {
 
@@ -24,6 +27,7 @@ enum class Check {
     suite,              // the expected image the source suite ships
     invertedReference,  // the reference with black and white swapped
     opaqueReference,    // the reference's colours, its alpha dropped
+    orientedReference,  // the reference, stored as the file's rows: ours is turned back first
     sizeOnly,           // no trustworthy reference
 };
 
@@ -43,19 +47,32 @@ const Expectation kDiffering[] = {
     {"psd_psd_rgba_8.psd", Check::opaqueReference, 1, "the reference keeps Photoshop's white-matted colours as straight ones"},
     {"psd_circles.psd", Check::opaqueReference, 1, "the reference keeps Photoshop's white-matted colours as straight ones"},
     {"psd_transp.psd", Check::opaqueReference, 1, "the reference keeps Photoshop's white-matted colours as straight ones"},
-    {"psdtools__gray0.psd", Check::opaqueReference, 1, "the reference keeps Photoshop's white-matted colours as straight ones"},
-    {"testcard_graya8.psd", Check::suite, 0, "the reference keeps Photoshop's white matte; the suite's image takes it out"},
-    {"testcard_graya16.psd", Check::suite, 1, "the reference keeps Photoshop's white matte; the suite's image takes it out"},
     {"read_psd_53alphas.psd", Check::suite, 0, "the reference drops the merged transparency of this 57-channel file"},
     {"PSD_rgb8alpha.psd", Check::sizeOnly, 0, "the reference reads the row counts of one channel of two: its rows are shifted"},
     {"read_psd_mch2-8bits.psd", Check::suite, 0, "the reference reads the row counts of one channel of two: its rows are shifted"},
     {"read_psd_mch-16bits.psd", Check::suite, 1, "the reference shows four ink channels as RGB; the suite shows the inks"},
-    {"read_psd_cmyka-8bits.psd", Check::suite, 0, "the reference misreads the five-channel CMYK; the suite's image agrees with ours"},
     {"read_psd_laba_8bit.psd", Check::suite, 16, "the reference has no Lab conversion; Lab to sRGB differs a little between readers"},
     {"read_psd_laba_16bit.psd", Check::suite, 16, "the reference has no Lab conversion; Lab to sRGB differs a little between readers"},
     {"colormodes_4x4_16bit_lab.psd", Check::reference, 3, "Lab to sRGB differs a little between readers"},
     {"gimp-32x32-packbits-overflow.psd", Check::sizeOnly, 0, "runs pass the row end: we cut each row, the reference lets them spill over"},
     {"pillow__hopper.pcd", Check::reference, 3, "PhotoYCC tables differ by a level or so between readers"},
+    {"read_psd_orientation3.psd", Check::orientedReference, 0, "the reference shows the rows as stored; we apply the EXIF orientation"},
+    {"read_psd_orientation4.psd", Check::orientedReference, 0, "the reference shows the rows as stored; we apply the EXIF orientation"},
+    {"read_psd_orientation5.psd", Check::orientedReference, 0, "the reference shows the rows as stored; we apply the EXIF orientation"},
+    {"read_psd_orientation7.psd", Check::orientedReference, 0, "the reference shows the rows as stored; we apply the EXIF orientation"},
+    {"read_psd_orientation8.psd", Check::orientedReference, 0, "the reference shows the rows as stored; we apply the EXIF orientation"},
+    // The profile conversions themselves are checked against LittleCMS in PhotoColourTest.
+    {"read_psd_32bit_grayscale.psd", Check::sizeOnly, 0, "the reference shows the stored levels; we convert through the grey profile"},
+    {"read_psd_8bit-grayscale.psd", Check::sizeOnly, 0, "the reference shows the stored levels; we convert through the grey profile"},
+    {"testcard_graya8.psd", Check::sizeOnly, 0, "the references show the stored levels; we convert through the grey profile"},
+    {"testcard_graya16.psd", Check::sizeOnly, 0, "the references show the stored levels; we convert through the grey profile"},
+    {"colormodes_4x4_16bit_grayscale.psd", Check::sizeOnly, 0, "the reference shows the stored levels; we convert through the grey profile"},
+    {"colormodes_4x4_8bit_grayscale.psd", Check::sizeOnly, 0, "the reference shows the stored levels; we convert through the grey profile"},
+    {"psdtools__gray0.psd", Check::sizeOnly, 0, "the reference shows the stored levels; we convert through the grey profile"},
+    {"read_psd_cmyk16_testcard.psd", Check::sizeOnly, 0, "the reference converts the inks without the file's profile; we use it"},
+    {"read_psd_cmyka-8bits.psd", Check::sizeOnly, 0, "the reference converts the inks without the file's profile; we use it"},
+    {"colormodes_4x4_16bit_cmyk.psd", Check::sizeOnly, 0, "the reference converts the inks without the file's profile; we use it"},
+    {"colormodes_4x4_8bit_cmyk.psd", Check::sizeOnly, 0, "the reference converts the inks without the file's profile; we use it"},
 };
 
 const Expectation* expectationFor(const QString& path)
@@ -127,6 +144,12 @@ TEST(ExtraReaders, KnownGoodFilesMatchTheirReferences)
                 for (int i = 0; i < reference.width(); ++i)
                     p[i] |= 0xFF000000u;
             }
+        }
+        if (check == Check::orientedReference) {
+            // Each orientation undoes itself but for the quarter turns.
+            const int o = ExifOrientation(ReadPsdPhoto(view(readFile(e.path))).exif);
+            ASSERT_GT(o, 1);
+            *ours = Oriented(*ours, o == 6 ? 8 : o == 8 ? 6 : o);
         }
         const PixelDifference d = CompareWithReference(*ours, reference, tolerance);
         EXPECT_TRUE(d.sizeMatches) << sizeText(*ours).toStdString();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -119,4 +120,35 @@ TEST(IniFile, TidyKeepsWhatReadsSeeAndLeavesASoundFileAlone)
     const QString huge = write(dir, "[X]\nResize=1\n" + QByteArray(17 << 20, '\n'));
     IniFile(huge).Tidy();
     EXPECT_EQ(contents(huge), QByteArray());
+}
+
+// Each line is looked up once: a file of hundreds of thousands of keys and
+// sections, every one repeated, is tidied at once (a search of the lines
+// kept so far, per line, would take hours here).
+TEST(IniFile, TidyOfAHugeFileKeepsTheFirstOfEachKeyAndSection)
+{
+    constexpr int keys = 200000;
+    constexpr int sections = 100000;
+    QByteArray text = "[X]\n";
+    QByteArray tidy = text;
+    for (int i = 0; i < keys; ++i)
+        tidy += "K" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+    text += tidy.mid(4);
+    for (int i = 0; i < keys; ++i)
+        text += "k" + QByteArray::number(i) + "=repeated\n";
+    QByteArray sectionsPart;
+    for (int i = 0; i < sections; ++i)
+        sectionsPart += "[S" + QByteArray::number(i) + "]\nA=" + QByteArray::number(i) + "\n";
+    tidy += sectionsPart;
+    text += sectionsPart;
+    for (int i = 0; i < sections; ++i)
+        text += "[s" + QByteArray::number(i) + "]\nA=repeated\n";
+
+    QTemporaryDir dir;
+    const QString path = write(dir, text);
+    IniFile ini(path);
+    ini.Tidy();
+    EXPECT_EQ(contents(path), tidy);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("X"), QStringLiteral("K199999"), 0), 199999);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("s99999"), QStringLiteral("a"), 0), 99999);
 }

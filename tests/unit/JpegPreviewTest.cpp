@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reduced decode a large JPEG is first shown from: the smallest DCT
 // scale that still covers the picture's size in the view, upright, the whole picture's size from
 // the header, and the reader's own errors.
@@ -9,8 +10,8 @@
 #include "BitmapCheck.h"
 #include "TestSupport.h"
 #include "platform/Picture.h"
-#include "platform/codecs/JpegReader.h"
-#include "platform/codecs/Writers.h"
+#include "platform/codecs/read/JpegReader.h"
+#include "platform/Writers.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Quarter turns of a JPEG into a JPEG by mervane-convert: done on the DCT
 // blocks they lose nothing (four turns give back the very pixels), they
 // look like the decoded picture turned, they carry the source's profile
@@ -21,8 +22,8 @@
 #include "imaging/Commands.h"
 #include "imaging/PixelRoutines.h"
 #include "platform/Picture.h"
-#include "platform/codecs/PhotoReading.h"
-#include "platform/codecs/Writers.h"
+#include "platform/codecs/read/PhotoReading.h"
+#include "platform/Writers.h"
 #include "tools/convert/LosslessTurn.h"
 
 namespace {
@@ -364,9 +365,9 @@ TEST(LosslessTurn, WholeBlocksTurnWithoutLoss)
     const QString right = dir.filePath(QStringLiteral("right.jpg"));
     ASSERT_EQ(runTool({"--rotate", "right", source, right}), 0);
     EXPECT_TRUE(SamePixels(decoded(right), turnedPixels(source, Turn::Right), kJpegTolerance));
-    // The profile is kept; a comment is not, as in any saved photo.
+    // The profile and the comment are kept, as in any saved photo.
     EXPECT_EQ(photoOf(right).icc, icc);
-    EXPECT_FALSE(FileBytes(right).contains("a comment"));
+    EXPECT_TRUE(FileBytes(right).contains("a comment"));
     ASSERT_EQ(runTool({"--rotate", "left", "--in-place-numbered", source}), 0);
     const QString left = dir.filePath(QStringLiteral("photo[1].jpg"));
     EXPECT_TRUE(SamePixels(decoded(left), turnedPixels(source, Turn::Left), kJpegTolerance));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows metafiles and enhanced metafiles: files built here record by
 // record (exact pixels), the corpus files against their reference
 // renderings (loosely: those are another renderer's anti-aliased output),
@@ -20,7 +21,8 @@
 #include "imaging/PixelRoutines.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
-#include "platform/Metafile.h"
+#include "platform/PictureFormats.h"
+#include "platform/codecs/metafile/Metafile.h"
 #include "platform/Picture.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The TGA, PCX, SGI, PNM, TIFF (and fax) and EPS readers: every corpus file
 // of their extensions against its reference decode, files written by
 // ImageMagick at test time, refused sizes, and damaged copies.
@@ -15,12 +16,12 @@
 
 #include "CorpusSupport.h"
 #include "platform/PictureFormats.h"
-#include "platform/codecs/EpsReader.h"
-#include "platform/codecs/PcxReader.h"
-#include "platform/codecs/PnmReader.h"
-#include "platform/codecs/SgiReader.h"
-#include "platform/codecs/TgaReader.h"
-#include "platform/codecs/TiffReader.h"
+#include "platform/codecs/read/EpsReader.h"
+#include "platform/codecs/read/PcxReader.h"
+#include "platform/codecs/read/PnmReader.h"
+#include "platform/codecs/read/SgiReader.h"
+#include "platform/codecs/read/TgaReader.h"
+#include "platform/codecs/read/TiffReader.h"
 
 namespace {
 

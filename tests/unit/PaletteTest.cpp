@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The palette module: the nearest entry (smallest squared RGB distance, the
 // lowest index of equally near ones), the quick map that must agree with it
 // everywhere, grey ramps and the widening of 5- and 6-bit channels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Row bands on several threads give the bytes of one thread, for every
 // operation that splits its rows, down to pictures smaller than the thread
 // count.
@@ -110,6 +111,27 @@ TEST_F(Threads, NestedAndConcurrentCallsFinish)
         t.join();
     EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const std::atomic<int>& n) { return n == 1; }),
               std::ptrdiff_t(seen.size()));
+}
+
+// Calls one right after another, with different numbers of bands: a pool
+// thread that finds no band left must not look at the call again, for it
+// may be over and its place taken by the next one.
+TEST_F(Threads, BackToBackCallsRunEveryBandOnce)
+{
+    SetWorkerThreads(8);
+    std::vector<std::atomic<int>> seen(8);
+    long long wrong = 0;
+    for (int round = 0; round < 10000; ++round) {
+        const int rows = 2 + round % 7;
+        for (std::atomic<int>& n : seen)
+            n = 0;
+        ParallelRows(rows, 1, [&](int begin, int end) {
+            for (int y = begin; y < end; ++y)
+                ++seen[std::size_t(y)];
+        });
+        wrong += rows - std::count_if(seen.begin(), seen.begin() + rows, [](const std::atomic<int>& n) { return n == 1; });
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 // Job threads of a batch share the cores; as they leave, the ones still

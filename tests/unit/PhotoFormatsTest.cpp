@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The photo formats (HEIC, AVIF, WebP, JPEG XL): files made by the formats'
 // reference encoders open as their reference decoders show them; our WebP
 // and AVIF files open in those decoders and in ImageMagick; damaged files
@@ -14,13 +15,14 @@
 
 #include <libheif/heif.h>
 
+#include "ProfileSupport.h"
 #include "TestSupport.h"
 #include "platform/Picture.h"
 #include "platform/PictureFormats.h"
-#include "platform/codecs/AvifReader.h"
-#include "platform/codecs/HeifReader.h"
-#include "platform/codecs/WebpReader.h"
-#include "platform/codecs/Writers.h"
+#include "platform/codecs/photo/AvifReader.h"
+#include "platform/codecs/photo/HeifReader.h"
+#include "platform/codecs/photo/WebpReader.h"
+#include "platform/Writers.h"
 
 namespace {
 
@@ -345,7 +347,7 @@ TEST(PhotoFormats, OurFilesOpenElsewhere)
     EXPECT_EQ(MeanDifference(*back, palette), 0.0);
 
     // The profile goes into the file as given.
-    const QByteArray icc = FileBytes(FixtureDir() + QStringLiteral("/basic/small.jpg")).left(600);
+    const QByteArray icc = WideGamutProfile();
     SaveOptions options;
     options.photo.icc = icc;
     const QString webp = dir.filePath(QStringLiteral("icc.webp"));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Photos as cameras and phones write them: the orientation applied on load,
 // the colour profile and the metadata carried to the saved file, the
 // location removed, and files whose extension lies.
@@ -20,8 +21,8 @@
 #include "platform/Orientation.h"
 #include "platform/PictureFormats.h"
 #include "platform/codecs/ByteOrder.h"
-#include "platform/codecs/PhotoReading.h"
-#include "platform/codecs/Writers.h"
+#include "platform/codecs/read/PhotoReading.h"
+#include "platform/Writers.h"
 
 namespace {
 

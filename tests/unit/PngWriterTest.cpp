@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saved PNG files read back, by libpng itself and by our reader, as the
 // pixels saved, and every row carries the sub filter. Large pictures,
 // deflated in pieces on several threads, make one valid stream, the same
@@ -15,8 +16,8 @@
 
 #include "BitmapCheck.h"
 #include "platform/Parallel.h"
-#include "platform/codecs/PngReader.h"
-#include "platform/codecs/Writers.h"
+#include "platform/codecs/read/PngReader.h"
+#include "platform/Writers.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -12,8 +13,8 @@
 #include "imaging/PixelRoutines.h"
 #include "imaging/Vectorise.h"
 #include "platform/Parallel.h"
-#include "platform/codecs/JpegReader.h"
-#include "platform/codecs/Writers.h"
+#include "platform/codecs/read/JpegReader.h"
+#include "platform/Writers.h"
 
 namespace {
 
@@ -242,7 +243,8 @@ void expectStreamedAsWhole(const QByteArray& jpeg, int width, int height)
     const auto expected = StretchToBitmap(&decoded, width, height, ResampleFilter::Lanczos3);
     for (const int threads : {1, 2, 3}) {
         SetWorkerThreads(threads);
-        JpegRowReader rows(viewOf(jpeg));
+        QByteArray icc;
+        JpegRowReader rows(viewOf(jpeg), icc);
         const auto streamed = StretchRowsToBitmap(
             rows.Width(), rows.Height(),
             [&rows](uint8_t* top, std::ptrdiff_t stride, int count) { return rows.Read(top, stride, count); },

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Base names and the quick save's numbered names.
 #include <gtest/gtest.h>
 

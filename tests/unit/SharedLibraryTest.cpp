@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A codec library or function that cannot be loaded is a clear error that
 // names the format and the library, not a crash on a null pointer.
 #include <cstring>
@@ -5,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Types.h"
-#include "platform/codecs/SharedLibrary.h"
+#include "platform/codecs/photo/SharedLibrary.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture writers: round trips through our own readers, the settings
 // each file must carry, other programs' view of our files, and what a
 // failed or quick save leaves on disk.
@@ -17,10 +18,10 @@
 #include "platform/Colors.h"
 #include "platform/PictureFormats.h"
 #include "platform/SaveNames.h"
-#include "platform/codecs/OctreeQuantizer.h"
+#include "platform/codecs/write/OctreeQuantizer.h"
 #include "platform/codecs/OutputFile.h"
-#include "platform/codecs/WriterFormats.h"
-#include "platform/codecs/Writers.h"
+#include "platform/codecs/write/WriterFormats.h"
+#include "platform/Writers.h"
 
 // Readable failure messages for names.
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 // Work the user waits on shows the busy cursor and a status line before it
 // starts; a save runs aside while the window goes on repainting.
 #include <QTimer>
 
 #include "WindowFixture.h"
 #include "tests/unit/BitmapCheck.h"
-#include "platform/codecs/Writers.h"
+#include "platform/Writers.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include <QClipboard>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
 
 #include "WindowFixture.h"
-#include "platform/codecs/Writers.h"
+#include "platform/Writers.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "WindowFixture.h"
 #include "imaging/Commands.h"
 #include "imaging/PixelRoutines.h"

@@ -1,15 +1,18 @@
+// SPDX-License-Identifier: MIT
 // A large JPEG opened into the window shows at once from a reduced decode,
 // with the whole picture's size in the caption; the whole picture is read
 // aside and swapped in, and whatever needs the pixels waits for it.
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include "WindowFixture.h"
+#include "app/EarlyPreview.h"
 #include "imaging/PixelRoutines.h"
 #include "platform/PictureFormats.h"
-#include "platform/codecs/Writers.h"
+#include "platform/Writers.h"
 #include "tests/unit/BitmapCheck.h"
 
 namespace {
@@ -240,4 +243,55 @@ TEST_F(FirstPaint, WholeReadFailingAfterThePreview)
         EXPECT_FALSE(f.document().CanUndo());
     }
     MainWindow::fullReadOverride = {};
+}
+
+// The photo named on the command line: its preview is decoded while the
+// window is set up, and the window shows that very preview. A result for
+// another file or view size, a damaged file or a second take gives nothing
+// (the window then reads as usual).
+TEST_F(FirstPaint, TheCommandLinePhotosPreviewIsDecodedEarly)
+{
+    const QString file = bigJpeg(QStringLiteral("photo.jpg"), 3000, 2000);
+    const QSize view = EarlyPreview::kDesignedView;
+    const JpegPreview expected = DecodeJpegPreview(ReadWholeFile(file).View(), view.width(), view.height());
+    {
+        EarlyPreview early(file);
+        MainWindow& f = open({file});
+        ASSERT_TRUE(f.fullPicturePending());
+        EXPECT_TRUE(SamePixels(f.pictureView->Picture().Bitmap(), expected.bitmap));
+        FileContents contents;
+        JpegPreview preview;
+        EXPECT_FALSE(EarlyPreview::Take(file, view, 0, contents, preview)) << "taken once";
+        waitForSwap(f);
+    }
+    struct Case {
+        const char* why;
+        QString file;
+        QSize view;
+        long long minPixels;
+        bool taken;
+        bool bitmap;
+    };
+    const QString damaged = dir.filePath(QStringLiteral("damaged.jpg"));
+    QFile(damaged).open(QIODevice::WriteOnly);
+    const Case cases[] = {
+        {"the same", file, view, 0, true, true},
+        {"below the pixels worth a look", file, view, 7'000'000, true, false},
+        {"another size", file, QSize(400, 300), 0, false, false},
+        {"another file", dir.filePath(QStringLiteral("other.jpg")), view, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EarlyPreview early(file);
+        FileContents contents;
+        JpegPreview preview;
+        EXPECT_EQ(EarlyPreview::Take(c.file, c.view, c.minPixels, contents, preview), c.taken);
+        EXPECT_EQ(!preview.bitmap.Empty(), c.bitmap);
+        if (c.taken)
+            EXPECT_EQ(contents.size, std::size_t(QFileInfo(file).size()));
+    }
+    EarlyPreview broken(damaged);
+    FileContents contents;
+    JpegPreview preview;
+    EXPECT_FALSE(EarlyPreview::Take(damaged, view, 0, contents, preview));
 }

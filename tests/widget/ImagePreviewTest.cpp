@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the picture control shows is kept between paints and made again
 // whenever the bitmap changes, however it changed; a transparent bitmap
 // shows exactly what drawing it at every paint would.

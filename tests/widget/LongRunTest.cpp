@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Many pictures in a row in one window: every command, a save and an undo
 // each time. Memory must stay flat once the history holds what its budget
 // allows, and no temporary file may be left.

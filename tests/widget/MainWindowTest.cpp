@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include <QEnterEvent>
 
 #include "WindowFixture.h"
 #include "app/ToolBar.h"
-#include "platform/codecs/Writers.h"
+#include "platform/Writers.h"
 
 using Window = WindowTest;
 

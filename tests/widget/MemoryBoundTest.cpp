@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window holds in pixels: after every command the picture and its
 // history; during a command, that and the one new picture the command
 // makes (a step shares the picture's pixels until one of them changes). A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's document keeps the source photo's profile and metadata beside
 // the working picture: through the picture commands and undo, never for a
 // pasted picture, and the Metadata setting decides what a save keeps.
@@ -5,20 +6,19 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include "ProfileSupport.h"
 #include "WindowFixture.h"
 #include "platform/codecs/ByteOrder.h"
-#include "platform/codecs/PhotoReading.h"
-#include "platform/codecs/Writers.h"
+#include "platform/codecs/read/PhotoReading.h"
+#include "platform/Writers.h"
 
 namespace {
 
-// A profile as far as the files are concerned: its stated size, "acsp", RGB.
-QByteArray fakeProfile()
+// A profile LittleCMS takes for an RGB profile, as the readers require;
+// made once, so that every call gives the same bytes.
+QByteArray rgbProfile()
 {
-    QByteArray icc(300, '\x11');
-    WriteU32BE(reinterpret_cast<uint8_t*>(icc.data()), 300);
-    icc.replace(16, 4, "RGB ");
-    icc.replace(36, 4, "acsp");
+    static const QByteArray icc = WideGamutProfile();
     return icc;
 }
 
@@ -55,7 +55,7 @@ protected:
         const QString plain = dir.filePath(QStringLiteral("plain.jpg"));
         WritePictureFile(GradientBitmap(48, 32), plain);
         QByteArray jpeg = FileBytes(plain);
-        jpeg = withSegment(jpeg, '\xE2', QByteArray("ICC_PROFILE\0\x01\x01", 14) + fakeProfile());
+        jpeg = withSegment(jpeg, '\xE2', QByteArray("ICC_PROFILE\0\x01\x01", 14) + rgbProfile());
         jpeg = withSegment(jpeg, '\xE1', QByteArray("Exif\0\0", 6) + cameraExif());
         const QString name = dir.filePath(QStringLiteral("phone.jpg"));
         QFile f(name);
@@ -73,7 +73,7 @@ TEST_F(PhotoDocument, ProfileAndMetadataTravelWithThePictureNotWithAPaste)
     f.turnRight(); // a command makes a new bitmap: the photo stays with the document
     QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
     const PhotoInfo saved = photoOf(dir.filePath(QStringLiteral("phone[1].jpg")));
-    EXPECT_EQ(saved.icc, fakeProfile());
+    EXPECT_EQ(saved.icc, rgbProfile());
     EXPECT_TRUE(saved.exif.contains("MervCam"));
     EXPECT_EQ(ExifOrientation(saved.exif), 1);
 
@@ -86,7 +86,7 @@ TEST_F(PhotoDocument, ProfileAndMetadataTravelWithThePictureNotWithAPaste)
     // Undo brings back the photo with its source: the quick save writes beside it.
     f.undoAction->trigger();
     QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(photoOf(dir.filePath(QStringLiteral("phone[2].jpg"))).icc, fakeProfile());
+    EXPECT_EQ(photoOf(dir.filePath(QStringLiteral("phone[2].jpg"))).icc, rgbProfile());
 }
 
 TEST_F(PhotoDocument, MetadataSettingStripsAllButTheProfile)
@@ -99,7 +99,7 @@ TEST_F(PhotoDocument, MetadataSettingStripsAllButTheProfile)
     MainWindow& f = open({photo});
     QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
     const PhotoInfo saved = photoOf(dir.filePath(QStringLiteral("phone[1].jpg")));
-    EXPECT_EQ(saved.icc, fakeProfile());
+    EXPECT_EQ(saved.icc, rgbProfile());
     EXPECT_TRUE(saved.exif.isEmpty());
     f.close();
     form.reset();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The document without a window: sequences of opens, commands, turns,
 // undo, redo, refused opens, pastes and quick saves, each checked for the
 // picture, its source, its photo information and the file a quick save
@@ -6,24 +7,20 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "ProfileSupport.h"
 #include "TestSupport.h"
 #include "app/PictureDocument.h"
 #include "imaging/Commands.h"
 #include "platform/PixelStore.h"
-#include "platform/codecs/Writers.h"
+#include "platform/Writers.h"
 
 namespace {
 
-// A profile as far as the files are concerned: its stated size, "acsp", RGB.
-QByteArray fakeProfile()
+// A profile LittleCMS takes for an RGB profile, as the readers require;
+// made once, so that every call gives the same bytes.
+QByteArray rgbProfile()
 {
-    QByteArray icc(300, '\x11');
-    icc[0] = 0;
-    icc[1] = 0;
-    icc[2] = 1;
-    icc[3] = char(44);
-    icc.replace(16, 4, "RGB ");
-    icc.replace(36, 4, "acsp");
+    static const QByteArray icc = WideGamutProfile();
     return icc;
 }
 
@@ -58,7 +55,7 @@ protected:
         GradientBitmap(40, 30).SaveToFile(plain);
         photo = dir.filePath(QStringLiteral("photo.png"));
         SaveOptions options;
-        options.photo.icc = fakeProfile();
+        options.photo.icc = rgbProfile();
         WritePictureFile(GradientBitmap(24, 36), photo, options);
         damaged = dir.filePath(QStringLiteral("cut.png"));
         QFile cut(damaged);
@@ -145,7 +142,7 @@ TEST_F(PictureDocumentTest, SequencesKeepPictureSourceAndPhotoTogether)
         ASSERT_TRUE(picture.HasBitmap());
         EXPECT_TRUE(samePixels(picture.Bitmap(), *c.picture));
         EXPECT_EQ(c.source == clipboard ? doc.Source() : QFileInfo(doc.Source()).fileName(), c.source);
-        EXPECT_EQ(doc.Photo().icc == fakeProfile(), c.hasProfile);
+        EXPECT_EQ(doc.Photo().icc == rgbProfile(), c.hasProfile);
         EXPECT_EQ(doc.Modified(), c.modified);
         ASSERT_EQ(doc.CanQuickSave(), !c.quickSave.isEmpty());
         if (doc.CanQuickSave()) {

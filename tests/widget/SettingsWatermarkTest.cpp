@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: MIT
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "WindowFixture.h"
 #include "imaging/PixelRoutines.h"
@@ -105,13 +108,24 @@ TEST_F(Settings, AMarkFileThatExistsIsTheWatermark)
     EXPECT_EQ(form->watermarkImage->Filename(), QStringLiteral("/nonexistent/mark.bmp"));
 }
 
-TEST_F(Settings, AnUnwritableFileKeepsTheWindowOpen)
+// The error first, then the choice: stay open (also when the question is
+// closed), or close without the settings.
+TEST_F(Settings, AnUnwritableFileOffersToCloseWithoutSavingOrStayOpen)
 {
     MainWindow::settingsOverride = {settingsFile(), QStringLiteral("/nonexistent-folder/mervane.dat")};
     MainWindow& f = open();
+    dialogs.chooseAnswers = {false};
     EXPECT_FALSE(f.close());
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("Unable to write to /nonexistent-folder/mervane.dat.")});
+    EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("The settings could not be saved.")});
+
+    dialogs.chooseAnswers = {true};
+    EXPECT_TRUE(f.close());
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(dialogs.errors.size(), 2);
+    EXPECT_EQ(dialogs.questions.size(), 2);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/nonexistent-folder/mervane.dat")));
 }
 
 TEST_F(Settings, ADamagedWatermarkIsReportedAndTheRestKept)
@@ -175,6 +189,33 @@ TEST(SettingsFiles, BesideTheProgramWhenItMayBeWritten)
         EXPECT_EQ(files.read, c.read) << c.besideWritable << c.besideReadable << c.userExists;
         EXPECT_EQ(files.write, c.write) << c.besideWritable << c.besideReadable << c.userExists;
     }
+}
+
+TEST(SettingsFiles, InstalledIsWhereTheProgramIs)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString root = temp.path();
+    // An installation to another prefix, a bare bin folder, a build folder.
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/prefix/bin")));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/prefix/share/applications")));
+    QFile entry(root + QStringLiteral("/prefix/share/applications/org.mervane.Mervane.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.close();
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/bare/bin")));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/build")));
+    const struct {
+        QString folder;
+        bool installed;
+    } cases[] = {{QStringLiteral("/usr/bin"), true},
+                 {QStringLiteral("/usr/local/bin"), true},
+                 {root + QStringLiteral("/prefix/bin"), true},
+                 {root + QStringLiteral("/prefix/bin/../bin"), true},
+                 {root + QStringLiteral("/bare/bin"), false},
+                 {root + QStringLiteral("/build"), false},
+                 {root + QStringLiteral("/missing/bin"), false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsInstalledProgramFolder(c.folder), c.installed) << c.folder.toStdString();
 }
 
 using Watermark = WindowTest;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A 24-megapixel JPEG named on the command line: the caption gives its whole
 # size as soon as the window shows it, and a turn clicked at once acts on the
 # whole picture (the sky, at the top, goes to the right).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Saving a picture that takes seconds to write: the window goes on
 # repainting and its status line counts the seconds while the file is
 # written (two screenshots taken during the save differ, and only in the

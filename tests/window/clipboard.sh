@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The X11 clipboard with another program (xclip): pictures and copied file
 # names arrive with Ctrl+V and, with watching on, by themselves; a picture
 # copied by Mervane can be read by another program; Ctrl+C with no picture

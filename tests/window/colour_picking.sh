@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Colour picking from the screen: press on the font swatch, drag over a red
 # window of another program, release: the swatch and the title turn red.
 set -euo pipefail
@@ -10,7 +11,7 @@ own_pids+=($!)
 sleep 1.5
 start_mervane "$1"
 unfold_toolbar
-# Shape5 lies at (85, 10) on the tool bar, 19 x 19.
+# The title's colour swatch on the tool bar.
 move "$(tool_x titleColourSwatch)" $((panel_y + 19))
 xdotool mousedown 1
 sleep 0.2

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the real-window tests: a real window manager (openbox) in the X
 # server that xvfb-run provides, Mervane started with its own settings, and
 # real input: xdotool moves the pointer and presses keys as a user would,
@@ -17,6 +18,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../support/desktop.sh"
 
 fail() { echo "FAIL: $*"; shot "failure"; exit 1; }
 
@@ -106,30 +108,12 @@ client_origin() {
 stop_mervane() {
   activate
   xdotool key alt+F4
-  for _ in $(seq 1 50); do
-    kill -0 "$mervane_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$mervane_pid" 2>/dev/null && fail "the program did not close"
-  wait "$mervane_pid" 2>/dev/null || true
-  mervane_pid=
+  wait_exit
 }
 
 settings() { cat "$work/bin/mervane.dat"; }
 
 title() { xdotool getwindowname "$window"; }
-
-# wait_title CAPTION: waits for the caption, alone or followed by the
-# source's name (" - photo.png", with "*" after unsaved changes).
-wait_title() {
-  local t
-  for _ in $(seq 1 100); do
-    t=$(title)
-    [[ "$t" == "$1" || "$t" == "$1 - "* ]] && return 0
-    sleep 0.1
-  done
-  fail "caption is '$(title)', expected '$1'"
-}
 
 # wait_window NAME: waits for a window of that title (a dialog) and prints its id.
 wait_window() {
@@ -182,33 +166,8 @@ clip() {
   sleep 0.4
 }
 
-# A picture of one colour: solid FILE COLOUR WxH
-solid() { convert -size "$3" "xc:$2" "$1"; }
-
-# wait_title_like PATTERN: waits for a caption matching a shell pattern,
-# alone or followed by the source's name.
-wait_title_like() {
-  local t
-  for _ in $(seq 1 100); do
-    t=$(title)
-    # shellcheck disable=SC2053
-    [[ "$t" == $1 || "$t" == $1" - "* ]] && return 0
-    sleep 0.1
-  done
-  fail "caption is '$(title)', expected one like '$1'"
-}
-
 # colour_at IMAGE X Y: the colour of a point of a screenshot, as r,g,b.
 colour_at() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
-
-# wait_file NAME: waits up to 20 s for a file to exist.
-wait_file() {
-  for _ in $(seq 1 200); do
-    [ -e "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "$1 was not written"
-}
 
 # no_window NAME: no window of that title is on screen.
 no_window() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Cropping with the real mouse on a desktop whose window manager takes
 # Alt+drag: Shift+drag shows the dotted rectangle while dragging and the
 # selection's size in the caption; the release crops; "UNDO" takes it back.

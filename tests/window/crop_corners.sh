@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A selection dragged from lower right to upper left crops the rectangle
 # between its corners. Letting go of Shift before the button abandons the
 # selection: nothing is cropped, the caption shows the picture again, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A watermark file named in the settings that cannot be read: the program
 # says so when it starts, then opens the picture it was given with every
 # other setting read, and closing keeps them all.

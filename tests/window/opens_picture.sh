@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Opening: from the command line, the picture is shown fitted with both
 # sizes in the caption; "New image" in the picture's menu opens the file
 # dialog, and the file typed there replaces the picture.

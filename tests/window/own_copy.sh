@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # With "CB" ticked the window's own Ctrl+C is not taken back in: the
 # picture keeps its source, so Ctrl+S still writes beside it, and nothing
 # is there to undo. A picture copied in another program is still taken.

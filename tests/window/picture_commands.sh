@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The tool bar with the real mouse: unfold it, each picture button in turn
 # (turns, resize, the three frames, undo), the status line legible over a
 # dark picture, and the quick save: Ctrl+S twice names two new files, also

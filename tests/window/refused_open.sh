@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A refused open changes nothing: "New image" on a file that is no picture
 # shows the reader's reason, and the caption, the picture and its source
 # stay, so Ctrl+S then writes the street picture beside its own file.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The save dialog with real keys: the type chosen in the dialog gives the
 # extension of a name typed without one; a typed ".jpeg" is JPEG; a name
 # with an extension no writer has gets a message and no file.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A phone's portrait photo, stored sideways with EXIF orientation 6, opens
 # upright: the caption gives the upright size and the sky is at the top.
 # The same pixels without the orientation tag show as they are stored.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The title label with the real mouse: drag it and set the title from its
 # menu: the lettering lands in the picture where the label was dropped. A
 # right-click during a drag opens the menu and ends the drag: after Escape

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The title editor and the font dialog with real keys: the editor takes
 # the keyboard (a space does not tick "View"), Enter keeps the text and
 # Escape leaves the title as it was; the wheel changes the size; "Font"

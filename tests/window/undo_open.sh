@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Undoing an open brings back the picture with its source and its photo
 # information: after opening street.jpg, then flower.jpg, "UNDO" makes
 # Ctrl+S write street[1].jpg with the street's EXIF; Ctrl+Shift+Z and

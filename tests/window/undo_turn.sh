@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Every change is a step, turns included: a framed band, then a quarter turn;
 # the tool bar's undo takes back the turn alone, then the frame.
 # Usage: undo_turn.sh MERVANE MERVANE_CONVERT   (run under xvfb-run)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The watermark tool with the real mouse: choose "W'mark", drag the
 # watermark into place, "Set watermark" from its menu blends it into the
 # picture there; the blend percentage and the frame width typed into their

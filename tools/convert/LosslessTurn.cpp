@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lossless turn on libjpeg's coefficient API. The source's DCT blocks
 // are read whole (jpeg_read_coefficients); the turned picture is never
 // held: the compressor is handed stand-in coefficient arrays, and its
@@ -27,9 +28,9 @@
 #include "platform/FileNames.h"
 #include "platform/PictureFormats.h"
 #include "platform/SizeLimit.h"
-#include "platform/codecs/JpegReader.h"
-#include "platform/codecs/PhotoReading.h"
-#include "platform/codecs/WriterFormats.h"
+#include "platform/codecs/read/JpegReader.h"
+#include "platform/codecs/read/PhotoReading.h"
+#include "platform/codecs/write/WriterFormats.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Quarter turns of a JPEG file into a JPEG file without decoding it: the
 // DCT blocks are moved and turned (libjpeg's coefficient API), so nothing
 // is lost and the work is a fraction of decoding and encoding.

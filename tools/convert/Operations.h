@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture operations of mervane-convert. Each option calls the very
 // command the window's button or menu item calls, so results are identical.
 #pragma once
@@ -34,8 +35,8 @@ struct Position {
 
 // Where titles and watermarks go, and the watermarks' share.
 struct Placement {
-    Position at{{AxisPosition::Start, 36}, {AxisPosition::Start, 17}};
-    int percent = 30;
+    Position at{{AxisPosition::Start, kDefaultTitlePosition.X}, {AxisPosition::Start, kDefaultTitlePosition.Y}};
+    int percent = kDefaultBlendPercent;
 };
 
 // Reads the operation options of one command line in order. Settings

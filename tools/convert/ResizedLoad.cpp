@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include "ResizedLoad.h"
 
 #include "imaging/Resample.h"
 #include "platform/FileNames.h"
 #include "platform/PictureFormats.h"
-#include "platform/codecs/JpegReader.h"
-#include "platform/codecs/PhotoReading.h"
+#include "platform/codecs/read/JpegReader.h"
+#include "platform/codecs/read/PhotoReading.h"
 
 bool LoadResizedJpeg(TPicture& picture, const QString& file, int maxDimension, PhotoInfo& photo)
 {
@@ -21,7 +22,7 @@ bool LoadResizedJpeg(TPicture& picture, const QString& file, int maxDimension, P
         // The reader turns a picture stored sideways upright first.
         if (ExifOrientation(info.exif) > 1)
             return false;
-        JpegRowReader rows(data);
+        JpegRowReader rows(data, info.icc);
         const TRect target = FitSize(rows.Width(), rows.Height(), maxDimension);
         const std::unique_ptr<TBitmap> resized =
             StretchRowsToBitmap(rows.Width(), rows.Height(),

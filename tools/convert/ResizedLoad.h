@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading and resizing in one pass, for a resize that comes first.
 #pragma once
 

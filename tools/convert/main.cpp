@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mervane-convert: applies the program's own picture routines from the
 // command line, to one picture or to many at once.
 //
@@ -24,13 +25,13 @@
 #include "ResizedLoad.h"
 #include "imaging/PixelRoutines.h"
 #include "platform/FileNames.h"
-#include "platform/Metafile.h"
+#include "platform/codecs/metafile/Metafile.h"
 #include "platform/PictureFormats.h"
-#include "platform/codecs/EpsReader.h"
+#include "platform/codecs/read/EpsReader.h"
 #include "platform/Parallel.h"
 #include "platform/SaveNames.h"
 #include "platform/codecs/OutputFile.h"
-#include "platform/codecs/Writers.h"
+#include "platform/Writers.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mervane-convert command: sets up glibc's allocator, then runs the
 // tool itself (libexec/mervane/mervane-convert).
 //

@@ -1,3 +1,0 @@
-#include "platform/codecs/AvifLibrary.h"
-
-MERVANE_CODEC_LIBRARY(AvifApi, AvifLibrary, MERVANE_AVIF_FUNCTIONS, MERVANE_LIBAVIF_SONAME, "AVIF")

@@ -1,3 +1,0 @@
-#include "platform/codecs/HeifLibrary.h"
-
-MERVANE_CODEC_LIBRARY(HeifApi, HeifLibrary, MERVANE_HEIF_FUNCTIONS, MERVANE_LIBHEIF_SONAME, "HEIF")
