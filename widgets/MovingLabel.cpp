@@ -35,8 +35,6 @@ void TMovingLabel::leaveEvent(QEvent* event)
 
 void TMovingLabel::mousePressEvent(QMouseEvent* event)
 {
-    if (OnMouseDown)
-        OnMouseDown(this, event);
     // The context menu opens on the right button without starting a drag.
     if (event->button() == Qt::RightButton && OnContextPopup)
         return;
@@ -45,16 +43,12 @@ void TMovingLabel::mousePressEvent(QMouseEvent* event)
 
 void TMovingLabel::mouseMoveEvent(QMouseEvent* event)
 {
-    if (OnMouseMove)
-        OnMouseMove(this, event);
     drag_.mouseMove(this, event->position().toPoint(), [this](int x, int y) { move(x, y); });
 }
 
 void TMovingLabel::mouseReleaseEvent(QMouseEvent* event)
 {
     drag_.mouseUp(this, event->button());
-    if (OnMouseUp)
-        OnMouseUp(this, event);
 }
 
 void TMovingLabel::mouseDoubleClickEvent(QMouseEvent* event)

@@ -15,10 +15,8 @@ public:
     bool Moveable() const { return drag_.moveable; }
     void SetMoveable(bool value) { drag_.moveable = value; }
     bool Dragging() const { return drag_.dragging; }
-    bool Hot() const { return hot_; }
 
     std::function<void(QWidget* sender)> OnDblClick;
-    std::function<void(QWidget* sender, QMouseEvent* event)> OnMouseDown, OnMouseMove, OnMouseUp;
     // The context menu request, with the position in global coordinates.
     std::function<void(QWidget* sender, const QPoint& global)> OnContextPopup;
 
