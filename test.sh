@@ -34,7 +34,9 @@ skipped=$(grep -c '\*\*\*Skipped' "$log" || true)
 cmake -S . -B build-asan -G Ninja -DMERVANE_TESTS=ON -DMERVANE_SANITIZE=ON "${cache[@]}" >/dev/null
 cmake --build build-asan --target unit_tests widget_tests leak_check
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# A pool thread that touches a caller's job after it returned must be
+# caught: frames are kept apart after their return.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (
@@ -49,6 +51,12 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     exit 1
   fi
 )
+# The row pool under ThreadSanitizer: only the pool and its stress test are
+# built, which takes seconds.
+cmake -S . -B build-tsan -G Ninja -DMERVANE_TESTS=ON -DMERVANE_TSAN=ON "${cache[@]}" >/dev/null
+cmake --build build-tsan --target parallel_stress
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/parallel_stress --gtest_brief=1
+
 if [ "$skipped" -gt 0 ]; then
   echo "All tests passed; $skipped skipped for missing inputs or root (listed above)."
 else

@@ -13,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/Parallel.h"
 #include "platform/SizeLimit.h"
 #include "platform/codecs/JxlLibrary.h"
 
@@ -94,7 +95,7 @@ DecodedPhoto DecodeJxl(ByteView data)
             format.num_channels = uint32_t(target.bytes);
             const size_t suggested = threads.JxlResizableParallelRunnerSuggestThreads(info.xsize, info.ysize);
             threads.JxlResizableParallelRunnerSetThreads(
-                runner.get(), std::min<size_t>(suggested, std::max(1u, std::thread::hardware_concurrency())));
+                runner.get(), std::min<size_t>(suggested, std::size_t(WorkerThreads())));
             break;
         }
         case JXL_DEC_COLOR_ENCODING: {

@@ -205,7 +205,7 @@ int runBatch(const Batch& b, const QStringList& inputs)
     std::atomic<int> failures{0};
     std::mutex output;
     int done = 0;
-    const int jobs = std::max(1, std::min<int>(b.jobs > 0 ? b.jobs : int(std::thread::hardware_concurrency()),
+    const int jobs = std::max(1, std::min<int>(b.jobs > 0 ? b.jobs : AvailableCores(),
                                                int(inputs.size())));
     // Every picture's operations split their rows among the cores its job
     // has: jobs times bands stays at the number of cores.
