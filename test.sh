@@ -15,7 +15,8 @@ cd "$(dirname "$0")"
 root=$(pwd)
 scripts/setup.sh xvfb xauth x11-utils imagemagick xclip xdotool openbox \
   desktop-file-utils appstream shared-mime-info groff-base dpkg-dev file libimage-exiftool-perl \
-  webp libavif-bin libheif-examples libjxl-tools time
+  webp libavif-bin libheif-examples libjxl-tools time \
+  slurm-wlm munge parallel openssh-server openssh-client python3 bc procps
 # A compiler cache, where the machine has one, makes rebuilds of other
 # checkouts quick; the build is the same without it.
 cache=()
