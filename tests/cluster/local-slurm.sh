@@ -25,6 +25,8 @@ stop_daemons() {
 
 # Starts the node "node0" with the given CPUs, its folder s; exports
 # SLURM_CONF for the client commands; the completion log is s/jobcomp.txt.
+# The scheduler starts the next task as soon as one ends (by default it
+# waits up to 3 s between passes, which would swamp tasks of seconds).
 start_local_slurm() { # folder, cpus
   local s=$1 cpus=$2 host started
   mkdir -p "$s/state" "$s/spool" "$s/munge"
@@ -61,6 +63,7 @@ JobAcctGatherType=jobacct_gather/none
 MpiDefault=none
 ReturnToService=2
 SchedulerType=sched/builtin
+SchedulerParameters=batch_sched_delay=0,sched_min_interval=0
 MinJobAge=2
 NodeName=node0 NodeHostname=$host NodeAddr=127.0.0.1 CPUs=$cpus State=UNKNOWN
 PartitionName=main Nodes=node0 Default=YES MaxTime=INFINITE State=UP
