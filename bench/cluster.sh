@@ -3,11 +3,14 @@
 # resized to 1600) through scripts/cluster/slurm-array.sbatch on a private
 # one-node Slurm of 2 CPUs, in tasks of 10 and of 50 photos (one picture at
 # a time each, two tasks at once), side by side with one mervane-convert
-# -j 2 over the same list, in one run. Prints each wall time and the
-# recipe's over the single process'. Needs root (slurmd).
+# -j 2 over the same list, in one run. Everything, the Slurm daemons too,
+# runs on the same 2 cores (CPU affinity, which the tool follows); each
+# way is timed twice, interleaved, and the faster time counts. Prints each
+# wall time and the recipe's over the single process'. Needs root (slurmd).
 # Usage: bench/cluster.sh [build-folder] (default build-bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+[ -n "${MERVANE_BENCH_PINNED:-}" ] || exec env MERVANE_BENCH_PINNED=1 taskset -c 0,1 "$0" "$@"
 root=$(pwd)
 build=${1:-build-bench}
 scripts/setup.sh slurm-wlm munge imagemagick python3 bc procps
@@ -44,9 +47,13 @@ slurm() { # photos a task
   echo "$(now) - $t" | bc
 }
 single >/dev/null # warm the caches
-one=$(single)
-ten=$(slurm 10)
-fifty=$(slurm 50)
+min() { if [ "$(echo "$1 < $2" | bc)" = 1 ]; then echo "$1"; else echo "$2"; fi; }
+one=999 ten=999 fifty=999
+for _ in 1 2; do
+  one=$(min "$one" "$(single)")
+  ten=$(min "$ten" "$(slurm 10)")
+  fifty=$(min "$fifty" "$(slurm 50)")
+done
 [ "$(find "$work/out" -name '*.jpg' | wc -l)" -eq "$count" ] || fail "the Slurm run did not convert every photo"
 printf '%d photos: one process -j 2: %.2f s; Slurm, 10 a task: %.2f s; Slurm, 50 a task: %.2f s\n' "$count" "$one" "$ten" "$fifty"
 printf 'slurm10/single = %.2f\nslurm50/single = %.2f\n' "$(echo "$ten / $one" | bc -l)" "$(echo "$fifty / $one" | bc -l)"
