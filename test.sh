@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Builds Mervane and runs every test: unit and widget tests and the installed
 # files (staged with DESTDIR, and as a Debian package when run as root) under
-# Qt's offscreen platform, the real-window tests under Xvfb, then the unit and
+# Qt's offscreen platform (with the batch recipes of scripts/cluster run on
+# a one-node Slurm and on GNU parallel through a private sshd, as root),
+# the real-window tests under Xvfb, then the unit and
 # widget tests once more built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (any report fails the run, and a deliberate
 # leak must be reported).
 #
 # Tests whose inputs are missing (the sample corpus in ../shared/corpus)
 # are skipped and counted in the last line; under CI (CI=true) or with
-# MERVANE_REQUIRE_CORPUS=1 they fail instead. So is the package test when not
-# run as root (under CI it fails).
+# MERVANE_REQUIRE_CORPUS=1 they fail instead. So are the package and cluster
+# tests when not run as root (under CI they fail).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
