@@ -4,7 +4,9 @@
 # files (staged with DESTDIR, and as a Debian package when run as root: built
 # twice from the source tarball with dpkg-buildpackage and compared, checked
 # by lintian, installed, run and removed) under
-# Qt's offscreen platform, the real-window tests under Xvfb and on headless
+# Qt's offscreen platform (with the batch recipes of scripts/cluster run on
+# a one-node Slurm and on GNU parallel through a private sshd, as root),
+# the real-window tests under Xvfb and on headless
 # Wayland desktops (sway, natively and through XWayland), then the unit and
 # widget tests once more built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (any report fails the run, and a deliberate
@@ -12,16 +14,17 @@
 #
 # Tests whose inputs are missing (the sample corpus in ../shared/corpus)
 # are skipped and counted in the last line; under CI (CI=true) or with
-# MERVANE_REQUIRE_CORPUS=1 they fail instead. So is the package test when not
-# run as root (under CI it fails).
+# MERVANE_REQUIRE_CORPUS=1 they fail instead. So are the package and cluster
+# tests when not run as root (under CI they fail).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 scripts/setup.sh xvfb xauth x11-utils imagemagick xclip xdotool openbox \
   desktop-file-utils appstream shared-mime-info groff-base dpkg-dev file libimage-exiftool-perl \
-  webp libavif-bin libheif-examples libjxl-tools \
+  webp libavif-bin libheif-examples libjxl-tools time \
   git xz-utils ccache debhelper lintian devscripts libjpeg-dev \
-  sway xwayland wtype grim wl-clipboard jq dbus-daemon wayland-protocols qt6-wayland
+  sway xwayland wtype grim wl-clipboard jq dbus-daemon wayland-protocols qt6-wayland \
+  slurm-wlm munge parallel openssh-server openssh-client python3 bc procps
 # A compiler cache, where the machine has one, makes rebuilds of other
 # checkouts quick; the build is the same without it.
 cache=()
@@ -42,7 +45,9 @@ skipped=$(grep -c '\*\*\*Skipped' "$log" || true)
 cmake -S . -B build-asan -G Ninja -DMERVANE_TESTS=ON -DMERVANE_SANITIZE=ON "${cache[@]}" >/dev/null
 cmake --build build-asan --target unit_tests widget_tests leak_check
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# A pool thread that touches a caller's job after it returned must be
+# caught: frames are kept apart after their return.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (
@@ -57,6 +62,12 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     exit 1
   fi
 )
+# The row pool under ThreadSanitizer: only the pool and its stress test are
+# built, which takes seconds.
+cmake -S . -B build-tsan -G Ninja -DMERVANE_TESTS=ON -DMERVANE_TSAN=ON "${cache[@]}" >/dev/null
+cmake --build build-tsan --target parallel_stress
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/parallel_stress --gtest_brief=1
+
 if [ "$skipped" -gt 0 ]; then
   echo "All tests passed; $skipped skipped for missing inputs or root (listed above)."
 else

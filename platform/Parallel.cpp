@@ -2,13 +2,18 @@
 #include "platform/Parallel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
+#include <fstream>
+#include <string>
 #include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
 
 namespace {
 
@@ -22,11 +27,55 @@ thread_local CoreShare* currentShare = nullptr;
 // bands, fewer of them at once.
 constexpr int kMaxPoolThreads = 63;
 
-int cores()
+// The CPU time the cgroup v2 limits ("cpu.max": quota and period) of the
+// process's group and its parents allow, in whole cores; 0 for no limit.
+int cgroupCores()
 {
-    static const int n = std::max(1, int(std::thread::hardware_concurrency()));
+    std::ifstream self("/proc/self/cgroup");
+    std::string line, group;
+    while (std::getline(self, line))
+        if (line.rfind("0::", 0) == 0)
+            group = line.substr(3);
+    if (group.empty())
+        return 0;
+    int limit = 0;
+    for (;;) {
+        std::ifstream max("/sys/fs/cgroup" + group + "/cpu.max");
+        std::string quota;
+        double period = 0;
+        if (max >> quota >> period && quota != "max" && period > 0) {
+            const int n = std::max(1, int(std::ceil(std::stod(quota) / period)));
+            limit = limit == 0 ? n : std::min(limit, n);
+        }
+        if (group.empty() || group == "/")
+            return limit;
+        group.erase(group.find_last_of('/'));
+    }
+}
+
+} // namespace
+
+int AvailableCores()
+{
+    static const int n = [] {
+        int all = std::max(1, int(std::thread::hardware_concurrency()));
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof set, &set) == 0)
+            all = std::max(1, CPU_COUNT(&set));
+        try {
+            if (const int limit = cgroupCores(); limit > 0)
+                all = std::min(all, limit);
+        } catch (...) {
+            // An unreadable limit is no limit.
+        }
+        return all;
+    }();
     return n;
 }
+
+namespace {
+
+int cores() { return AvailableCores(); }
 
 // One ParallelRows call. Bands are claimed one at a time by whoever comes:
 // the caller and the pool threads alike.
@@ -94,23 +143,23 @@ private:
         }
     }
 
-    // Runs band i of the job, if there is one, then claims and runs the
-    // next until none is left. A job lives until its last band is counted
-    // under the lock, so it is touched only with a band of it claimed and
-    // not yet counted, or under the lock: the band count is read on entry,
-    // as a claim that comes out past the end leaves the lock with no band,
-    // when the job may be over and its place taken by the next.
+    // Runs band i of the job, then claims and runs the next until none is
+    // left. The job lives on its caller's stack until its last band is
+    // counted, so it is touched only while a band of it is held and not yet
+    // counted, or under the lock: a claim past the end is seen under the
+    // lock, because once the lock is released the caller may be gone.
     void work(Job& job, int i)
     {
-        const int bands = job.bands;
-        while (i < bands) {
+        if (i >= job.bands)
+            return;
+        for (;;) {
             try {
                 (*job.fn)(job.bandStart(i), job.bandStart(i + 1));
             } catch (...) {
                 job.errors[std::size_t(i)] = std::current_exception();
             }
             const std::lock_guard<std::mutex> lock(mutex_);
-            if (++job.finished == bands) {
+            if (++job.finished == job.bands) {
                 job.allDone.notify_all();
                 return;
             }

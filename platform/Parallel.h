@@ -13,8 +13,12 @@
 #include <cstddef>
 #include <functional>
 
-// Bands a ParallelRows call is split into; 0 (the default) means one a
-// processor core.
+// The cores this process may use: those of its CPU affinity, within its
+// cgroup's CPU limit (cpu.max). Read once.
+int AvailableCores();
+
+// Bands a ParallelRows call is split into; 0 (the default) means one an
+// available core.
 void SetWorkerThreads(int threads);
 // The bands the calling thread's ParallelRows calls use: the number chosen
 // above, or within a CoreShare, that number shared among its members.

@@ -2,6 +2,12 @@
 #include "platform/PictureFormats.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QStringList>
@@ -271,12 +277,81 @@ QStringList QuickSaveExtensions()
     return quick;
 }
 
+namespace {
+
+// The start of a file, read before the rest.
+constexpr std::size_t kHeaderBytes = std::size_t(256) << 10;
+
+// The frame size of a JPEG from its header, or false when the header read
+// does not reach the frame.
+bool jpegFrame(ByteView d, uint64_t& samples)
+{
+    std::size_t at = 2;
+    while (at + 4 <= d.size()) {
+        if (d[at] != 0xFF)
+            return false;
+        const uint8_t marker = d[at + 1];
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            at += 2;
+            continue;
+        }
+        const std::size_t length = std::size_t(d[at + 2]) << 8 | d[at + 3];
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame && at + 10 <= d.size()) {
+            const uint64_t height = uint64_t(d[at + 5]) << 8 | d[at + 6];
+            const uint64_t width = uint64_t(d[at + 7]) << 8 | d[at + 8];
+            samples = width * std::max<uint64_t>(height, 1) * std::max<uint8_t>(d[at + 9], 1);
+            return true;
+        }
+        at += 2 + length;
+    }
+    return false;
+}
+
+// Refuses a file far larger than any picture its header describes could
+// need, before it is read whole: a JPEG larger than 8 bytes a sample plus
+// room for metadata, or any file that is mostly a hole. Such a file is the
+// picture followed by junk, and reading it would only cost time and memory.
+void checkPlausibleSize(const QString& fileName, ByteView header, uint64_t size, uint64_t allocated)
+{
+    constexpr uint64_t kMetadataRoom = uint64_t(64) << 20;
+    uint64_t samples = 0;
+    if (header.size() >= 3 && header[0] == 0xFF && header[1] == 0xD8 && header[2] == 0xFF && jpegFrame(header, samples) &&
+        size > samples * 8 + kMetadataRoom)
+        throw Exception(QStringLiteral("The file \"%1\" is far larger (%2 bytes) than its picture can need").arg(fileName).arg(size));
+    if (size > kMetadataRoom && allocated < size / 4)
+        throw Exception(QStringLiteral("The file \"%1\" is mostly empty space (%2 bytes, %3 of them stored)")
+                            .arg(fileName)
+                            .arg(size)
+                            .arg(allocated));
+}
+
+} // namespace
+
 FileContents ReadWholeFile(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    const qint64 size = file.size();
+    // Opened without blocking: opening a FIFO or a device for reading would
+    // otherwise wait for a writer that may never come.
+    const QByteArray path = QFile::encodeName(fileName);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        throw Exception(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+    if (S_ISDIR(st.st_mode))
+        throw Exception(QStringLiteral("\"%1\" is a folder, not a picture file").arg(fileName));
+    if (!S_ISREG(st.st_mode))
+        throw Exception(QStringLiteral("\"%1\" is not a regular file (a pipe, device or socket)").arg(fileName));
+    const qint64 size = st.st_size;
     if (size <= 0)
         throw Exception(QStringLiteral("The file \"%1\" is empty").arg(fileName));
     if (uint64_t(size) > MaxPictureBytes())
@@ -288,18 +363,29 @@ FileContents ReadWholeFile(const QString& fileName)
         throw Exception(QStringLiteral("The file \"%1\" is too large to read").arg(fileName));
     }
     // Read what the file holds now: another program may be writing or
-    // cutting it at this moment, and a short file is a damaged one.
-    qint64 done = 0;
-    while (done < size) {
-        const qint64 got = file.read(reinterpret_cast<char*>(contents.data.get()) + done, size - done);
-        if (got < 0)
-            throw Exception(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
-        if (got == 0)
-            throw Exception(QStringLiteral("The file \"%1\" is damaged or truncated: it ended after %2 of %3 bytes")
-                                .arg(fileName)
-                                .arg(done)
-                                .arg(size));
-        done += got;
+    // cutting it at this moment, and a short file is a damaged one. The
+    // header comes first: a file far larger than its picture could need
+    // (a picture followed by a hole, say) is refused before the rest is read.
+    std::size_t done = 0;
+    std::size_t wanted = std::min<std::size_t>(std::size_t(size), kHeaderBytes);
+    for (bool header = true;; header = false) {
+        while (done < wanted) {
+            const ssize_t got = ::read(fd, contents.data.get() + done, wanted - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throw Exception(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+            if (got == 0)
+                throw Exception(QStringLiteral("The file \"%1\" is damaged or truncated: it ended after %2 of %3 bytes")
+                                    .arg(fileName)
+                                    .arg(done)
+                                    .arg(size));
+            done += std::size_t(got);
+        }
+        if (!header || done == std::size_t(size))
+            break;
+        checkPlausibleSize(fileName, ByteView(contents.data.get(), done), uint64_t(size), uint64_t(st.st_blocks) * 512);
+        wanted = std::size_t(size);
     }
     contents.size = std::size_t(size);
     return contents;

@@ -78,6 +78,14 @@ void WritePictureFile(const TBitmap& bitmap, const QString& fileName, const Save
     out.Commit();
 }
 
+bool WritePictureFileNew(const TBitmap& bitmap, const QString& fileName, const SaveOptions& options)
+{
+    const FormatDescriptor& writer = checkedWriterFor(fileName);
+    OutputFile out(fileName, OutputFile::Mode::CreateNew);
+    writeWith(writer, bitmap, out, options);
+    return out.CommitNew(fileName);
+}
+
 QString WritePictureFileUnique(const TBitmap& bitmap, const QString& sourceName, const SaveOptions& options,
                                NumberedNames names)
 {

@@ -29,6 +29,9 @@ void WritePictureFile(const TBitmap& bitmap, const QString& fileName, const Save
 
 // Whether WritePictureFile has a writer for the name's extension.
 bool CanWritePicture(const QString& fileName);
+// Writes fileName only if no file of that name exists, the test and the
+// creation being one step; false, having written nothing, when it exists.
+bool WritePictureFileNew(const TBitmap& bitmap, const QString& fileName, const SaveOptions& options = {});
 
 // Whether the writer for the name's extension takes a quality (SaveOptions::quality).
 bool WriterTakesQuality(const QString& fileName);

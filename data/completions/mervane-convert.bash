@@ -48,15 +48,15 @@ _mervane_convert()
                 [[ $family == "$typed"* ]] && COMPREPLY+=("$(printf '%q' "$family")")
             done < <(fc-list : family 2>/dev/null | cut -d, -f1 | sort -u)
             return ;;
-        -o)
+        -o | --base)
             compopt -o filenames 2>/dev/null
             COMPREPLY=($(compgen -d -- "$cur"))
             return ;;
-        --watermark)
+        --watermark | --files-from | --report)
             compopt -o filenames 2>/dev/null
             COMPREPLY=($(compgen -f -- "$cur"))
             return ;;
-        -j | --quality | --resize | --frame-width | --band | --frame-colour | --border-colour | \
+        -j | --shard | --quality | --resize | --frame-width | --band | --frame-colour | --border-colour | \
         --size | --colour | --color | --at | --percent | --crop | --text | --text-watermark)
             # A number, a colour, a place or a text: nothing to offer.
             COMPREPLY=()
@@ -64,7 +64,8 @@ _mervane_convert()
     esac
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(_mervane_convert_words "--help --version -o --overwrite --in-place-numbered --format -j
+        COMPREPLY=($(_mervane_convert_words "--help --version -o --base --overwrite --in-place-numbered --format -j
+            --skip-existing --files-from --shard --report --allow-damaged
             --quality --strip --keep-gps
             --resize --rotate --sharpen --contrast --crop
             --frame --frame-width --band --frame-colour --border-colour

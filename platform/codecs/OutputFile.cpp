@@ -5,8 +5,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,16 +47,62 @@ QString resolveLinks(const QString& name)
     return current;
 }
 
+// The temporary files being written, so that a program told to stop can
+// remove them. Creating, committing and removing one happen under the lock,
+// so a file is either renamed to its target or removed, never left.
+std::mutex temporariesLock;
+std::set<QByteArray> temporaries;
+bool abandoned = false;
+
 } // namespace
+
+void OutputFile::AbandonAll()
+{
+    const std::lock_guard<std::mutex> lock(temporariesLock);
+    abandoned = true;
+    for (const QByteArray& name : temporaries)
+        ::unlink(name.constData());
+    temporaries.clear();
+}
+
+bool OutputFile::IsTemporaryName(const QString& fileName)
+{
+    // "." + up to 80 characters of the target's name + "-" + 8 letters or digits.
+    if (fileName.size() < 11 || fileName[0] != QLatin1Char('.') || fileName[fileName.size() - 9] != QLatin1Char('-'))
+        return false;
+    for (int i = fileName.size() - 8; i < fileName.size(); ++i)
+        if (!(fileName[i].isLetterOrNumber() && fileName[i].unicode() < 128))
+            return false;
+    return fileName.size() - 10 <= 80;
+}
+
+bool OutputFile::RemoveIfAbandoned(const QString& path)
+{
+    const QByteArray name = encoded(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool removed = free && ::unlink(name.constData()) == 0;
+    ::close(fd);
+    return removed;
+}
 
 OutputFile::OutputFile(const QString& target, Mode mode)
     : target_(target), finalName_(mode == Mode::Replace ? resolveLinks(target) : target)
 {
     const QByteArray finalPath = encoded(finalName_);
     struct stat st;
-    const bool exists = mode == Mode::Replace && stat(finalPath.constData(), &st) == 0;
+    const bool exists = mode == Mode::Replace && lstat(finalPath.constData(), &st) == 0;
+    // A link still unresolved is a loop (or a chain too long to follow).
+    if (exists && S_ISLNK(st.st_mode))
+        fail("Cannot create file", ELOOP);
     if (exists && S_ISDIR(st.st_mode))
         fail("Cannot create file", EISDIR);
+    // Only a regular file is replaced: a device, FIFO or socket is left alone
+    // (renaming over /dev/null would turn it into a picture).
+    if (exists && !S_ISREG(st.st_mode))
+        throw Exception(QStringLiteral("Cannot create file \"%1\". It is not a regular file (a device, pipe or socket)").arg(target_));
     // Like any editor, refuse to replace a file the user may not write.
     if (exists && access(finalPath.constData(), W_OK) != 0)
         fail("Cannot create file", errno);
@@ -65,11 +114,19 @@ OutputFile::OutputFile(const QString& target, Mode mode)
         QString name = stem;
         for (int i = 0; i < 8; ++i)
             name += QLatin1Char(digits[QRandomGenerator::global()->bounded(int(sizeof digits - 1))]);
+        const std::lock_guard<std::mutex> lock(temporariesLock);
+        if (abandoned)
+            fail("Cannot create file", ECANCELED);
         fd_ = ::open(encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0)
+        if (fd_ >= 0) {
+            // Held while the file is open, so that another run can tell a
+            // temporary file being written from one a killed run left.
+            flock(fd_, LOCK_EX | LOCK_NB);
             tempName_ = name;
-        else if (errno != EEXIST || attempt >= 100)
+            temporaries.insert(encoded(name));
+        } else if (errno != EEXIST || attempt >= 100) {
             fail("Cannot create file", errno);
+        }
     }
     if (exists && S_ISREG(st.st_mode))
         fchmod(fd_, st.st_mode & 07777);
@@ -80,13 +137,31 @@ OutputFile::~OutputFile()
 {
     if (fd_ >= 0)
         ::close(fd_);
-    if (!committed_ && !tempName_.isEmpty())
-        ::unlink(encoded(tempName_).constData());
+    if (!committed_ && !tempName_.isEmpty()) {
+        const std::lock_guard<std::mutex> lock(temporariesLock);
+        if (temporaries.erase(encoded(tempName_)))
+            ::unlink(encoded(tempName_).constData());
+    }
+}
+
+// Runs a rename of the temporary file under the lock: a file already
+// abandoned is not brought back.
+template <typename Rename>
+int OutputFile::renameTemporary(Rename rename)
+{
+    const std::lock_guard<std::mutex> lock(temporariesLock);
+    if (abandoned)
+        return ECANCELED;
+    if (rename() != 0)
+        return errno;
+    temporaries.erase(encoded(tempName_));
+    committed_ = true;
+    return 0;
 }
 
 void OutputFile::fail(const char* what, int error) const
 {
-    throw Exception(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), target_, errorText(error)));
+    throw OutputError(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), target_, errorText(error)), error);
 }
 
 void OutputFile::flush()
@@ -149,9 +224,10 @@ void OutputFile::finish()
 void OutputFile::Commit()
 {
     finish();
-    if (::rename(encoded(tempName_).constData(), encoded(finalName_).constData()) != 0)
-        fail("Cannot create file", errno);
-    committed_ = true;
+    const QByteArray from = encoded(tempName_);
+    const QByteArray to = encoded(finalName_);
+    if (const int error = renameTemporary([&] { return ::rename(from.constData(), to.constData()); }))
+        fail("Cannot create file", error);
 }
 
 bool OutputFile::CommitNew(const QString& name)
@@ -162,32 +238,34 @@ bool OutputFile::CommitNew(const QString& name)
     auto taken = [&](int error) {
         if (error == EEXIST)
             return true;
-        throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(name, errorText(error)));
+        throw OutputError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, errorText(error)), error);
     };
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
-        committed_ = true;
+    int error = renameTemporary(
+        [&] { return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE); });
+    if (error == 0)
         return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        return !taken(errno);
+    if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
+        return !taken(error);
     // File systems without that rename: a hard link fails on an existing name.
-    if (::link(from.constData(), to.constData()) == 0) {
-        ::unlink(from.constData());
-        committed_ = true;
+    error = renameTemporary([&] {
+        const int linked = ::link(from.constData(), to.constData());
+        if (linked == 0)
+            ::unlink(from.constData());
+        return linked;
+    });
+    if (error == 0)
         return true;
-    }
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
-        return !taken(errno);
+    if (error != EPERM && error != EOPNOTSUPP && error != EMLINK)
+        return !taken(error);
     // Nor hard links: claim the name with an exclusive create, then fill it.
     const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return !taken(errno);
     ::close(fd);
-    if (::rename(from.constData(), to.constData()) != 0) {
-        const int error = errno;
+    error = renameTemporary([&] { return ::rename(from.constData(), to.constData()); });
+    if (error != 0) {
         ::unlink(to.constData());
-        throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(name, errorText(error)));
+        throw OutputError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, errorText(error)), error);
     }
-    committed_ = true;
     return true;
 }

@@ -11,6 +11,20 @@
 
 #include <QString>
 
+#include "platform/Types.h"
+
+// A file that could not be created or written, with the system's reason
+// (errno): a full disk or a folder that may not be written is a failure of
+// the place, not of the picture.
+class OutputError : public Exception {
+public:
+    OutputError(const QString& message, int error) : Exception(message), error_(error) {}
+    int Error() const { return error_; }
+
+private:
+    int error_;
+};
+
 class OutputFile {
 public:
     enum class Mode {
@@ -43,7 +57,20 @@ public:
 
     const QString& Target() const { return target_; }
 
+    // Removes the temporary file of every OutputFile being written, in any
+    // thread, and makes every later open or commit fail: for a program that
+    // is told to stop and must leave no partial files behind.
+    static void AbandonAll();
+    // Whether a file name has the form of a temporary file's name
+    // (".photo.jpg-" and 8 letters or digits).
+    static bool IsTemporaryName(const QString& fileName);
+    // Removes the temporary file at path unless a live OutputFile (in this
+    // process or another) holds it; true when it was removed.
+    static bool RemoveIfAbandoned(const QString& path);
+
 private:
+    template <typename Rename>
+    int renameTemporary(Rename rename);
     void flush();
     void finish();
     [[noreturn]] void fail(const char* what, int error) const;

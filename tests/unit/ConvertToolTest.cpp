@@ -111,7 +111,7 @@ TEST(ConvertTool, RefusesBadValues)
                                        QStringList{"--contrast", "++"}, QStringList{"--frame", "round"},
                                        QStringList{"--frame-colour", "#12345"}, QStringList{"--band"}}) {
         const ToolRun run = runTool(options + QStringList{sampleFile(), QStringLiteral("/nonexistent/out.bmp")});
-        EXPECT_EQ(run.exitCode, 1) << options.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(run.exitCode, 2) << options.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(run.errors.contains(options.first())) << run.errors.toStdString();
     }
 }
@@ -138,7 +138,7 @@ TEST(ConvertTool, SettingAfterItsLastUseIsAnError)
         QFile::remove(output);
         const ToolRun run = runTool(c.options + QStringList{sampleFile(), output});
         if (c.late) {
-            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.exitCode, 2);
             EXPECT_EQ(run.errors.trimmed(),
                       QStringLiteral("mervane-convert: %1 is given after the last operation that uses it")
                           .arg(QLatin1String(c.late)));
@@ -197,7 +197,7 @@ TEST(ConvertTool, ValuesAtTheIntLimits)
         {{"--percent", "0", "--watermark", mark}, "--percent needs a whole number from 1 to 100", nullptr},
         {{"--resize", kMax}, nullptr, &unchanged},
         {{"--resize", kMin}, "--resize needs a whole number of at least 1", nullptr},
-        {{"-j", kMin, "-o", "x"}, "-j needs a number of at least 1", nullptr},
+        {{"-j", kMin, "-o", "x"}, "-j needs a whole number from 1 to 1024", nullptr},
     };
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("out.bmp"));
@@ -206,7 +206,8 @@ TEST(ConvertTool, ValuesAtTheIntLimits)
         QFile::remove(output);
         const ToolRun run = runTool(c.options + QStringList{sampleFile(), output});
         if (c.error) {
-            EXPECT_EQ(run.exitCode, 1);
+            // 2 for a value refused on the command line, 1 for one the picture refuses.
+            EXPECT_TRUE(run.exitCode == 1 || run.exitCode == 2) << run.exitCode;
             EXPECT_TRUE(run.errors.contains(QLatin1String(c.error))) << run.errors.toStdString();
             EXPECT_FALSE(QFile::exists(output));
             continue;
@@ -297,13 +298,13 @@ TEST(ConvertTool, QualityForWebpAndAvif)
         EXPECT_EQ(FileBytes(out + QStringLiteral("/sample.") + QLatin1String(ext)), FileBytes(low));
     }
     const ToolRun png = runTool({QStringLiteral("--quality"), QStringLiteral("50"), sampleFile(), dir.filePath(QStringLiteral("a.png"))});
-    EXPECT_EQ(png.exitCode, 1);
+    EXPECT_EQ(png.exitCode, 2);
     EXPECT_TRUE(png.errors.contains(QStringLiteral("--quality does not apply to png output"))) << png.errors.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("a.png"))));
     for (const char* bad : {"0", "101", "x"}) {
         const ToolRun r = runTool({QStringLiteral("--quality"), QLatin1String(bad), sampleFile(), dir.filePath(QStringLiteral("a.webp"))});
-        EXPECT_EQ(r.exitCode, 1) << bad;
-        EXPECT_TRUE(r.errors.contains(QStringLiteral("--quality needs a number from 1 to 100"))) << bad;
+        EXPECT_EQ(r.exitCode, 2) << bad;
+        EXPECT_TRUE(r.errors.contains(QStringLiteral("--quality needs a whole number from 1 to 100"))) << bad;
     }
 }
 

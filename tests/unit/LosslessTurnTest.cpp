@@ -401,7 +401,11 @@ TEST(LosslessTurn, OtherPicturesAreDecodedAndTurnedWhole)
     for (const QString& source : {partial, damaged, sideways}) {
         SCOPED_TRACE(source.toStdString());
         const QString turned = dir.filePath(QStringLiteral("turned.jpg"));
-        ASSERT_EQ(runTool({"--rotate", "right", source, turned}), 0);
+        // A damaged file is refused unless asked for what could be read,
+        // which is written and still reported.
+        if (source == damaged)
+            EXPECT_EQ(runTool({"--rotate", "right", source, turned}), 1);
+        ASSERT_EQ(runTool({"--rotate", "right", "--allow-damaged", source, turned}), source == damaged ? 1 : 0);
         TPicture expected;
         load(expected, source);
         TurnPicture(expected, Turn::Right);

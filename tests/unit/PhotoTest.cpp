@@ -397,8 +397,8 @@ TEST(Photo, ConvertQualityIsChecked)
     ASSERT_EQ(runConvert({QStringLiteral("--quality"), QStringLiteral("100"), in, high}), 0);
     EXPECT_LT(QFileInfo(low).size() * 2, QFileInfo(high).size());
     for (const char* bad : {"0", "101", "x"})
-        EXPECT_EQ(runConvert({QStringLiteral("--quality"), QLatin1String(bad), in, low}), 1) << bad;
-    EXPECT_EQ(runConvert({QStringLiteral("--strip"), QStringLiteral("--keep-gps"), in, low}), 1);
+        EXPECT_EQ(runConvert({QStringLiteral("--quality"), QLatin1String(bad), in, low}), 2) << bad;
+    EXPECT_EQ(runConvert({QStringLiteral("--strip"), QStringLiteral("--keep-gps"), in, low}), 2);
 }
 
 TEST(Photo, DamagedMetadataIsDroppedAndThePictureOpens)

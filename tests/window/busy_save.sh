@@ -10,6 +10,9 @@ source "$(dirname "$0")/common.sh"
 # Noise: 48 megapixels that deflate slowly, seconds of PNG writing.
 convert -size 8000x6000 xc:gray +noise Random -quality 92 "$work/noise.jpg"
 
+# On one core, as on a small machine: with many, the save is over before
+# it can be watched.
+mervane_launcher="taskset -c 0"
 start_mervane "$1" "$work/noise.jpg"
 wait_title_like 'Size: 8000 x 6000 \[*\]'
 sleep 1

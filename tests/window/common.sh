@@ -60,13 +60,14 @@ start_wm() {
 
 # start_mervane BINARY [argument...]: starts the program with a settings
 # file of its own (mervane.dat beside its copy in $work/bin), waits for its
-# window, activates it and finds its client area (cx, cy).
+# window, activates it and finds its client area (cx, cy). $mervane_launcher,
+# when set, goes before the program (taskset -c 0, say); it must exec it.
 start_mervane() {
   start_wm
   mkdir -p "$work/bin"
   [ -x "$work/bin/mervane" ] || cp "$1" "$work/bin/mervane"
   shift
-  HOME=$work "$work/bin/mervane" "$@" &
+  HOME=$work ${mervane_launcher:-} "$work/bin/mervane" "$@" &
   mervane_pid=$!
   find_window
 }

@@ -265,6 +265,9 @@ bool readHeader(Turner* t, const unsigned char* data, std::size_t size)
     jpeg_mem_src(&t->src, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(&t->src, TRUE) != JPEG_HEADER_OK)
         return false;
+    // Too many scans: the decoding path refuses the file without reading them.
+    if (!JpegScansWithinLimits(ByteView(data, size), t->src.image_width, t->src.image_height))
+        return false;
     // Room for the whole-picture coefficient arrays, never more than a
     // picture may take.
     t->src.mem->max_memory_to_use = long(std::min<std::size_t>(MaxPictureBytes() * 3, std::size_t(LONG_MAX)));

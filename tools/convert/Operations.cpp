@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Operations.h"
 
+#include "ToolOptions.h"
+
 #include <algorithm>
 
 #include "imaging/Commands.h"
@@ -10,9 +12,6 @@
 #include "platform/SizeLimit.h"
 
 namespace {
-
-// Titles larger than this are no use on any picture the program holds.
-constexpr int kMaxFontPoints = 2000;
 
 // A distance beyond every picture and object size, far from the int limits.
 constexpr int kFarOff = 1 << 28;
@@ -25,27 +24,8 @@ QString valueOf(const QStringList& args, int& i)
     return args[++i];
 }
 
-int integerOf(const QString& option, const QString& text, int minimum)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok || value < minimum)
-        throw Exception(QStringLiteral("%1 needs a whole number of at least %2, not \"%3\"").arg(option).arg(minimum).arg(text));
-    return value;
-}
-
-int integerOf(const QString& option, const QString& text, int minimum, int maximum)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok || value < minimum || value > maximum)
-        throw Exception(QStringLiteral("%1 needs a whole number from %2 to %3, not \"%4\"")
-                            .arg(option)
-                            .arg(minimum)
-                            .arg(maximum)
-                            .arg(text));
-    return value;
-}
+// A whole number within the option's declared range.
+int integerOf(const QString& option, const QString& text) { return WholeNumberOf(*FindToolOption(option), text); }
 
 // A colour as a TColor number (0x00BBGGRR, decimal) or as #RRGGBB.
 TColor colourOf(const QString& option, const QString& text)
@@ -163,7 +143,7 @@ bool OperationParser::Parse(const QStringList& args, int& i)
 {
     const QString option = args[i];
     if (option == QLatin1String("--resize")) {
-        const int n = integerOf(option, valueOf(args, i), 1);
+        const int n = integerOf(option, valueOf(args, i));
         if (operations_.empty())
             leadingResize_ = n;
         add([n](TPicture& p) { ResizePicture(p, n); }, 0);
@@ -185,10 +165,10 @@ bool OperationParser::Parse(const QStringList& args, int& i)
         const ContrastStep step = way == QLatin1String("+") ? ContrastStep::Up : ContrastStep::Down;
         add([step](TPicture& p) { ChangeContrast(p, step); }, 0);
     } else if (option == QLatin1String("--frame-width")) {
-        frame_.width = integerOf(option, valueOf(args, i), 0);
+        frame_.width = integerOf(option, valueOf(args, i));
         given(option, kFrame);
     } else if (option == QLatin1String("--band")) {
-        frame_.band = integerOf(option, valueOf(args, i), 0);
+        frame_.band = integerOf(option, valueOf(args, i));
         given(option, kFrame);
     } else if (option == QLatin1String("--frame-colour")) {
         frame_.frameColor = colourOf(option, valueOf(args, i));
@@ -213,7 +193,7 @@ bool OperationParser::Parse(const QStringList& args, int& i)
         title_.font.SetName(valueOf(args, i));
         given(option, kText | kTextWatermark);
     } else if (option == QLatin1String("--size")) {
-        title_.font.SetSize(integerOf(option, valueOf(args, i), 1, kMaxFontPoints));
+        title_.font.SetSize(integerOf(option, valueOf(args, i)));
         given(option, kText | kTextWatermark);
     } else if (option == QLatin1String("--colour") || option == QLatin1String("--color")) {
         title_.font.SetColor(colourOf(option, valueOf(args, i)));
@@ -239,7 +219,7 @@ bool OperationParser::Parse(const QStringList& args, int& i)
         place_.at = positionOf(valueOf(args, i));
         given(option, kText | kTextWatermark | kWatermark);
     } else if (option == QLatin1String("--percent")) {
-        place_.percent = integerOf(option, valueOf(args, i), 1, 100);
+        place_.percent = integerOf(option, valueOf(args, i));
         given(option, kTextWatermark | kWatermark);
     } else if (option == QLatin1String("--text")) {
         const QString text = valueOf(args, i);
@@ -299,38 +279,3 @@ std::vector<Operation> OperationParser::Finish()
     return std::move(operations_);
 }
 
-QString OperationsHelp()
-{
-    return QStringLiteral(
-        "  Settings apply to the operations after them; a setting that no later\n"
-        "  operation uses is an error.\n"
-        "  --resize N            bring the longer side down to N (N >= 1; a picture whose\n"
-        "                        shorter side is below N keeps its size), Lanczos3\n"
-        "  --rotate left|right   a quarter turn; a JPEG saved as JPEG with turns only is\n"
-        "                        turned without loss when its sides are whole blocks\n"
-        "  --sharpen             sharpen (strength 2)\n"
-        "  --contrast +|-        contrast up (15%) or down (10%)\n"
-        "  --frame plain|top|bottom\n"
-        "                        a frame, or a frame with a title band at the top or bottom,\n"
-        "                        with the frame settings given before it:\n"
-        "  --frame-width N       frame width in pixels (default 5)\n"
-        "  --band N              band height in pixels (default 32)\n"
-        "  --frame-colour C      frame colour (default white)\n"
-        "  --border-colour C     border line colour, 0 for none (default #808080)\n"
-        "                        C is a colour number (0x00BBGGRR in decimal) or #RRGGBB\n"
-        "  --text TEXT           draw a title, with the title settings given before it:\n"
-        "  --font NAME           font name (default Arial)\n"
-        "  --size POINTS         font size in points, 1 to 2000 (default 20)\n"
-        "  --colour C            font colour (default #808080)\n"
-        "  --style S,...         bold, italic, underline, strikeout or none\n"
-        "  --look L              normal, raised or sunken lettering (default normal)\n"
-        "  --text-frame          a rounded frame around the title\n"
-        "  --at X,Y              where the title or watermark goes: pixels from the\n"
-        "                        top-left, or right-N, bottom-N, left+N, top+N, center±N\n"
-        "                        (default 36,17)\n"
-        "  --watermark FILE      blend a picture by the percentage; its top-left colour is\n"
-        "                        transparent\n"
-        "  --text-watermark TEXT blend a text made with the title settings\n"
-        "  --percent P           the watermark's share of each pixel, 1 to 100 (default 30)\n"
-        "  --crop X,Y,W,H        keep only the rectangle; parts beyond the picture are white\n");
-}

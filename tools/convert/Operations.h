@@ -87,5 +87,3 @@ private:
     int leadingResize_ = 0;
 };
 
-// One line per option, for --help.
-QString OperationsHelp();

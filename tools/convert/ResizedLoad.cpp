@@ -7,7 +7,7 @@
 #include "platform/codecs/read/JpegReader.h"
 #include "platform/codecs/read/PhotoReading.h"
 
-bool LoadResizedJpeg(TPicture& picture, const QString& file, int maxDimension, PhotoInfo& photo)
+bool LoadResizedJpeg(TPicture& picture, const QString& file, int maxDimension, PhotoInfo& photo, bool& damaged)
 {
     // What the ordinary load would take to the JPEG reader.
     const PictureFormat* format = FindPictureFormat(ExtractFileExt(file).mid(1));
@@ -32,6 +32,7 @@ bool LoadResizedJpeg(TPicture& picture, const QString& file, int maxDimension, P
                                 target.Right, target.Bottom, ResampleFilter::Lanczos3);
         picture.SetBitmap(*resized);
         photo = std::move(info);
+        damaged = rows.Damaged();
         return true;
     } catch (const std::exception&) {
         return false;

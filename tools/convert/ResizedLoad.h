@@ -13,5 +13,6 @@
 // straight into the resampler, so the full-size picture is never held and
 // the decoding overlaps the resampling. Returns false, with the picture and
 // photo untouched, for any other file and for one the decoder refuses (the
-// ordinary load then reports it).
-bool LoadResizedJpeg(TPicture& picture, const QString& file, int maxDimension, PhotoInfo& photo);
+// ordinary load then reports it). damaged tells whether the data ran out
+// early (the rest is what the decoder fills in).
+bool LoadResizedJpeg(TPicture& picture, const QString& file, int maxDimension, PhotoInfo& photo, bool& damaged);

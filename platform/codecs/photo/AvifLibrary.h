@@ -15,6 +15,7 @@
     F(avifDecoderSetIOMemory)     \
     F(avifDecoderParse)           \
     F(avifDecoderNextImage)       \
+    F(avifDecoderNthImageMaxExtent) \
     F(avifRGBImageSetDefaults)    \
     F(avifImageYUVToRGB)          \
     F(avifImageRGBToYUV)          \

@@ -13,10 +13,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/ColourProfile.h"
 #include "platform/SizeLimit.h"
+#include "platform/codecs/photo/Av1CodedSize.h"
 #include "platform/codecs/photo/AvifLibrary.h"
 #include "platform/codecs/read/PhotoReading.h"
 
@@ -90,6 +92,39 @@ const char* plainReason(avifResult result)
     }
 }
 
+// Whether an item of the file's header (the boxes before its first coded
+// picture) is a grid: its tiles are smaller than the picture by design.
+bool hasGrid(ByteView header)
+{
+    const std::string_view text(reinterpret_cast<const char*>(header.data()), header.size());
+    for (std::size_t at = text.find("infe"); at != std::string_view::npos; at = text.find("infe", at + 4)) {
+        // Version 2 has a 16-bit item id before the type, version 3 a 32-bit one.
+        if (text.substr(at + 12, 4) == "grid" || text.substr(at + 14, 4) == "grid")
+            return true;
+    }
+    return false;
+}
+
+// Refuses a header (ispe) claiming a larger picture than the AV1 stream
+// can hold: libavif would enlarge the small decoded picture to the claim,
+// gigabytes and many seconds for a file of a few hundred bytes. The stream's
+// sequence header bounds every frame; it is read before anything is decoded.
+void checkCodedSize(const AvifApi& api, const avifDecoder* decoder, ByteView data, uint32_t width, uint32_t height)
+{
+    avifExtent extent = {};
+    if (api.avifDecoderNthImageMaxExtent(decoder, 0, &extent) != AVIF_RESULT_OK || extent.size == 0 ||
+        extent.offset >= data.size())
+        return; // the picture is in the header's own data (idat), or unknown
+    if (hasGrid(data.first(std::size_t(extent.offset))))
+        return;
+    const auto coded =
+        Av1MaxFrameSize(data.subspan(std::size_t(extent.offset), std::min<std::size_t>(extent.size, data.size() - extent.offset)));
+    if (!coded)
+        Damaged("AVIF", "the coded picture has no sequence header");
+    if (coded->width < width || coded->height < height)
+        Damaged("AVIF", "the header claims a larger picture than the coded one");
+}
+
 [[noreturn]] void fail(avifResult result)
 {
     if (result == AVIF_RESULT_OUT_OF_MEMORY)
@@ -122,19 +157,20 @@ DecodedPhoto DecodeAvif(ByteView data)
     if (const avifResult r = api.avifDecoderParse(decoder.get()); r != AVIF_RESULT_OK)
         fail(r);
 
-    const avifImage* header = decoder->image;
+    // The header's size, kept: decoding replaces decoder->image's fields.
+    const uint32_t width = decoder->image->width, height = decoder->image->height;
     const bool alpha = decoder->alphaPresent;
-    if (header->width == 0 || header->height == 0)
+    if (width == 0 || height == 0)
         Damaged("AVIF", "the image has no size");
-    CheckPictureSize(header->width, header->height, alpha ? 32 : 24);
+    CheckPictureSize(width, height, alpha ? 32 : 24);
+    checkCodedSize(api, decoder.get(), data, width, height);
     // dav1d's own limit, in pixels: never more than ours allows.
-    decoder->imageSizeLimit = uint32_t(std::min<uint64_t>(uint64_t(header->width) * header->height,
-                                                          decoder->imageSizeLimit));
+    decoder->imageSizeLimit = uint32_t(std::min<uint64_t>(uint64_t(width) * height, decoder->imageSizeLimit));
 
     if (const avifResult r = api.avifDecoderNextImage(decoder.get()); r != AVIF_RESULT_OK)
         fail(r);
     const avifImage* image = decoder->image;
-    if (image->width != header->width || image->height != header->height)
+    if (image->width != width || image->height != height)
         Damaged("AVIF", "the first frame does not match the header");
 
     DecodedPhoto photo;

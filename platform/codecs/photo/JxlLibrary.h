@@ -24,7 +24,9 @@
     F(JxlDecoderGetBasicInfo)          \
     F(JxlDecoderGetICCProfileSize)     \
     F(JxlDecoderGetColorAsICCProfile)  \
-    F(JxlDecoderSetImageOutCallback)
+    F(JxlDecoderSetImageOutCallback)   \
+    F(JxlDecoderSetCoalescing)         \
+    F(JxlDecoderGetFrameHeader)
 
 #define MERVANE_JXL_THREADS_FUNCTIONS(F)    \
     F(JxlResizableParallelRunnerCreate)     \

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/ColourProfile.h"
+#include "platform/Parallel.h"
 #include "platform/SizeLimit.h"
 #include "platform/codecs/photo/JxlLibrary.h"
 #include "platform/codecs/read/PhotoReading.h"
@@ -52,6 +53,48 @@ struct RunnerFree {
     void operator()(void* r) const { JxlThreadsLibrary().JxlResizableParallelRunnerDestroy(r); }
 };
 
+// The layers that make up the first frame: zero-duration frames are drawn
+// one over the other into it, each costing a decode and a blend, so a small
+// file of thousands of them would take minutes. Their number and their
+// summed area are bounded, well above what a layered picture from an editor
+// has.
+constexpr int kMaxLayers = 256;
+constexpr double kMaxLayerPixels = 512e6;
+
+// Counts the layers of the first frame before any is decoded: a decoder of
+// its own, not blending, is told only of frame headers and skips the rest.
+void checkLayers(const JxlApi& api, ByteView data)
+{
+    const std::unique_ptr<JxlDecoder, DecoderFree> decoder(api.JxlDecoderCreate(nullptr));
+    if (!decoder)
+        throw std::bad_alloc();
+    JxlDecoder* dec = decoder.get();
+    if (api.JxlDecoderSubscribeEvents(dec, JXL_DEC_FRAME) != JXL_DEC_SUCCESS ||
+        api.JxlDecoderSetCoalescing(dec, JXL_FALSE) != JXL_DEC_SUCCESS ||
+        api.JxlDecoderSetInput(dec, data.data(), data.size()) != JXL_DEC_SUCCESS)
+        throw Exception(QStringLiteral("JPEG XL error: the decoder cannot be set up"));
+    api.JxlDecoderCloseInput(dec);
+    int layers = 0;
+    double pixels = 0;
+    for (;;) {
+        const JxlDecoderStatus status = api.JxlDecoderProcessInput(dec);
+        if (status != JXL_DEC_FRAME)
+            return; // the decode proper reports what is wrong
+        JxlFrameHeader header;
+        if (api.JxlDecoderGetFrameHeader(dec, &header) != JXL_DEC_SUCCESS)
+            return;
+        ++layers;
+        pixels += double(header.layer_info.xsize) * double(header.layer_info.ysize);
+        if (layers > kMaxLayers)
+            throw Exception(QStringLiteral("JPEG XL file has too many layers in its first frame (more than %1)").arg(kMaxLayers));
+        if (pixels > kMaxLayerPixels)
+            throw Exception(QStringLiteral("JPEG XL file has too large layers in its first frame (more than %1 megapixels)")
+                                .arg(kMaxLayerPixels / 1e6));
+        if (header.duration != 0 || header.is_last)
+            return;
+    }
+}
+
 } // namespace
 
 DecodedPhoto DecodeJxl(ByteView data)
@@ -73,6 +116,7 @@ DecodedPhoto DecodeJxl(ByteView data)
     if (api.JxlDecoderSetInput(dec, data.data(), data.size()) != JXL_DEC_SUCCESS)
         throw Exception(QStringLiteral("JPEG XL error: the decoder cannot be set up"));
     api.JxlDecoderCloseInput(dec);
+    checkLayers(api, data);
 
     DecodedPhoto photo;
     bool greyFile = false;
@@ -99,7 +143,7 @@ DecodedPhoto DecodeJxl(ByteView data)
             format.num_channels = uint32_t(target.bytes);
             const size_t suggested = threads.JxlResizableParallelRunnerSuggestThreads(info.xsize, info.ysize);
             threads.JxlResizableParallelRunnerSetThreads(
-                runner.get(), std::min<size_t>(suggested, std::max(1u, std::thread::hardware_concurrency())));
+                runner.get(), std::min<size_t>(suggested, std::size_t(WorkerThreads())));
             break;
         }
         case JXL_DEC_COLOR_ENCODING: {

@@ -41,11 +41,8 @@
     F(WebPDemuxGetChunk)                  \
     F(WebPDemuxReleaseChunkIterator)      \
     F(WebPDemuxDelete)                    \
-    F(WebPAnimDecoderOptionsInitInternal) \
-    F(WebPAnimDecoderNewInternal)         \
-    F(WebPAnimDecoderGetInfo)             \
-    F(WebPAnimDecoderGetNext)             \
-    F(WebPAnimDecoderDelete)
+    F(WebPDemuxGetFrame)                  \
+    F(WebPDemuxReleaseIterator)
 
 #define MERVANE_WEBP_MUX_FUNCTIONS(F) \
     F(WebPMuxCreateInternal)          \

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // WebP through libwebp. The header gives the canvas size, checked against
 // our limit first; a still picture is decoded straight into the bitmap
-// rows, an animation's first frame through the animation decoder, which
-// composes it on the canvas.
+// rows, an animation's first frame (found by the demuxer) straight into
+// its place on the canvas.
 //
 // Damaged data: a file cut short or with corrupt data is an error
 // ("Damaged WebP file: ..."); no partial picture is kept.
@@ -45,9 +45,6 @@ const char* statusText(VP8StatusCode status)
 struct DemuxFree {
     void operator()(WebPDemuxer* d) const { WebpDemuxLibrary().WebPDemuxDelete(d); }
 };
-struct AnimFree {
-    void operator()(WebPAnimDecoder* d) const { WebpDemuxLibrary().WebPAnimDecoderDelete(d); }
-};
 
 // The profile, EXIF and XMP chunks the file's flags announce.
 void readChunks(ByteView data, DecodedPhoto& photo)
@@ -72,7 +69,10 @@ void readChunks(ByteView data, DecodedPhoto& photo)
     photo.xmp = chunk(XMP_FLAG, "XMP ");
 }
 
-void decodeStill(const WebpApi& api, ByteView data, TBitmap& bitmap, bool alpha)
+// Decodes a still picture (or one frame's chunks) into the w x h pixels
+// at top, rows step bytes apart.
+void decodeInto(const WebpApi& api, const uint8_t* bytes, std::size_t size, uint8_t* top, std::size_t step, int w, int h,
+                bool alpha)
 {
     WebPDecoderConfig config;
     if (!api.WebPInitDecoderConfigInternal(&config, WEBP_DECODER_ABI_VERSION))
@@ -80,52 +80,54 @@ void decodeStill(const WebpApi& api, ByteView data, TBitmap& bitmap, bool alpha)
     config.options.use_threads = 1;
     config.output.colorspace = alpha ? MODE_BGRA : MODE_BGR;
     config.output.is_external_memory = 1;
-    config.output.u.RGBA.rgba = bitmap.ScanLine(0);
-    config.output.u.RGBA.stride = int(bitmap.ByteStride());
-    config.output.u.RGBA.size = bitmap.ByteStride() * std::size_t(bitmap.Height());
-    const VP8StatusCode status = api.WebPDecode(data.data(), data.size(), &config);
+    config.output.u.RGBA.rgba = top;
+    config.output.u.RGBA.stride = int(step);
+    config.output.u.RGBA.size = step * std::size_t(h - 1) + std::size_t(w) * (alpha ? 4 : 3);
+    const VP8StatusCode status = api.WebPDecode(bytes, size, &config);
     api.WebPFreeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK)
         fail(status);
 }
 
-void decodeFirstFrame(ByteView data, TBitmap& bitmap, bool alpha)
+// The first frame of an animation, decoded straight into the canvas at its
+// place. The first frame is drawn on a cleared (transparent black) canvas
+// without blending, so the frame's own pixels are the picture there and the
+// rest stays clear: no canvas of the library's, which would be one more
+// whole copy (its animation decoder keeps two).
+void decodeFirstFrame(const WebpApi& api, ByteView data, TBitmap& bitmap, bool alpha)
 {
-    const WebpDemuxApi& api = WebpDemuxLibrary();
-    WebPAnimDecoderOptions options;
-    if (!api.WebPAnimDecoderOptionsInitInternal(&options, WEBP_DEMUX_ABI_VERSION))
-        throw Exception(QStringLiteral("WebP error: the library does not match its header"));
-    options.color_mode = MODE_BGRA;
-    options.use_threads = 1;
+    const WebpDemuxApi& demuxApi = WebpDemuxLibrary();
     const WebPData whole = {data.data(), data.size()};
-    std::unique_ptr<WebPAnimDecoder, AnimFree> decoder(
-        api.WebPAnimDecoderNewInternal(&whole, &options, WEBP_DEMUX_ABI_VERSION));
-    if (!decoder)
+    std::unique_ptr<WebPDemuxer, DemuxFree> demux(demuxApi.WebPDemuxInternal(&whole, 0, nullptr, WEBP_DEMUX_ABI_VERSION));
+    if (!demux)
         Damaged("WebP", "the animation cannot be read");
-    WebPAnimInfo info;
-    if (!api.WebPAnimDecoderGetInfo(decoder.get(), &info) || int(info.canvas_width) != bitmap.Width() ||
-        int(info.canvas_height) != bitmap.Height())
+    if (int(demuxApi.WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH)) != bitmap.Width() ||
+        int(demuxApi.WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT)) != bitmap.Height())
         Damaged("WebP", "the animation does not match its header");
-    uint8_t* canvas = nullptr;
-    int timestamp = 0;
-    if (!api.WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) || !canvas)
+    WebPIterator frame;
+    if (!demuxApi.WebPDemuxGetFrame(demux.get(), 1, &frame))
         Damaged("WebP", "the first frame cannot be decoded");
-    const int width = bitmap.Width();
-    uint8_t* top = bitmap.ScanLine(0);
-    const std::ptrdiff_t step = bitmap.RowStride();
+    const struct Release {
+        const WebpDemuxApi& api;
+        WebPIterator* frame;
+        ~Release() { api.WebPDemuxReleaseIterator(frame); }
+    } release{demuxApi, &frame};
+    const int x0 = frame.x_offset, y0 = frame.y_offset, w = frame.width, h = frame.height;
+    if (x0 < 0 || y0 < 0 || w <= 0 || h <= 0 || x0 + w > bitmap.Width() || y0 + h > bitmap.Height())
+        Damaged("WebP", "the first frame lies outside the canvas");
+    const int bytes = alpha ? 4 : 3;
+    // Clear what the frame does not cover.
     for (int y = 0; y < bitmap.Height(); ++y) {
-        const uint8_t* in = canvas + std::size_t(y) * std::size_t(width) * 4;
-        uint8_t* out = top + y * step;
-        if (alpha) {
-            std::memcpy(out, in, std::size_t(width) * 4);
+        uint8_t* row = bitmap.ScanLine(y);
+        if (y < y0 || y >= y0 + h) {
+            std::memset(row, 0, std::size_t(bitmap.Width()) * bytes);
             continue;
         }
-        for (int x = 0; x < width; ++x, in += 4, out += 3) {
-            out[0] = in[0];
-            out[1] = in[1];
-            out[2] = in[2];
-        }
+        std::memset(row, 0, std::size_t(x0) * bytes);
+        std::memset(row + std::size_t(x0 + w) * bytes, 0, std::size_t(bitmap.Width() - x0 - w) * bytes);
     }
+    decodeInto(api, frame.fragment.bytes, frame.fragment.size, bitmap.ScanLine(y0) + std::ptrdiff_t(x0) * bytes,
+               bitmap.ByteStride(), w, h, alpha);
 }
 
 } // namespace
@@ -148,9 +150,10 @@ DecodedPhoto DecodeWebp(ByteView data)
     DecodedPhoto photo;
     photo.bitmap.Allocate(features.width, features.height, alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
     if (features.has_animation)
-        decodeFirstFrame(data, photo.bitmap, alpha);
+        decodeFirstFrame(api, data, photo.bitmap, alpha);
     else
-        decodeStill(api, data, photo.bitmap, alpha);
+        decodeInto(api, data.data(), data.size(), photo.bitmap.ScanLine(0), photo.bitmap.ByteStride(), photo.bitmap.Width(),
+                   photo.bitmap.Height(), alpha);
     readChunks(data, photo);
     // WebP pixels are never grey in the file: only an RGB profile fits them.
     SettleDecodedColour(photo.bitmap, photo.icc, false);

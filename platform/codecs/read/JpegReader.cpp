@@ -194,6 +194,40 @@ QString jpegError(const JpegDecoder& s)
 
 // Reads the header and sets up the output (colour space, memory bound),
 // refusing what LoadJpeg refuses.
+// The scans of a file: start-of-scan markers. Inside coded data a 0xFF is
+// followed by a stuffed 0 or a restart marker, so FF DA is always a marker.
+int countScans(ByteView data)
+{
+    int scans = 0;
+    const uint8_t* p = data.data();
+    const uint8_t* end = p + data.size();
+    while (p + 1 < end) {
+        p = static_cast<const uint8_t*>(std::memchr(p, 0xFF, std::size_t(end - p - 1)));
+        if (!p)
+            break;
+        if (p[1] == 0xDA)
+            ++scans;
+        ++p;
+    }
+    return scans;
+}
+
+// Each scan of a progressive file is a pass over the whole picture, and an
+// arithmetic-coded scan costs the same however few bytes it has: the scans
+// times the pixels are limited to what a progressive camera or web photo
+// of 50 megapixels with 64 scans needs.
+constexpr double kMaxScanPixels = 64.0 * 50e6;
+
+} // namespace
+
+bool JpegScansWithinLimits(ByteView data, unsigned width, unsigned height)
+{
+    const int scans = countScans(data);
+    return scans <= kMaxJpegScans && double(scans) * width * height <= kMaxScanPixels;
+}
+
+namespace {
+
 void startJpeg(JpegDecoder* s, ByteView data)
 {
     if (data.empty() || !readHeader(s, data.data(), data.size()))
@@ -202,6 +236,12 @@ void startJpeg(JpegDecoder* s, ByteView data)
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     CheckPictureSize(cinfo.image_width, cinfo.image_height, 24);
+    // Counted before anything is decoded: a small file may hold thousands.
+    if ((cinfo.progressive_mode || cinfo.arith_code) && !JpegScansWithinLimits(data, cinfo.image_width, cinfo.image_height))
+        throw Exception(QStringLiteral("JPEG file has too many scans (%1 for %2 x %3 pixels)")
+                            .arg(countScans(data))
+                            .arg(cinfo.image_width)
+                            .arg(cinfo.image_height));
     // libjpeg keeps whole-picture coefficient buffers for progressive files;
     // give it room for those, never more than a picture may take.
     cinfo.mem->max_memory_to_use = long(std::min<std::size_t>(MaxPictureBytes() * 3, std::size_t(LONG_MAX)));
@@ -343,6 +383,8 @@ int JpegRowReader::Width() const { return state_->rows->Width(); }
 int JpegRowReader::Height() const { return state_->rows->Height(); }
 
 int JpegRowReader::Read(uint8_t* top, std::ptrdiff_t step, int count) { return state_->rows->Read(top, step, count); }
+
+bool JpegRowReader::Damaged() const { return state_->decoder.err.pub.num_warnings > 0; }
 
 std::unique_ptr<TGraphic> LoadJpeg(ByteView data, const QString&)
 {

@@ -10,6 +10,10 @@ std::unique_ptr<TGraphic> LoadJpeg(ByteView data, const QString& fileName);
 // Progressive files with more scans are refused: thousands of scans take
 // ages to decode for no picture anyone made on purpose.
 constexpr int kMaxJpegScans = 1000;
+// Whether a file's scans (counted in the data, before any is decoded) are
+// within kMaxJpegScans and, times the picture's pixels, within the work of
+// a large progressive photo.
+bool JpegScansWithinLimits(ByteView data, unsigned width, unsigned height);
 
 // A quick look at a large JPEG shown shrunk into a view of viewWidth x
 // viewHeight: the picture decoded by libjpeg's DCT scaling at 1/2, 1/4 or
@@ -48,6 +52,9 @@ public:
     // Decodes the next `count` rows (fewer at the bottom) into rows at top,
     // step bytes apart, and returns how many.
     int Read(uint8_t* top, std::ptrdiff_t step, int count);
+    // Whether the data ran out or was cut by a marker before the rows read
+    // so far: the missing part is what the library filled in.
+    bool Damaged() const;
 
 private:
     struct State;
