@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include "platform/PictureFormats.h"
 #include "platform/Types.h"
 
 namespace {
@@ -128,6 +129,21 @@ int WholeNumberOf(const ToolOption& option, const QString& value)
     return n;
 }
 
+namespace {
+
+// The extensions each writable format takes, format by format, as the
+// writers list them: ".bmp; .jpg .jpeg .jpe .jfif; .png; ...".
+QString writtenExtensions()
+{
+    QStringList formats;
+    for (const FormatDescriptor& format : FormatDescriptors())
+        if (format.Writable())
+            formats << format.SaveExtensions().join(QLatin1Char(' '));
+    return formats.join(QStringLiteral("; "));
+}
+
+} // namespace
+
 QString ToolHelp(const QString& formatNames)
 {
     auto section = [&](ToolOption::Section s) {
@@ -146,14 +162,14 @@ QString ToolHelp(const QString& formatNames)
                "       mervane-convert [operations...] (-o OUTDIR | --in-place-numbered) INPUT...\n"
                "       mervane-convert --help | --version\n\n"
                "Reads each INPUT (any picture the program opens), applies the operations in the\n"
-               "order given and writes the result by its extension (.bmp; .jpg .jpeg .jpe .jfif;\n"
-               ".png; .gif; .emf; .webp; .avif; none: JPEG).\n\n") +
+               "order given and writes the result by its extension (") +
+           writtenExtensions() + QStringLiteral("; none: JPEG).\n\n") +
            section(S::General) + QStringLiteral("\noutput:\n") + section(S::Output) +
            QStringLiteral("\nmany pictures:\n") + section(S::ManyPictures) + QStringLiteral("\nphotos:\n") +
            section(S::Photos) +
-           QStringLiteral("  A JPEG output keeps the input's EXIF, XMP and IPTC metadata without the\n"
-                          "  location, and JPEG, PNG, WebP and AVIF outputs keep its colour profile;\n"
-                          "  other outputs get their colours converted to sRGB.\n\n"
+           QStringLiteral("  JPEG, PNG, WebP and AVIF outputs keep the input's colour profile and its\n"
+                          "  EXIF and XMP metadata (JPEG also IPTC) without the location; other\n"
+                          "  outputs get their colours converted to sRGB.\n\n"
                           "operations:\n"
                           "  Settings apply to the operations after them; a setting that no later\n"
                           "  operation uses is an error.\n") +
