@@ -161,6 +161,13 @@ public:
     void pastePicture();
     // "Save": the quick save when Ctrl is held with the click, else the dialog.
     void save();
+    // The save dialog, and the quick save, whatever is held.
+    void saveAs() { savePicture(false); }
+    void quickSave() { savePicture(true); }
+    // Full screen and back.
+    void toggleFullScreen();
+    // The picture's menu from the keyboard, over the view.
+    void showPictureMenu();
     void clipboardChanged(QObject* sender);
     void watchClipboardChanged();
     // The first local file named on the clipboard, or an empty text.
