@@ -344,6 +344,17 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     // it is acted on once, until its release.
     if (event->type() == QEvent::KeyRelease) {
         lastKey_ = nullptr;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && !key->isAutoRepeat() && zoom_.spaceHeld()) {
+            zoom_.setSpaceHeld(false);
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
+               pictureView->underMouse() && !titleEditor->isVisible() && zoom_.scrollable()) {
+        // Space over a picture larger than the view makes the left button
+        // pan; the focused button does not see it.
+        zoom_.setSpaceHeld(true);
+        return true;
     } else if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
                static_cast<QWidget*>(watched)->window() == this && watched != titleEditor) {
         // The title editor keeps its own Ctrl+C, Ctrl+V for its text.
@@ -362,15 +373,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         return true; // the menu key opened the picture's menu already
     if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this && !toolBar->isAncestorOf(static_cast<QWidget*>(watched))) {
-        // One handler call per notch, towards the user being "down".
-        auto* wheel = static_cast<QWheelEvent*>(event);
-        wheelRemainder_ += wheel->angleDelta().y();
-        Guarded(this, [&] {
-            for (; wheelRemainder_ <= -120; wheelRemainder_ += 120)
-                wheelStep(-1);
-            for (; wheelRemainder_ >= 120; wheelRemainder_ -= 120)
-                wheelStep(1);
-        });
+        auto* over = static_cast<QWidget*>(watched);
+        Guarded(this, [&] { wheel(over, *static_cast<QWheelEvent*>(event)); });
         return true;
     }
     if (watched == titleEditor) {
@@ -397,18 +401,24 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             const QPoint p = m->position().toPoint();
             downX_ = p.x();
             downY_ = p.y();
+            if (zoom_.press(m->button(), m->globalPosition().toPoint()))
+                return true;
             Guarded(this, [&] { cropTool_.press(m->button(), m->modifiers(), p.x(), p.y()); });
             return false;
         }
         case QEvent::MouseMove: {
             auto* m = static_cast<QMouseEvent*>(event);
             const QPoint p = m->position().toPoint();
+            if (zoom_.move(m->globalPosition().toPoint()))
+                return true;
             Guarded(this, [&] { cropTool_.move(m->modifiers(), p.x(), p.y()); });
             return false;
         }
         case QEvent::MouseButtonRelease: {
             auto* m = static_cast<QMouseEvent*>(event);
             const QPoint p = m->position().toPoint();
+            if (zoom_.release(m->button()))
+                return true;
             Guarded(this, [&] { cropTool_.release(m->button(), m->modifiers(), p.x(), p.y()); });
             return false;
         }

@@ -30,6 +30,14 @@ const WindowKey kKeys[] = {
     {Qt::Key_F11, kNone, &W::toggleFullScreen},
     {Qt::Key_Menu, kNone, &W::showPictureMenu},
     {Qt::Key_F10, Qt::ShiftModifier, &W::showPictureMenu},
+    {Qt::Key_Plus, kNone, &W::zoomIn, true, true},
+    {Qt::Key_Equal, kNone, &W::zoomIn, false, true},
+    {Qt::Key_Plus, kCtrl, &W::zoomIn, true},
+    {Qt::Key_Equal, kCtrl, &W::zoomIn},
+    {Qt::Key_Minus, kNone, &W::zoomOut, false, true},
+    {Qt::Key_Minus, kCtrl, &W::zoomOut},
+    {Qt::Key_0, kCtrl, &W::zoomToFit},
+    {Qt::Key_1, kCtrl, &W::zoomToActual},
 };
 
 } // namespace

@@ -8,7 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 solid "$work/photo.bmp" '#336699' 600x400
 start_mervane "$1" "$work/photo.bmp"
-wait_title 'Size: 600 x 400 [600 x 400] - photo.bmp'
+wait_title 'Size: 600 x 400 [100 %] - photo.bmp'
 
 xdotool key ctrl+r
 wait_title_like 'Size: 400 x 600 \[*\]'
@@ -17,7 +17,7 @@ wait_title_like 'Size: 600 x 400 \[*\]'
 xdotool key ctrl+r
 wait_title_like 'Size: 400 x 600 \[*\]'
 xdotool key F5
-wait_title 'Size: 600 x 400 [600 x 400] - photo.bmp'
+wait_title 'Size: 600 x 400 [100 %] - photo.bmp'
 
 screen_w=$(xwininfo -root | awk '/Width:/{print $2}')
 xdotool key F11
