@@ -83,8 +83,10 @@ TEST_F(Keys, MenuItemsShowTheirRealKeys)
 TEST_F(Keys, TypingInAFieldKeepsItsKeys)
 {
     // Keys that type are the field's own; the window's Ctrl keys still work.
-    EXPECT_FALSE(FindWindowKey(Qt::Key_R, Qt::NoModifier, true));
-    EXPECT_TRUE(FindWindowKey(Qt::Key_R, Qt::ControlModifier, true));
+    EXPECT_FALSE(FindWindowKey(Qt::Key_Minus, Qt::NoModifier, true));
+    EXPECT_TRUE(FindWindowKey(Qt::Key_Minus, Qt::NoModifier, false));
+    EXPECT_TRUE(FindWindowKey(Qt::Key_Minus, Qt::ControlModifier, true));
+    EXPECT_TRUE(FindWindowKey(Qt::Key_Plus, Qt::ShiftModifier, false)); // Shift+= on many layouts
     EXPECT_TRUE(FindWindowKey(Qt::Key_F5, Qt::KeypadModifier, true));
 }
 
