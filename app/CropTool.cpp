@@ -16,8 +16,9 @@ TRect ViewToImageRect(const TRect& rect, const TPictureView& view, int horzPosit
     const double sy = double(view.Picture().Height()) / double(view.ViewHeight());
     // Products in extended precision, rounded half to even.
     auto scale = [](int v, double s) { return int(std::llrint(static_cast<long double>(v) * static_cast<long double>(s))); };
-    return Rect(scale(rect.Left, sx) + horzPosition, scale(rect.Top, sy) + vertPosition,
-                scale(rect.Right, sx) + horzPosition, scale(rect.Bottom, sy) + vertPosition);
+    // The scroll positions are in shown pixels, as the rectangle is.
+    return Rect(scale(rect.Left + horzPosition, sx), scale(rect.Top + vertPosition, sy),
+                scale(rect.Right + horzPosition, sx), scale(rect.Bottom + vertPosition, sy));
 }
 
 namespace {

@@ -12,8 +12,8 @@ class FocusOverlay;
 class MainWindow;
 class TPictureView;
 
-// Maps a rectangle of the window's client area to picture pixels, undoing
-// the view's shrinking and adding the scroll positions. A view of zero size
+// Maps a rectangle of the window's client area to picture pixels: the
+// scroll positions added, then the view's scale undone. A view of zero size
 // gives (0, 0, 0, 0).
 TRect ViewToImageRect(const TRect& rect, const TPictureView& view, int horzPosition, int vertPosition);
 

@@ -11,6 +11,7 @@
 #include "FullPictureLoad.h"
 #include "Glyphs.h"
 #include "ToolBar.h"
+#include "WindowKeys.h"
 #include "imaging/Defaults.h"
 #include "platform/Font.h"
 #include "platform/PictureFormats.h"
@@ -143,16 +144,17 @@ void MainWindow::buildDesign()
     // keys, the picture's mouse events, the editor's keys.
     qApp->installEventFilter(this);
 
-    // Tab order: the panel's fields, then the editor.
-    QWidget::setTabOrder(fontButton, blendPercent);
-    QWidget::setTabOrder(blendPercent, titleToolChoice);
-    QWidget::setTabOrder(titleToolChoice, watermarkToolChoice);
-    QWidget::setTabOrder(watermarkToolChoice, resizeButton);
-    QWidget::setTabOrder(resizeButton, resizeLimit);
-    QWidget::setTabOrder(resizeLimit, fitViewBox);
-    QWidget::setTabOrder(fitViewBox, frameWidth);
-    QWidget::setTabOrder(frameWidth, watchClipboardBox);
-    QWidget::setTabOrder(watchClipboardBox, titleEditor);
+    // Tab order: the tool bar's controls from left to right, then the editor.
+    QWidget* previous = nullptr;
+    for (const ToolBarControl& c : ToolBarControls()) {
+        QWidget* control = toolBar->findChild<QWidget*>(QLatin1String(c.name), Qt::FindDirectChildrenOnly);
+        if (!(control->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+    QWidget::setTabOrder(previous, titleEditor);
 
     connectHandlers();
 
@@ -232,6 +234,8 @@ QAction* MainWindow::addItem(const QString& caption, MenuGroup group, void (Main
     auto* action = contextMenu->addAction(caption);
     action->setData(int(group));
     action->setShortcutContext(Qt::WidgetShortcut);
+    // The window's key for the same handler, shown beside the caption.
+    action->setShortcut(KeyOfHandler(handler));
     if (handler)
         on(action, &QAction::triggered, handler);
     return action;
@@ -244,11 +248,8 @@ void MainWindow::buildMenu()
     newImageAction = addItem(QStringLiteral("New image"), MenuGroup::Picture, &MainWindow::openImage);
     reloadImageAction = addItem(QStringLiteral("Reload image"), MenuGroup::Picture, &MainWindow::reloadImage);
     copyAction = addItem(QStringLiteral("Copy"), MenuGroup::Picture, &MainWindow::copyPicture);
-    copyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     pasteAction = addItem(QStringLiteral("Paste"), MenuGroup::Picture, &MainWindow::pastePicture);
-    pasteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
     saveAction = addItem(QStringLiteral("Save"), MenuGroup::Picture, &MainWindow::save);
-    saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     setTitleAction = addItem(QStringLiteral("Set text"), MenuGroup::Title, nullptr);
     editTitleAction = addItem(QStringLiteral("Edit text"), MenuGroup::Title, nullptr);
     createWatermarkAction = addItem(QStringLiteral("Create watermark"), MenuGroup::Title, nullptr);
@@ -313,20 +314,23 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::handleKey(int key, Qt::KeyboardModifiers shift)
 {
-    if (!(shift & Qt::ControlModifier))
-        return;
-    if (key == Qt::Key_Z && (shift & Qt::ShiftModifier))
-        redo();
-    else if (key == Qt::Key_Z)
-        undo();
-    else if (key == Qt::Key_Y)
-        redo();
-    else if (key == Qt::Key_V)
-        pastePicture();
-    else if (key == Qt::Key_C)
-        copyPicture();
-    else if (key == Qt::Key_S)
-        savePicture(true); // the key's own Ctrl, not the keyboard's state by now
+    // The key's own modifiers, not the keyboard's state by now.
+    if (const WindowKey* k = FindWindowKey(key, shift, TakesText(QApplication::focusWidget())))
+        (this->*k->handler)();
+}
+
+void MainWindow::toggleFullScreen()
+{
+    if (isFullScreen())
+        showNormal();
+    else
+        showFullScreen();
+}
+
+void MainWindow::showPictureMenu()
+{
+    QWidget* client = ClientArea();
+    showPopup(MenuGroup::Picture, client->mapToGlobal(client->rect().center()));
 }
 
 void MainWindow::showHint() { statusLine->SetCaption(GetLongHint(hints->Hint())); }
@@ -340,6 +344,17 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     // it is acted on once, until its release.
     if (event->type() == QEvent::KeyRelease) {
         lastKey_ = nullptr;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && !key->isAutoRepeat() && zoom_.spaceHeld()) {
+            zoom_.setSpaceHeld(false);
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
+               pictureView->underMouse() && !titleEditor->isVisible() && zoom_.scrollable()) {
+        // Space over a picture larger than the view makes the left button
+        // pan; the focused button does not see it.
+        zoom_.setSpaceHeld(true);
+        return true;
     } else if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
                static_cast<QWidget*>(watched)->window() == this && watched != titleEditor) {
         // The title editor keeps its own Ctrl+C, Ctrl+V for its text.
@@ -352,17 +367,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::ContextMenu && watched == toolBar)
         return true; // the panel's menu has no items
+    if (event->type() == QEvent::ContextMenu && watched != titleEditor &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this)
+        return true; // the menu key opened the picture's menu already
     if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this && !toolBar->isAncestorOf(static_cast<QWidget*>(watched))) {
-        // One handler call per notch, towards the user being "down".
-        auto* wheel = static_cast<QWheelEvent*>(event);
-        wheelRemainder_ += wheel->angleDelta().y();
-        Guarded(this, [&] {
-            for (; wheelRemainder_ <= -120; wheelRemainder_ += 120)
-                wheelStep(-1);
-            for (; wheelRemainder_ >= 120; wheelRemainder_ -= 120)
-                wheelStep(1);
-        });
+        auto* over = static_cast<QWidget*>(watched);
+        Guarded(this, [&] { wheel(over, *static_cast<QWheelEvent*>(event)); });
         return true;
     }
     if (watched == titleEditor) {
@@ -389,18 +401,24 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             const QPoint p = m->position().toPoint();
             downX_ = p.x();
             downY_ = p.y();
+            if (zoom_.press(m->button(), m->globalPosition().toPoint()))
+                return true;
             Guarded(this, [&] { cropTool_.press(m->button(), m->modifiers(), p.x(), p.y()); });
             return false;
         }
         case QEvent::MouseMove: {
             auto* m = static_cast<QMouseEvent*>(event);
             const QPoint p = m->position().toPoint();
+            if (zoom_.move(m->globalPosition().toPoint()))
+                return true;
             Guarded(this, [&] { cropTool_.move(m->modifiers(), p.x(), p.y()); });
             return false;
         }
         case QEvent::MouseButtonRelease: {
             auto* m = static_cast<QMouseEvent*>(event);
             const QPoint p = m->position().toPoint();
+            if (zoom_.release(m->button()))
+                return true;
             Guarded(this, [&] { cropTool_.release(m->button(), m->modifiers(), p.x(), p.y()); });
             return false;
         }

@@ -36,6 +36,7 @@
 #include "Settings.h"
 #include "SettingsFiles.h"
 #include "TitleTool.h"
+#include "ViewZoom.h"
 #include "WatermarkTool.h"
 #include "imaging/Commands.h"
 #include "imaging/Titles.h"
@@ -129,6 +130,7 @@ public:
     TitleTool& titleTool() { return titleTool_; }
     WatermarkTool& watermarkTool() { return watermarkTool_; }
     CropTool& cropTool() { return cropTool_; }
+    ViewZoom& zoom() { return zoom_; }
     // Opens a picture file into the window. A large JPEG in the fitted view
     // is shown at once from a reduced decode while the whole picture is read
     // in a worker and swapped in when it is there.
@@ -157,10 +159,22 @@ public:
     void reloadImage();
     void openDroppedFile(QObject* sender);
     void fitViewChanged();
+    // Zoom steps about the middle of the view, the fitted view, 100 %.
+    void zoomIn() { zoom_.step(1); }
+    void zoomOut() { zoom_.step(-1); }
+    void zoomToFit() { zoom_.fit(); }
+    void zoomToActual() { zoom_.zoomTo(1.0, QPoint(ClientWidth() / 2, ClientHeight() / 2)); }
     void copyPicture();
     void pastePicture();
     // "Save": the quick save when Ctrl is held with the click, else the dialog.
     void save();
+    // The save dialog, and the quick save, whatever is held.
+    void saveAs() { savePicture(false); }
+    void quickSave() { savePicture(true); }
+    // Full screen and back.
+    void toggleFullScreen();
+    // The picture's menu from the keyboard, over the view.
+    void showPictureMenu();
     void clipboardChanged(QObject* sender);
     void watchClipboardChanged();
     // The first local file named on the clipboard, or an empty text.
@@ -225,6 +239,9 @@ private:
     FrameSettings frameSettings() const;
     // One notch of the wheel: the font size or the blend percent.
     void wheelStep(int delta);
+    // A wheel event over the window: zoom with Ctrl, the tool's own step
+    // over the title label or the watermark, else a scroll.
+    void wheel(QWidget* over, const QWheelEvent& event);
     void buildToolBar();
     void buildMenu();
     QAction* addItem(const QString& caption, MenuGroup group, void (MainWindow::*handler)());
@@ -251,6 +268,7 @@ private:
     TitleTool titleTool_{*this};
     WatermarkTool watermarkTool_{*this};
     CropTool cropTool_{*this};
+    ViewZoom zoom_{*this};
     ColourPicker colourPicker_{*this};
     // The history's budget in MiB (the HistoryMB setting).
     int historyMB_ = kDefaultHistoryMB;

@@ -167,7 +167,9 @@ bool MainWindow::isShownFullSize() const
     const auto* bitmap = dynamic_cast<const TBitmap*>(g);
     if (!bitmap || bitmap->Empty())
         return false;
-    return bitmap->Width() <= pictureView->ClientWidth() && bitmap->Height() <= pictureView->ClientHeight();
+    // One picture pixel a view pixel, scrolled or not: what is placed over
+    // the view lands where it shows.
+    return pictureView->ViewWidth() == bitmap->Width() && pictureView->ViewHeight() == bitmap->Height();
 }
 
 bool MainWindow::checkShownFullSize()

@@ -4,6 +4,8 @@
 // that brings the shown tool to the picture.
 #include "MainWindow.h"
 
+#include <QWheelEvent>
+
 void MainWindow::prepareContextMenu(MenuGroup group)
 {
     for (QAction* item : contextMenu->actions())
@@ -35,6 +37,34 @@ void MainWindow::wheelStep(int delta)
         titleTool_.changeFontSize(delta);
     else
         blendPercent->SetValue(blendPercent->Value() + delta);
+}
+
+void MainWindow::wheel(QWidget* over, const QWheelEvent& event)
+{
+    // One handler call per notch, towards the user being "down".
+    wheelRemainder_ += event.angleDelta().y() != 0 ? event.angleDelta().y() : event.angleDelta().x();
+    int notches = 0;
+    for (; wheelRemainder_ <= -120; wheelRemainder_ += 120)
+        --notches;
+    for (; wheelRemainder_ >= 120; wheelRemainder_ -= 120)
+        ++notches;
+    if (notches == 0)
+        return;
+    auto within = [over](const QWidget* w) { return w->isVisible() && (w == over || w->isAncestorOf(over)); };
+    if (event.modifiers() & Qt::ControlModifier) {
+        const QPoint at = ClientArea()->mapFromGlobal(event.globalPosition().toPoint());
+        for (; notches > 0; --notches)
+            zoom_.step(1, at);
+        for (; notches < 0; ++notches)
+            zoom_.step(-1, at);
+    } else if (within(titleLabel) || within(watermarkImage)) {
+        for (; notches > 0; --notches)
+            wheelStep(1);
+        for (; notches < 0; ++notches)
+            wheelStep(-1);
+    } else if (zoom_.scrollable()) {
+        zoom_.scroll(notches, (event.modifiers() & Qt::ShiftModifier) || event.angleDelta().y() == 0);
+    }
 }
 
 void MainWindow::pictureDoubleClick()

@@ -4,6 +4,8 @@
 // changes with "*".
 #include "MainWindow.h"
 
+#include <cmath>
+
 #include "platform/FileNames.h"
 
 void MainWindow::pictureChanged(QObject*)
@@ -12,8 +14,8 @@ void MainWindow::pictureChanged(QObject*)
     if (!g)
         return;
     const bool fit = pictureView->Proportional();
-    HorzScrollBar().SetRange(fit ? 0 : g->Width());
-    VertScrollBar().SetRange(fit ? 0 : g->Height());
+    HorzScrollBar().SetRange(fit ? 0 : pictureView->ViewWidth());
+    VertScrollBar().SetRange(fit ? 0 : pictureView->ViewHeight());
     updateView();
 }
 
@@ -28,11 +30,12 @@ void MainWindow::updateView()
     // A preview stands for the whole picture, whose size is given.
     const TGraphic* g = pictureView->Picture().Graphic();
     const QSize size = !fullSize_.isEmpty() ? fullSize_ : g ? QSize(g->Width(), g->Height()) : QSize(0, 0);
-    QString caption = QStringLiteral("Size: %1 x %2 [%3 x %4]")
-                          .arg(size.width())
-                          .arg(size.height())
-                          .arg(pictureView->ViewWidth())
-                          .arg(pictureView->ViewHeight());
+    // A preview is shown at its own scale: the zoom is that of the whole.
+    const int percent = !fullSize_.isEmpty() && fullSize_.width() > 0
+                            ? int(std::lround(100.0 * pictureView->ViewWidth() / fullSize_.width()))
+                            : zoom_.shownPercent();
+    QString caption =
+        QStringLiteral("Size: %1 x %2 [%3 %]").arg(size.width()).arg(size.height()).arg(percent);
     const PictureDocument& doc = *document_;
     const QString source = doc.PreviewShown() ? doc.PreviewSource() : doc.Source();
     if (!source.isEmpty())
@@ -44,6 +47,8 @@ void MainWindow::updateView()
 void MainWindow::fitViewChanged()
 {
     ensureFullPicture();
+    // Unticked: the picture at full size.
+    pictureView->SetScale(1.0);
     pictureView->SetProportional(fitViewBox->isChecked());
     pictureChanged(this);
 }

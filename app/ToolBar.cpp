@@ -86,7 +86,8 @@ QWidget* MakeToolBarControl(const ToolBarControl& c, QWidget* toolBar)
         auto* b = new QToolButton(toolBar);
         b->setAutoRaise(true);
         b->setIcon(MakeGlyph(c.glyph));
-        b->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab, never focused by a click (the title editor keeps it).
+        b->setFocusPolicy(Qt::TabFocus);
         w = b;
         break;
     }

@@ -8,7 +8,7 @@
 // The turns, resize, sharpen, contrast, frames, crop and undo run in the
 // fitted view, where the shown picture is a shrunken preview; the title and
 // the watermark need the picture shown at full size, so they run with
-// "View" unticked.
+// "View" unticked. The zoom steps start from the fitted view.
 //
 // Also: a title on a palette picture beside one on a 24-bit picture, and a
 // small repaint of a transparent picture beside that of an opaque one.
@@ -24,6 +24,7 @@
 #include "app/MainWindow.h"
 #include "imaging/Commands.h"
 #include "platform/Picture.h"
+#include "platform/PreviewScale.h"
 #include "platform/ui/ScriptedDialogs.h"
 
 namespace {
@@ -92,6 +93,13 @@ const std::vector<Command>& commands()
              f.cropTool().release(Qt::LeftButton, Qt::ShiftModifier, kCropDrag.Right, kCropDrag.Bottom);
          },
          [](MainWindow& f, TPicture& p) { CropPicture(p, ViewToImageRect(kCropDrag, *f.pictureView, 0, 0)); }},
+        // Zoom steps from the fitted view: to 25 %, whose look is made from
+        // the photo beside the same shrink alone; to 100 % and 200 %, drawn
+        // straight from the picture's pixels (the routine: nothing).
+        {"zoomIn", true, [](MainWindow& f) { f.zoomIn(); },
+         [](MainWindow&, TPicture& p) { benchmark::DoNotOptimize(ScaleForPreview(p.Bitmap(), 1500, 1000)); }},
+        {"zoomTo100", true, [](MainWindow& f) { f.zoomToActual(); }, [](MainWindow&, TPicture&) {}},
+        {"zoomTo200", true, [](MainWindow& f) { f.zoom().zoomTo(2.0, QPoint(382, 224)); }, [](MainWindow&, TPicture&) {}},
         // Taken back after a contrast change.
         {"undo", true, [](MainWindow& f) { f.undo(); }, [](MainWindow&, TPicture& p) { p.SetBitmap(BenchPhoto()); }},
     };
@@ -135,6 +143,8 @@ public:
     {
         form_->document().Clear();
         form_->pictureView->Picture().SetBitmap(BenchPhoto());
+        if (command.fitted)
+            form_->zoomToFit(); // after a zoom step
         form_->pictureChanged(form_.get());
         if (std::string(command.name) == "undo")
             form_->raiseContrast();

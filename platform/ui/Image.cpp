@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/ui/Image.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QPaintEvent>
@@ -42,6 +43,12 @@ void TImage::SetTransparent(bool value)
     Invalidate();
 }
 
+void TImage::SetScale(double value)
+{
+    scale_ = value > 0 ? value : 1.0;
+    Invalidate();
+}
+
 void TImage::SetBounds(int left, int top, int w, int h)
 {
     if (autoSize_ && picture_.Graphic() && !picture_.Graphic()->Empty()) {
@@ -56,6 +63,10 @@ TRect TImage::DestRect() const
     const int w = picture_.Width(), h = picture_.Height();
     const int cw = ClientWidth(), ch = ClientHeight();
     int width = w, height = h;
+    if (scale_ != 1.0) {
+        width = int(std::lround(w * scale_));
+        height = int(std::lround(h * scale_));
+    }
     if (stretch_ || (proportional_ && (w > cw || h > ch))) {
         if (proportional_ && w > 0 && h > 0) {
             // The aspect is a double; each product and quotient is formed in
@@ -132,7 +143,31 @@ void TImage::paintEvent(QPaintEvent* event)
             return;
         }
     }
+    if (!bitmap->Transparent() && dest.width() > bitmap->Width() && dest.height() > bitmap->Height()) {
+        paintEnlarged(painter, *bitmap, dest, part);
+        return;
+    }
     painter.drawImage(part.topLeft(), preview(*bitmap, dest.size()), part.translated(-dest.topLeft()));
+}
+
+void TImage::paintEnlarged(QPainter& painter, const TBitmap& bitmap, const QRect& dest, const QRect& part)
+{
+    QImage view = bitmap.ImageView();
+    if (view.isNull())
+        view = preview(bitmap, QSize(bitmap.Width(), bitmap.Height()));
+    const double sx = double(dest.width()) / bitmap.Width();
+    const double sy = double(dest.height()) / bitmap.Height();
+    // Whole picture pixels covering the exposed part, so neighbouring
+    // exposures meet without a seam.
+    const int left = std::max(0, int(std::floor((part.left() - dest.left()) / sx)));
+    const int top = std::max(0, int(std::floor((part.top() - dest.top()) / sy)));
+    const int right = std::min(bitmap.Width(), int(std::ceil((part.right() + 1 - dest.left()) / sx)));
+    const int bottom = std::min(bitmap.Height(), int(std::ceil((part.bottom() + 1 - dest.top()) / sy)));
+    if (right <= left || bottom <= top)
+        return;
+    const QRectF target(dest.left() + left * sx, dest.top() + top * sy, (right - left) * sx, (bottom - top) * sy);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(target, view, QRectF(left, top, right - left, bottom - top));
 }
 
 const QImage& TImage::preview(const TBitmap& bitmap, QSize size)

@@ -11,6 +11,7 @@
 
 #include "platform/Picture.h"
 
+class QPainter;
 class TBitmap;
 
 class TImage : public QWidget {
@@ -30,6 +31,10 @@ public:
     void SetAutoSize(bool value);
     bool Transparent() const { return transparent_; }
     void SetTransparent(bool value);
+    // The size the picture is shown at where no fit rule shrinks or
+    // stretches it (1: one picture pixel a control pixel).
+    double Scale() const { return scale_; }
+    void SetScale(double value);
 
     // Moves and sizes the control; with AutoSize the size is the picture's.
     void SetBounds(int left, int top, int width, int height);
@@ -58,6 +63,7 @@ private:
     bool center_ = false;
     bool autoSize_ = false;
     bool transparent_ = false;
+    double scale_ = 1.0;
     // What was shown of the bitmap, for its last two looks (the newest
     // first), each with the change stamp it was made from: taking back a
     // change brings back the look before it without making it again.
@@ -68,4 +74,7 @@ private:
     Preview previews_[2];
     // The kept look of the bitmap at the shown size, made when missing.
     const QImage& preview(const TBitmap& bitmap, QSize size);
+    // Paints the exposed part of a bitmap shown larger than it is, straight
+    // from its pixels, each a block of control pixels.
+    void paintEnlarged(QPainter& painter, const TBitmap& bitmap, const QRect& dest, const QRect& part);
 };

@@ -25,7 +25,7 @@ grep -q ready "$work/portal.log" || fail "the portal stand-in did not start: $(c
 
 solid "$work/photo.png" '#3366cc' 600x400
 start_mervane "$1" "$work/photo.png"
-wait_title 'Size: 600 x 400 [600 x 400]'
+wait_title 'Size: 600 x 400 [100 %]'
 move 700 430
 sleep 0.5
 unfold_toolbar

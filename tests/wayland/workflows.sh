@@ -19,7 +19,7 @@ esac
 # Blue on the left half, yellow on the right.
 convert -size 600x400 xc:'#3366cc' -fill '#ffcc00' -draw 'rectangle 300,0 599,399' "$work/photo.png"
 start_mervane "$1" "$work/photo.png"
-wait_title 'Size: 600 x 400 [600 x 400]'
+wait_title 'Size: 600 x 400 [100 %]'
 shot opened
 [ "$(colour_at "$work/opened.png" 100 100)" = "51,102,204" ] || fail "the picture is not shown"
 
@@ -62,7 +62,7 @@ size=$(identify -format '%w x %h' "$work/cropped.png")
 click_client 300 200 right
 sleep 0.3
 keys Down Down Down Down Down Down Return
-wait_title 'Size: 600 x 400 [600 x 400]'
+wait_title 'Size: 600 x 400 [100 %]'
 
 # Turns from the tool bar. (Through XWayland the first click after a menu
 # is lost unless the pointer has moved over the window.)
@@ -71,9 +71,9 @@ sleep 0.5
 unfold_toolbar
 sleep 0.3
 click_tool turnRightButton
-wait_title 'Size: 400 x 600 [298 x 448]'
+wait_title 'Size: 400 x 600 [75 %]'
 click_tool turnLeftButton
-wait_title 'Size: 600 x 400 [600 x 400]'
+wait_title 'Size: 600 x 400 [100 %]'
 
 # Colour picking: no portal answers on this desktop's bus. Natively the
 # pick comes from the window itself; through XWayland the screen reads
@@ -101,7 +101,7 @@ double_click 60 30
 text "Big Sky"
 key Return
 sleep 0.3
-[[ "$(title)" == 'Size: 600 x 400 [600 x 400] - photo.png'* ]] || fail "a key reached the tool bar: $(title)"
+[[ "$(title)" == 'Size: 600 x 400 [100 %] - photo.png'* ]] || fail "a key reached the tool bar: $(title)"
 
 # Ctrl+S writes beside the source at once.
 key ctrl s
@@ -129,7 +129,7 @@ solid "$work/green.png" '#00ff00' 120x80
 clip image/png <"$work/green.png"
 activate
 key ctrl v
-wait_title 'Size: 120 x 80 [120 x 80]'
+wait_title 'Size: 120 x 80 [100 %]'
 
 # Watching ("CB"): a picture copied while the window was inactive (on
 # another workspace) arrives when it becomes active again.
@@ -140,7 +140,7 @@ sleep 0.3
 clip image/png <"$work/blue.png"
 as_user swaymsg -q workspace 1
 activate
-wait_title 'Size: 90 x 70 [90 x 70]'
+wait_title 'Size: 90 x 70 [100 %]'
 
 stop_mervane
 grep -qx 'Text=Big Sky ' "$work/bin/mervane.dat" || fail "the title text was not kept"

@@ -81,10 +81,10 @@ TEST_F(Window, LoadsFromTheCommandLineAndFitsTheView)
     MainWindow& f = open({a, QStringLiteral("/nonexistent/second.bmp")});
     EXPECT_EQ(f.imageFile(), a);
     EXPECT_EQ(f.pictureView->ViewRect(), Rect(0, 0, 597, 448));
-    EXPECT_EQ(f.windowTitle(), QStringLiteral("Size: 1600 x 1200 [597 x 448] - a.bmp"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Size: 1600 x 1200 [37 %] - a.bmp"));
     EXPECT_FALSE(f.isShownFullSize());
     f.fitViewBox->click();
-    EXPECT_EQ(f.windowTitle(), QStringLiteral("Size: 1600 x 1200 [1600 x 1200] - a.bmp"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Size: 1600 x 1200 [100 %] - a.bmp"));
     EXPECT_EQ(f.HorzScrollBar().Range(), 1600);
     EXPECT_EQ(f.VertScrollBar().Range(), 1200);
     EXPECT_TRUE(f.isShownFullSize());
@@ -162,7 +162,7 @@ TEST_F(Window, AnErrorAtStartUpIsReportedAndTheWindowStillOpens)
 TEST_F(Window, TheCaptionNamesTheSourceAndMarksUnsavedChanges)
 {
     MainWindow& f = open({writeBmp(QStringLiteral("a.bmp"), GradientBitmap(30, 20))});
-    const QString shown = QStringLiteral("Size: 30 x 20 [30 x 20] - a.bmp");
+    const QString shown = QStringLiteral("Size: 30 x 20 [100 %] - a.bmp");
     EXPECT_EQ(f.windowTitle(), shown);
     f.sharpenAction->trigger();
     EXPECT_EQ(f.windowTitle(), shown + QLatin1Char('*'));
@@ -174,7 +174,7 @@ TEST_F(Window, TheCaptionNamesTheSourceAndMarksUnsavedChanges)
     EXPECT_EQ(f.windowTitle(), shown + QLatin1Char('*'));
     f.copyAction->trigger();
     f.pasteAction->trigger();
-    EXPECT_EQ(f.windowTitle(), QStringLiteral("Size: 30 x 20 [30 x 20] - Clipboard image*"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Size: 30 x 20 [100 %] - Clipboard image*"));
 }
 
 TEST_F(Window, UndoTakesBackTheLastLoad)

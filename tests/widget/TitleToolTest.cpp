@@ -114,7 +114,7 @@ TEST_F(TitleToolTest, ToolSwitchWheelAndFolding)
     EXPECT_TRUE(f.watermarkImage->isVisible());
     EXPECT_TRUE(f.blendPercent->isEnabled());
     f.blendPercent->SetValue(99);
-    wheel(f.pictureView, 2);
+    wheel(f.watermarkImage, 2);
     EXPECT_EQ(f.blendPercent->Value(), 100);
     EXPECT_EQ(f.blend(), 100);
     f.titleToolChoice->click();
@@ -122,7 +122,9 @@ TEST_F(TitleToolTest, ToolSwitchWheelAndFolding)
     EXPECT_FALSE(f.watermarkImage->isVisible());
     EXPECT_FALSE(f.blendPercent->isEnabled());
     const int size = f.titleLabel->Font().Size();
-    wheel(f.pictureView, -3);
+    wheel(f.titleLabel, -3);
+    EXPECT_EQ(f.titleLabel->Font().Size(), size - 3);
+    wheel(f.pictureView, -3); // only over the label
     EXPECT_EQ(f.titleLabel->Font().Size(), size - 3);
 
     f.toolBarToggle->click();
@@ -203,7 +205,7 @@ TEST_F(TitleToolTest, SetTextNeedsThePictureAtFullSize)
 {
     MainWindow& f = withPicture(1600, 1200);
     f.setTitleAction->trigger();
-    ASSERT_EQ(f.windowTitle(), QStringLiteral("Size: 1600 x 1200 [597 x 448] - white.bmp"));
+    ASSERT_EQ(f.windowTitle(), QStringLiteral("Size: 1600 x 1200 [37 %] - white.bmp"));
     EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Image is either not present \r\nor not showing full size")});
     EXPECT_FALSE(f.document().CanUndo()); // the first load is no step, and nothing changed since
     EXPECT_EQ(differing(picture(), *NewBitmap24(1600, 1200)), 0);

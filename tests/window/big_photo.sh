@@ -20,8 +20,9 @@ wait_title_like 'Size: 4000 x 6000 \[*\]'
 echo "after the turn: $(title)"
 sleep 0.3
 shot turned
-view=$(title | sed -E 's/.*\[([0-9]+) x ([0-9]+)\].*/\1 \2/')
-read -r vw vh <<<"$view"
+# The shown size from the caption's zoom.
+percent=$(title | sed -E 's/.*\[([0-9]+) %\].*/\1/')
+vw=$((4000 * percent / 100)); vh=$((6000 * percent / 100))
 right=$(colour_at "$work/turned.png" $((cx + vw * 3 / 4)) $((cy + vh / 4)))
 left=$(colour_at "$work/turned.png" $((cx + vw / 4)) $((cy + vh / 4)))
 echo "left $left, right $right"

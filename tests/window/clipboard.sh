@@ -20,13 +20,13 @@ sleep 0.5
 clip image/png <"$work/green.png"
 activate
 xdotool key ctrl+v
-wait_title 'Size: 120 x 80 [120 x 80]'
+wait_title 'Size: 120 x 80 [100 %]'
 
 # A copied file name opens that file.
 printf 'file://%s\n' "$work/blue.bmp" | clip text/uri-list
 activate
 xdotool key ctrl+v
-wait_title 'Size: 90 x 70 [90 x 70]'
+wait_title 'Size: 90 x 70 [100 %]'
 
 # What Mervane copies, another program reads.
 xdotool key ctrl+c
@@ -38,5 +38,5 @@ xclip -selection clipboard -o -t image/png >"$work/out.png"
 unfold_toolbar
 click_tool watchClipboardBox
 clip image/png <"$work/green.png"
-wait_title 'Size: 120 x 80 [120 x 80]'
+wait_title 'Size: 120 x 80 [100 %]'
 echo "clipboard exchange works"

@@ -8,7 +8,7 @@ source "$(dirname "$0")/common.sh"
 # Blue on the left half, yellow on the right.
 convert -size 600x400 xc:'#3366cc' -fill '#ffcc00' -draw 'rectangle 300,0 599,399' "$work/photo.png"
 start_mervane "$1" "$work/photo.png"
-wait_title 'Size: 600 x 400 [600 x 400]'
+wait_title 'Size: 600 x 400 [100 %]'
 
 move 100 100
 xdotool keydown shift mousedown 1
@@ -39,5 +39,5 @@ size=$(identify -format '%w x %h' "$work/cropped.png")
 # "UNDO" is the sixth item of the picture's menu.
 click_client 300 200 3
 xdotool key Down Down Down Down Down Down Return
-wait_title 'Size: 600 x 400 [600 x 400]'
+wait_title 'Size: 600 x 400 [100 %]'
 echo "Shift+drag crops with the rectangle shown; undo takes it back"

@@ -10,7 +10,7 @@ source "$(dirname "$0")/common.sh"
 # Blue on the left half, yellow on the right.
 convert -size 600x400 xc:'#3366cc' -fill '#ffcc00' -draw 'rectangle 300,0 599,399' "$work/photo.png"
 start_mervane "$1" "$work/photo.png"
-wait_title 'Size: 600 x 400 [600 x 400]'
+wait_title 'Size: 600 x 400 [100 %]'
 
 # drag_up_left [release]: Shift+drag from (550, 300) to (350, 180); with
 # "early", Shift is let go before the button.
@@ -44,7 +44,7 @@ xclip -selection clipboard -o -t image/png >"$work/cropped.png"
 # "UNDO" is the sixth item of the picture's menu.
 click_client 100 100 3
 xdotool key Down Down Down Down Down Down Return
-wait_title 'Size: 600 x 400 [600 x 400]'
+wait_title 'Size: 600 x 400 [100 %]'
 unfold_toolbar
 click_tool frameWithBottomBandButton
 wait_title_like 'Size: 600 x 4[1-9][0-9] \[*\]'
@@ -52,5 +52,5 @@ framed=$(title)
 drag_up_left early
 wait_title "$framed"
 click_tool undoButton # the frame, the step before the abandoned crop
-wait_title 'Size: 600 x 400 [600 x 400]'
+wait_title 'Size: 600 x 400 [100 %]'
 echo "the reversed drag cropped; the abandoned one kept the picture and its undo step"

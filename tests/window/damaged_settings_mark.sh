@@ -16,7 +16,7 @@ shot message
 xdotool key Return
 sleep 0.5
 find_window
-wait_title 'Size: 300 x 200 [300 x 200]'
+wait_title 'Size: 300 x 200 [100 %]'
 shot opened
 stop_mervane
 settings

@@ -10,7 +10,7 @@ source "$(dirname "$0")/common.sh"
 convert -size 1600x1200 xc:'#ff0000' -fill '#0000ff' -draw 'rectangle 0,0 799,599' "$work/photo.jpg"
 solid "$work/green.png" '#00ff00' 300x200
 start_mervane "$1" "$work/photo.jpg"
-wait_title "Size: 1600 x 1200 [597 x 448]"
+wait_title "Size: 1600 x 1200 [37 %]"
 sleep 0.3
 shot opened
 blue=$(convert "$work/opened.png" -format "%[pixel:p{$((cx + 100)),$((cy + 100))}]" info:)
@@ -26,5 +26,5 @@ sleep 1
 shot open-dialog
 xdotool type --delay 20 "$work/green.png"
 xdotool key Return
-wait_title "Size: 300 x 200 [300 x 200]"
+wait_title "Size: 300 x 200 [100 %]"
 echo "opened from the command line and by New image"

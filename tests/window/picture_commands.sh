@@ -8,7 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 solid "$work/photo.bmp" '#000000' 600x400
 start_mervane "$1" "$work/photo.bmp"
-wait_title 'Size: 600 x 400 [600 x 400]'
+wait_title 'Size: 600 x 400 [100 %]'
 unfold_toolbar
 sleep 0.3
 
@@ -35,20 +35,20 @@ while read -r name caption; do
   echo "$name: $(title)"
 done <<'TABLE'
 turnRightButton Size: 400 x 600 \[*\]
-turnLeftButton Size: 600 x 400 \[600 x 400\]
-resizeButton Size: 300 x 200 \[300 x 200\]
-undoButton Size: 600 x 400 \[600 x 400\]
-frameButton Size: 600 x 400 \[600 x 400\]
-undoButton Size: 600 x 400 \[600 x 400\]
+turnLeftButton Size: 600 x 400 \[100 %\]
+resizeButton Size: 300 x 200 \[100 %\]
+undoButton Size: 600 x 400 \[100 %\]
+frameButton Size: 600 x 400 \[100 %\]
+undoButton Size: 600 x 400 \[100 %\]
 frameWithBottomBandButton Size: 600 x 4[0-9][0-9] \[*\]
-undoButton Size: 600 x 400 \[600 x 400\]
+undoButton Size: 600 x 400 \[100 %\]
 frameWithTopBandButton Size: 600 x 4[0-9][0-9] \[*\]
 TABLE
 shot top-band
 # The top band is in the frame colour (white) over the black picture.
 band=$(colour_at "$work/top-band.png" $((cx + 300)) $((cy + 12)))
 [ "$band" = "255,255,255" ] || fail "no white band at the top: $band"
-[[ "$(title)" != 'Size: 600 x 400 [600 x 400]'* ]] || fail "the top frame did not change the picture"
+[[ "$(title)" != 'Size: 600 x 400 [100 %]'* ]] || fail "the top frame did not change the picture"
 
 # The quick save, twice: two numbered files beside the source.
 activate

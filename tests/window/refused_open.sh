@@ -9,7 +9,7 @@ source "$(dirname "$0")/common.sh"
 convert -size 600x400 xc:'#3366cc' "$work/street.jpg"
 printf 'this is no picture' >"$work/cut.jpg"
 start_mervane "$1" "$work/street.jpg"
-wait_title 'Size: 600 x 400 [600 x 400] - street.jpg'
+wait_title 'Size: 600 x 400 [100 %] - street.jpg'
 
 # "New image" is the first item of the picture's menu.
 click_client 300 200 3
@@ -22,7 +22,7 @@ shot refused
 xdotool key Return
 sleep 0.5
 activate
-[ "$(title)" = 'Size: 600 x 400 [600 x 400] - street.jpg' ] || fail "after the refused open the caption is '$(title)'"
+[ "$(title)" = 'Size: 600 x 400 [100 %] - street.jpg' ] || fail "after the refused open the caption is '$(title)'"
 
 xdotool key ctrl+s
 wait_file "$work/street[1].jpg"

@@ -7,7 +7,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 solid "$work/photo.bmp" '#336699' 300x200
 start_mervane "$1" "$work/photo.bmp"
-wait_title 'Size: 300 x 200 [300 x 200]'
+wait_title 'Size: 300 x 200 [100 %]'
 
 # save_as NAME [TYPE_STEPS]: "Save" from the picture's menu (fifth item),
 # optionally moves down the dialog's type list, then types the name.

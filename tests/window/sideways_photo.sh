@@ -17,13 +17,13 @@ cp "$work/sideways.jpg" "$work/untagged.jpg"
 exiftool -q -overwrite_original -Orientation#=1 "$work/untagged.jpg"
 
 start_mervane "$1" "$work/untagged.jpg"
-wait_title "Size: 400 x 300 [400 x 300]"
+wait_title "Size: 400 x 300 [100 %]"
 sleep 0.3
 shot as-stored
 
 stop_mervane
 start_mervane "$1" "$work/sideways.jpg"
-wait_title "Size: 300 x 400 [300 x 400]"
+wait_title "Size: 300 x 400 [100 %]"
 sleep 0.3
 shot upright
 sky=$(colour_at "$work/upright.png" $((cx + 250)) $((cy + 100)))

@@ -8,7 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 solid "$work/white.bmp" white 600x400
 start_mervane "$1" "$work/white.bmp"
-wait_title 'Size: 600 x 400 [600 x 400]'
+wait_title 'Size: 600 x 400 [100 %]'
 
 # dark_pixels X Y W H: lettering-dark pixels in an area of the client.
 dark_pixels() {

@@ -9,12 +9,12 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 solid "$work/big.png" '#336699' 1600x1200
 start_mervane "$1" "$work/big.png"
-wait_title 'Size: 1600 x 1200 [597 x 448]'
+wait_title 'Size: 1600 x 1200 [37 %]'
 unfold_toolbar
 # Give "View" the keyboard focus, as a click on it does (twice: still ticked).
 click_tool fitViewBox
 click_tool fitViewBox
-wait_title 'Size: 1600 x 1200 [597 x 448]'
+wait_title 'Size: 1600 x 1200 [37 %]'
 
 # Double-click the label and type a title with a blank in it.
 move 60 30
@@ -24,7 +24,7 @@ xdotool type --delay 30 "Big Sky"
 shot typing
 xdotool key Return
 sleep 0.3
-[ "$(title)" = 'Size: 1600 x 1200 [597 x 448] - big.png' ] || fail "a key reached the tool bar: $(title)"
+[ "$(title)" = 'Size: 1600 x 1200 [37 %] - big.png' ] || fail "a key reached the tool bar: $(title)"
 # Escape leaves it.
 move 60 30
 xdotool click --repeat 2 --delay 80 1

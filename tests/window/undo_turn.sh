@@ -7,7 +7,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 convert -size 600x400 xc:'#3366cc' -fill '#ffcc00' -draw 'rectangle 300,0 599,399' "$work/photo.png"
 start_mervane "$1" "$work/photo.png"
-wait_title 'Size: 600 x 400 [600 x 400]'
+wait_title 'Size: 600 x 400 [100 %]'
 unfold_toolbar
 click_tool frameWithBottomBandButton
 wait_title_like 'Size: 600 x 4[1-9][0-9] \[*\]'
@@ -18,7 +18,7 @@ click_tool undoButton
 wait_title "$framed"
 shot turn-undone
 click_tool undoButton
-wait_title 'Size: 600 x 400 [600 x 400]'
+wait_title 'Size: 600 x 400 [100 %]'
 # As opened: the caption names the file without the mark of a change.
-[ "$(title)" = 'Size: 600 x 400 [600 x 400] - photo.png' ] || fail "the caption is '$(title)'"
+[ "$(title)" = 'Size: 600 x 400 [100 %] - photo.png' ] || fail "the caption is '$(title)'"
 echo "undo took back the turn, then the frame"

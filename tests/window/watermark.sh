@@ -13,7 +13,7 @@ convert -size 120x40 xc:white -fill black -draw 'rectangle 10,10 110,30' "$work/
 printf '[X]\nMark=%s\n' "$work/mark.bmp" >"$work/settings.dat"
 mkdir -p "$work/bin"; cp "$1" "$work/bin/mervane"; cp "$work/settings.dat" "$work/bin/mervane.dat"
 start_mervane "$1" "$work/white.bmp"
-wait_title 'Size: 700 x 420 [700 x 420]'
+wait_title 'Size: 700 x 420 [100 %]'
 unfold_toolbar
 click_tool watermarkToolChoice # "W'mark"
 # The blend percentage: 60.
