@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include "platform/codecs/OutputFile.h"
+#include "platform/PictureFormats.h"
 #include "platform/Writers.h"
 
 void StopCleanlyOnSignals()
