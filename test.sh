@@ -20,7 +20,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 scripts/setup.sh xvfb xauth x11-utils imagemagick xclip xdotool openbox \
-  desktop-file-utils appstream shared-mime-info groff-base dpkg-dev file libimage-exiftool-perl \
+  desktop-file-utils appstream shared-mime-info groff-base dpkg-dev file libimage-exiftool-perl libgs-common \
   webp libavif-bin libheif-examples libjxl-tools time \
   git xz-utils ccache debhelper lintian devscripts libjpeg-dev \
   sway xwayland wtype grim wl-clipboard jq dbus-daemon wayland-protocols qt6-wayland \

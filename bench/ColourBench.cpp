@@ -3,6 +3,9 @@
 // converting the same pixels in one call on one thread: a grey photo through
 // its gamma-1.8 profile (SettleDecodedColour, in row bands on the worker
 // threads) and a PQ-coded one through the tone curve (ToneMappedToSrgb).
+// Also what a CMYK file without a profile pays before its first row: the
+// press profile's converter, shared, beside a LittleCMS transform built
+// from that profile for each file.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -91,5 +94,36 @@ void BM_ToneMapPqToSrgb(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ToneMapPqToSrgb)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PressProfileConverter(benchmark::State& state)
+{
+    if (StandardCmykProfile().isEmpty()) {
+        state.SkipWithError("the press profile is not installed");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CmykToSrgb::Create(QByteArray(), true));
+}
+BENCHMARK(BM_PressProfileConverter)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LittleCmsPressTransform(benchmark::State& state)
+{
+    const QByteArray& icc = StandardCmykProfile();
+    if (icc.isEmpty()) {
+        state.SkipWithError("the press profile is not installed");
+        return;
+    }
+    for (auto _ : state) {
+        cmsHPROFILE cmyk = cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size()));
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        cmsHTRANSFORM t = cmsCreateTransform(cmyk, TYPE_CMYK_8_REV, srgb, TYPE_BGR_8, INTENT_RELATIVE_COLORIMETRIC,
+                                             cmsFLAGS_NOCACHE | cmsFLAGS_BLACKPOINTCOMPENSATION);
+        benchmark::DoNotOptimize(t);
+        cmsDeleteTransform(t);
+        cmsCloseProfile(srgb);
+        cmsCloseProfile(cmyk);
+    }
+}
+BENCHMARK(BM_LittleCmsPressTransform)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <vector>
+
+#include <QFile>
 
 #include <lcms2.h>
 
@@ -165,38 +168,96 @@ void SettleDecodedColour(TBitmap& bitmap, QByteArray& icc, bool greyPixels)
     icc.clear();
 }
 
-std::unique_ptr<CmykToSrgb> CmykToSrgb::Create(const QByteArray& icc, bool inverted)
+const char* const kStandardCmykProfilePath = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+
+const QByteArray& StandardCmykProfile()
 {
-    const Profile cmyk = openAny(icc);
-    if (kindOf(cmyk.get()) != ProfileKind::Cmyk)
-        return nullptr;
+    static const QByteArray icc = [] {
+        QFile file(QString::fromLatin1(kStandardCmykProfilePath));
+        // Far larger than any press profile: not a file to take in whole.
+        constexpr qint64 kMaxBytes = 16 << 20;
+        if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxBytes)
+            return QByteArray();
+        return file.readAll();
+    }();
+    return icc;
+}
+
+namespace {
+
+void* cmykTransform(void* cmyk, bool inverted, int bitsPerSample)
+{
     const Profile srgb(cmsCreate_sRGBProfile());
-    void* t = cmsCreateTransform(cmyk.get(), inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, srgb.get(), TYPE_BGR_8,
-                                 INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE | cmsFLAGS_BLACKPOINTCOMPENSATION);
+    const cmsUInt32Number in = bitsPerSample == 16 ? (inverted ? TYPE_CMYK_16_REV : TYPE_CMYK_16)
+                                                   : (inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8);
+    return cmsCreateTransform(cmyk, in, srgb.get(), TYPE_BGR_8, INTENT_RELATIVE_COLORIMETRIC,
+                              cmsFLAGS_NOCACHE | cmsFLAGS_BLACKPOINTCOMPENSATION);
+}
+
+// The press profile's transforms, built once each (some 30 ms of table
+// building, which every CMYK file without a profile would otherwise pay) and
+// kept for the life of the process; null where it cannot be used.
+void* standardCmykTransform(bool inverted, int bitsPerSample)
+{
+    static std::mutex lock;
+    static void* transforms[2][2] = {};
+    static bool built[2][2] = {};
+    const std::lock_guard<std::mutex> guard(lock);
+    const int i = inverted ? 1 : 0, j = bitsPerSample == 16 ? 1 : 0;
+    if (!built[i][j]) {
+        built[i][j] = true;
+        const Profile cmyk = openAny(StandardCmykProfile());
+        if (kindOf(cmyk.get()) == ProfileKind::Cmyk)
+            transforms[i][j] = cmykTransform(cmyk.get(), inverted, bitsPerSample);
+    }
+    return transforms[i][j];
+}
+
+} // namespace
+
+std::unique_ptr<CmykToSrgb> CmykToSrgb::Create(const QByteArray& icc, bool inverted, int bitsPerSample)
+{
+    if (bitsPerSample != 8 && bitsPerSample != 16)
+        return nullptr;
+    const Profile cmyk = openAny(icc);
+    const bool own = kindOf(cmyk.get()) == ProfileKind::Cmyk;
+    void* t = own ? cmykTransform(cmyk.get(), inverted, bitsPerSample) : standardCmykTransform(inverted, bitsPerSample);
     if (!t)
         return nullptr;
     std::unique_ptr<CmykToSrgb> converter(new CmykToSrgb);
     converter->transform_ = t;
+    converter->owned_ = own;
     return converter;
 }
 
-CmykToSrgb::~CmykToSrgb() { cmsDeleteTransform(transform_); }
+CmykToSrgb::~CmykToSrgb()
+{
+    if (owned_)
+        cmsDeleteTransform(transform_);
+}
 
 void CmykToSrgb::Convert(const uint8_t* cmyk, uint8_t* bgr, int width) const
 {
     cmsDoTransform(transform_, cmyk, bgr, cmsUInt32Number(width));
 }
 
+void CmykToSrgb::Convert(const uint16_t* cmyk, uint8_t* bgr, int width) const
+{
+    cmsDoTransform(transform_, cmyk, bgr, cmsUInt32Number(width));
+}
+
 // The grey is read from the first byte of each pixel, the others skipped;
 // the result goes over B, G, R and the alpha byte is not written.
-std::unique_ptr<GreyToSrgb> GreyToSrgb::Create(const QByteArray& icc, int bytesPerPixel)
+std::unique_ptr<GreyToSrgb> GreyToSrgb::Create(const QByteArray& icc, int bytesPerPixel, int bitsPerSample)
 {
     const Profile grey = openAny(icc);
-    if (kindOf(grey.get()) != ProfileKind::Grey || (bytesPerPixel != 3 && bytesPerPixel != 4))
+    if (kindOf(grey.get()) != ProfileKind::Grey || (bytesPerPixel != 3 && bytesPerPixel != 4) ||
+        (bitsPerSample != 8 && bitsPerSample != 16))
         return nullptr;
     const Profile srgb(cmsCreate_sRGBProfile());
     const bool four = bytesPerPixel == 4;
-    const cmsUInt32Number in = COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) | EXTRA_SH(four ? 3 : 2);
+    const cmsUInt32Number in = bitsPerSample == 16 ? TYPE_GRAY_16
+                                                   : COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) | EXTRA_SH(four ? 3 : 2);
     void* t = cmsCreateTransform(grey.get(), in, srgb.get(), four ? TYPE_BGRA_8 : TYPE_BGR_8,
                                  INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
     if (!t)
@@ -209,6 +270,11 @@ std::unique_ptr<GreyToSrgb> GreyToSrgb::Create(const QByteArray& icc, int bytesP
 GreyToSrgb::~GreyToSrgb() { cmsDeleteTransform(transform_); }
 
 void GreyToSrgb::Convert(uint8_t* row, int width) const { cmsDoTransform(transform_, row, row, cmsUInt32Number(width)); }
+
+void GreyToSrgb::Convert(const uint16_t* grey, uint8_t* row, int width) const
+{
+    cmsDoTransform(transform_, grey, row, cmsUInt32Number(width));
+}
 
 namespace {
 

@@ -32,20 +32,35 @@ ProfileKind KindOfProfile(const QByteArray& icc);
 // pixels left as they are.
 void SettleDecodedColour(TBitmap& bitmap, QByteArray& icc, bool greyPixels);
 
+// Where the press profile for CMYK without a usable profile of its own is
+// looked for at run time: Ghostscript's SWOP profile, from libgs-common.
+extern const char* const kStandardCmykProfilePath;
+
+// That profile's bytes, read once; empty when it is not installed.
+const QByteArray& StandardCmykProfile();
+
 // CMYK pixels into sRGB through the file's CMYK profile (relative
 // colorimetric with black point compensation). Inverted: 255 is no ink, as
 // Adobe stores CMYK in JPEG and Photoshop files.
 class CmykToSrgb {
 public:
-    // Null when the profile is not a CMYK profile LittleCMS can use.
-    static std::unique_ptr<CmykToSrgb> Create(const QByteArray& icc, bool inverted);
+    // Through the file's profile when it is a CMYK profile LittleCMS can
+    // use, else through StandardCmykProfile(). Null when neither can be
+    // used: the caller then takes the inks as plain complements of RGB.
+    // Samples of 8 or 16 bits (bitsPerSample), as Convert is then given.
+    static std::unique_ptr<CmykToSrgb> Create(const QByteArray& icc, bool inverted, int bitsPerSample = 8);
     ~CmykToSrgb();
-    // width pixels of C, M, Y, K bytes to B, G, R bytes; safe from several threads.
+    // width pixels of C, M, Y, K samples to B, G, R bytes; safe from several
+    // threads. Bytes for an 8-bit converter, 16-bit numbers in the machine's
+    // order for a 16-bit one, so that deep files are converted before they
+    // are brought to 8 bits.
     void Convert(const uint8_t* cmyk, uint8_t* bgr, int width) const;
+    void Convert(const uint16_t* cmyk, uint8_t* bgr, int width) const;
 
 private:
     CmykToSrgb() = default;
     void* transform_ = nullptr;
+    bool owned_ = true; // the press profile's transforms are shared
 };
 
 // Rows of grey pixels stored as B = G = R (bytesPerPixel 3) or B = G = R, A
@@ -54,9 +69,12 @@ private:
 class GreyToSrgb {
 public:
     // Null when the profile is not a grey profile LittleCMS can use.
-    static std::unique_ptr<GreyToSrgb> Create(const QByteArray& icc, int bytesPerPixel);
+    // With bitsPerSample 16 the converter takes one 16-bit number a pixel
+    // (the machine's order) and writes the row of bytesPerPixel pixels.
+    static std::unique_ptr<GreyToSrgb> Create(const QByteArray& icc, int bytesPerPixel, int bitsPerSample = 8);
     ~GreyToSrgb();
     void Convert(uint8_t* row, int width) const;
+    void Convert(const uint16_t* grey, uint8_t* row, int width) const;
 
 private:
     GreyToSrgb() = default;

@@ -147,7 +147,9 @@ for dependency in libqt6widgets6 libjpeg62-turbo libtiff6 qt6-qpa-plugins fonts-
   libheif1 libavif15 libjxl0.7 libwebp7 libwebpmux3 libwebpdemux2; do
   [[ $(field Depends) == *"$dependency"* ]] || fail "Depends lacks $dependency: $(field Depends)"
 done
-[[ $(field Recommends) == *qt6-wayland* ]] || fail "Recommends lacks qt6-wayland: $(field Recommends)"
+for recommended in qt6-wayland libgs-common; do
+  [[ $(field Recommends) == *"$recommended"* ]] || fail "Recommends lacks $recommended: $(field Recommends)"
+done
 homepage=$(field Homepage)
 mkdir -p "$work/unpacked"
 dpkg-deb -x "$deb" "$work/unpacked"

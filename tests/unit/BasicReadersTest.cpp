@@ -40,6 +40,7 @@ const std::map<QString, Deviation>& Deviations()
     static const char* const kRle = "the reference decoder misreads RLE runs; the uncompressed twin is the truth";
     static const char* const kTwin = "the reference decoder misreads RLE runs; the uncompressed twin is dithered differently";
     static const char* const kBadPal = "index past the palette: shown black; the reference PNG keeps the bad index";
+    static const char* const kPress = "CMYK without a usable profile: shown through the press profile, the reference takes plain complements";
     static const std::map<QString, Deviation> table = {
         {"oiio__bmpsuite_g16bf555.bmp", {1, false, nullptr, k16}},
         {"oiio__bmpsuite_g16bf565.bmp", {1, false, nullptr, k16}},
@@ -64,6 +65,10 @@ const std::map<QString, Deviation>& Deviations()
         {"libpng__testpngs_badpal_test-palette-4.png", {-1, false, nullptr, kBadPal}},
         {"libpng__testpngs_badpal_test-palette-8.png", {-1, false, nullptr, kBadPal}},
         {"pillow__issue_2811.gif", {-2, false, nullptr, "LZW minimum code size 11, past the GIF limit of 8: giflib refuses it"}},
+        {"pillow__pil_sample_cmyk.jpg", {-1, false, nullptr, kPress}},
+        {"twelvemonkeys__jpeg_cmyk-sample-no-icc.jpg", {-1, false, nullptr, kPress}},
+        {"twelvemonkeys__jpeg_cmyk-sample.jpg", {-1, false, nullptr, kPress}},
+        {"twelvemonkeys__jpeg_duplicate-component-ids.jpg", {-1, false, nullptr, kPress}},
         {"imagers__images_ico_images_bmp_v5_with_icc.ico", {-1, false, nullptr, "AND mask overlaps the colour profile: garbage either way"}},
     };
     return table;

@@ -50,7 +50,7 @@ const Expectation kDiffering[] = {
     {"read_psd_53alphas.psd", Check::suite, 0, "the reference drops the merged transparency of this 57-channel file"},
     {"PSD_rgb8alpha.psd", Check::sizeOnly, 0, "the reference reads the row counts of one channel of two: its rows are shifted"},
     {"read_psd_mch2-8bits.psd", Check::suite, 0, "the reference reads the row counts of one channel of two: its rows are shifted"},
-    {"read_psd_mch-16bits.psd", Check::suite, 1, "the reference shows four ink channels as RGB; the suite shows the inks"},
+    {"read_psd_mch-16bits.psd", Check::sizeOnly, 0, "four ink channels without a profile: we show them through the press profile, the suite as plain complements"},
     {"read_psd_laba_8bit.psd", Check::suite, 16, "the reference has no Lab conversion; Lab to sRGB differs a little between readers"},
     {"read_psd_laba_16bit.psd", Check::suite, 16, "the reference has no Lab conversion; Lab to sRGB differs a little between readers"},
     {"colormodes_4x4_16bit_lab.psd", Check::reference, 3, "Lab to sRGB differs a little between readers"},
@@ -73,6 +73,7 @@ const Expectation kDiffering[] = {
     {"read_psd_cmyka-8bits.psd", Check::sizeOnly, 0, "the reference converts the inks without the file's profile; we use it"},
     {"colormodes_4x4_16bit_cmyk.psd", Check::sizeOnly, 0, "the reference converts the inks without the file's profile; we use it"},
     {"colormodes_4x4_8bit_cmyk.psd", Check::sizeOnly, 0, "the reference converts the inks without the file's profile; we use it"},
+    {"devil__PSD_cmyk.psd", Check::sizeOnly, 0, "CMYK without a profile: we convert through the press profile, the reference takes plain complements"},
 };
 
 const Expectation* expectationFor(const QString& path)

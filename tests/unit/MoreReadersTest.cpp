@@ -41,8 +41,10 @@ struct Special {
 };
 
 // Files that legitimately differ from their reference, and why. CMYK
-// references are approximations (a plain ink product, no colour management);
-// this reader uses the same product, so 8-bit CMYK files compare exactly.
+// references are approximations (a plain ink product, no colour
+// management); this reader shows CMYK without a profile through the press
+// profile instead.
+constexpr char kPress[] = "CMYK without a profile: shown through the press profile, the reference takes plain complements";
 const Special kSpecials[] = {
     {.name = "devil__TGA_rgb15.tga", .flipY = true, .reason = "the reference decoder ignores the bottom-left origin"},
     {.name = "devil__TGA_rgb15rle.tga", .flipY = true, .reason = "the reference decoder ignores the bottom-left origin"},
@@ -87,10 +89,15 @@ const Special kSpecials[] = {
     {.name = "oiio__libtiffpic_depth_flower-rgb-planar-24.tif",
      .reference = "ref/tif/oiio__libtiffpic_depth_flower-rgb-planar-08.tif.png",
      .reason = "the reference decoder misreads 24-bit samples; the 8-bit copy's reference is used"},
-    {.name = "oiio__libtiffpic_depth_flower-separated-contig-16.tif", .tolerance = 2,
-     .reason = "16-bit CMYK: the reduction to 8 bits is carried through the ink product"},
-    {.name = "oiio__libtiffpic_depth_flower-separated-planar-16.tif", .tolerance = 2,
-     .reason = "16-bit CMYK: the reduction to 8 bits is carried through the ink product"},
+    {.name = "oiio__libtiffpic_depth_flower-separated-contig-16.tif", .expect = Expect::LoadOnly, .reason = kPress},
+    {.name = "oiio__libtiffpic_depth_flower-separated-planar-16.tif", .expect = Expect::LoadOnly, .reason = kPress},
+    {.name = "oiio__libtiffpic_depth_flower-separated-contig-08.tif", .expect = Expect::LoadOnly, .reason = kPress},
+    {.name = "oiio__libtiffpic_depth_flower-separated-planar-08.tif", .expect = Expect::LoadOnly, .reason = kPress},
+    {.name = "imagers__images_tiff_testsuite_cmyk_u8_trunc_case.tif", .expect = Expect::LoadOnly, .reason = kPress},
+    {.name = "pillow__tiff_strip_cmyk_16l_jpeg.tif", .expect = Expect::LoadOnly, .reason = kPress},
+    {.name = "pillow__tiff_strip_cmyk_jpeg.tif", .expect = Expect::LoadOnly, .reason = kPress},
+    {.name = "pillow__tiff_tiled_cmyk_jpeg.tif", .expect = Expect::LoadOnly, .reason = kPress},
+    {.name = "twelvemonkeys__tiff_cmyk_jpeg_no_profile.tif", .expect = Expect::LoadOnly, .reason = kPress},
     {.name = "pillow__12bit.cropped.tif", .tolerance = 2, .reason = "12-bit samples widened differently"},
     {.name = "pillow__tiff_wrong_bits_per_sample_3.tiff", .opaque = true,
      .reason = "a fourth sample without an ExtraSamples tag is not alpha"},

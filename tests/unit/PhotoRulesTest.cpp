@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The photo rules across the formats, with files made by the reference tools
-// (ImageMagick, cwebp, avifenc, heif-enc, cjxl, exiftool) and checked with
+// (ImageMagick, cwebp, avifenc, heif-enc, heif-convert, cjxl, exiftool) and checked with
 // exiftool: what each output keeps of a source's metadata, the location gone
 // in every form it takes, the colours of grey and CMYK sources against
 // LittleCMS, profiles that do not describe the pixels, and orientations.
@@ -25,12 +25,13 @@
 #include "ProfileSupport.h"
 #include "TestSupport.h"
 #include "platform/Bitmap.h"
+#include "platform/ColourProfile.h"
 #include "platform/PictureFormats.h"
 #include "platform/codecs/read/PhotoReading.h"
 
 namespace {
 
-const QStringList kTools = {"convert", "cwebp", "avifenc", "heif-enc", "cjxl", "exiftool", "webpmux"};
+const QStringList kTools = {"convert", "cwebp", "avifenc", "heif-enc", "heif-convert", "cjxl", "exiftool", "webpmux"};
 
 bool toolsPresent()
 {
@@ -242,15 +243,15 @@ std::unique_ptr<TBitmap> loaded(const QString& file)
 }
 
 // The largest difference of any channel from what LittleCMS makes of the
-// raw samples (one byte per channel, `channels` a pixel) through the
-// profile, relative colorimetric.
+// raw samples (as `format` lays them out) through the profile, relative
+// colorimetric.
 int worstAgainstLittleCms(const TBitmap& ours, const QByteArray& raw, const QByteArray& icc, cmsUInt32Number format,
                           cmsUInt32Number flags = 0)
 {
     cmsHPROFILE source = cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size()));
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     cmsHTRANSFORM t = cmsCreateTransform(source, format, srgb, TYPE_BGR_8, INTENT_RELATIVE_COLORIMETRIC, flags);
-    const int channels = int(T_CHANNELS(format) + T_EXTRA(format));
+    const int channels = int((T_CHANNELS(format) + T_EXTRA(format)) * T_BYTES(format));
     int worst = 0;
     EXPECT_TRUE(t) << "LittleCMS cannot convert through the profile";
     if (!t)
@@ -269,6 +270,20 @@ int worstAgainstLittleCms(const TBitmap& ours, const QByteArray& raw, const QByt
     return worst;
 }
 
+// A folder holding a grey profile (gamma 1.8) and a press-like CMYK one,
+// for ImageMagick to assign.
+struct ProfileFiles {
+    QTemporaryDir temp;
+    QDir dir{temp.path()};
+    QByteArray greyIcc = GreyProfile(1.8), cmykIcc = PressLikeCmykProfile();
+    QString grey = dir.filePath(QStringLiteral("grey.icc")), cmyk = dir.filePath(QStringLiteral("cmyk.icc"));
+    ProfileFiles()
+    {
+        writeFile(grey, greyIcc);
+        writeFile(cmyk, cmykIcc);
+    }
+};
+
 } // namespace
 
 // Grey and CMYK files with a profile show the colours LittleCMS makes of
@@ -277,13 +292,8 @@ int worstAgainstLittleCms(const TBitmap& ours, const QByteArray& raw, const QByt
 TEST(PhotoRules, GreyAndCmykSourcesMatchLittleCms)
 {
     REQUIRE_TOOLS();
-    QTemporaryDir temp;
-    const QDir dir(temp.path());
-    const QString grey = dir.filePath(QStringLiteral("grey.icc")), cmyk = dir.filePath(QStringLiteral("cmyk.icc"));
-    const QByteArray greyIcc = GreyProfile(1.8), cmykIcc = PressLikeCmykProfile();
-    writeFile(grey, greyIcc);
-    writeFile(cmyk, cmykIcc);
-    const QString greyPng = dir.filePath(QStringLiteral("grey.png")), colour = dir.filePath(QStringLiteral("colour.png"));
+    const ProfileFiles f;
+    const QString greyPng = f.dir.filePath(QStringLiteral("grey.png")), colour = f.dir.filePath(QStringLiteral("colour.png"));
     run(QStringLiteral("convert"), {"-size", "48x40", "gradient:white-black", "-colorspace", "Gray", "-depth", "8", greyPng});
     run(QStringLiteral("convert"), {"-size", "48x40", "plasma:fractal", "-seed", "3", "-depth", "8", colour});
 
@@ -303,15 +313,15 @@ TEST(PhotoRules, GreyAndCmykSourcesMatchLittleCms)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString file = dir.filePath(QStringLiteral("%1.%2").arg(QLatin1String(c.cmyk ? "cmyk" : "grey"), QLatin1String(c.ext)));
+        const QString file = f.dir.filePath(QStringLiteral("%1.%2").arg(QLatin1String(c.cmyk ? "cmyk" : "grey"), QLatin1String(c.ext)));
         // The profile is assigned (no source profile: nothing is converted).
         run(QStringLiteral("convert"), QStringList{c.cmyk ? colour : greyPng} + c.make +
-                                           QStringList{"-profile", c.cmyk ? cmyk : grey, file});
+                                           QStringList{"-profile", c.cmyk ? f.cmyk : f.grey, file});
         // The samples as stored, 0 meaning no ink.
         const QByteArray raw =
             run(QStringLiteral("convert"), {file + QStringLiteral("[0]"), "-depth", "8", QLatin1String(c.cmyk ? "cmyk:-" : "gray:-")});
         const auto ours = loaded(file);
-        const int worst = worstAgainstLittleCms(*ours, raw, c.cmyk ? cmykIcc : greyIcc, c.cmyk ? TYPE_CMYK_8 : TYPE_GRAY_8,
+        const int worst = worstAgainstLittleCms(*ours, raw, c.cmyk ? f.cmykIcc : f.greyIcc, c.cmyk ? TYPE_CMYK_8 : TYPE_GRAY_8,
                                                 c.cmyk ? cmsFLAGS_BLACKPOINTCOMPENSATION : 0);
         EXPECT_LE(worst, 1);
         // The profile must move the colours away from the plain reading of
@@ -326,7 +336,7 @@ TEST(PhotoRules, GreyAndCmykSourcesMatchLittleCms)
             }
         EXPECT_GT(moved, 8);
         EXPECT_TRUE(LoadGraphicFromFile(file)->Photo().icc.isEmpty());
-        const QString png = dir.filePath(QStringLiteral("out.png")), jpg = dir.filePath(QStringLiteral("out.jpg"));
+        const QString png = f.dir.filePath(QStringLiteral("out.png")), jpg = f.dir.filePath(QStringLiteral("out.jpg"));
         convertTool({file, png});
         convertTool({file, jpg});
         EXPECT_TRUE(ReadPngPhoto(ByteView(reinterpret_cast<const uint8_t*>(FileBytes(png).constData()), std::size_t(FileBytes(png).size()))).icc.isEmpty());
@@ -335,15 +345,78 @@ TEST(PhotoRules, GreyAndCmykSourcesMatchLittleCms)
     }
 
     // A grey JPEG XL (lossless, so its samples are the PNG's).
-    const QString greyIccPng = dir.filePath(QStringLiteral("grey-icc.png")), jxl = dir.filePath(QStringLiteral("grey.jxl"));
-    run(QStringLiteral("convert"), {greyPng, "-profile", grey, greyIccPng});
+    const QString greyIccPng = f.dir.filePath(QStringLiteral("grey-icc.png")), jxl = f.dir.filePath(QStringLiteral("grey.jxl"));
+    run(QStringLiteral("convert"), {greyPng, "-profile", f.grey, greyIccPng});
     run(QStringLiteral("cjxl"), {greyIccPng, jxl, "-d", "0"});
     const QByteArray raw = run(QStringLiteral("convert"), {greyPng, "-depth", "8", "gray:-"});
-    EXPECT_LE(worstAgainstLittleCms(*loaded(jxl), raw, greyIcc, TYPE_GRAY_8), 1);
-    const QString png = dir.filePath(QStringLiteral("jxl.png"));
+    EXPECT_LE(worstAgainstLittleCms(*loaded(jxl), raw, f.greyIcc, TYPE_GRAY_8), 1);
+    const QString png = f.dir.filePath(QStringLiteral("jxl.png"));
     convertTool({jxl, png});
     EXPECT_FALSE(FileBytes(png).contains("iCCP")) << "a grey profile on an RGB PNG";
-    EXPECT_LE(worstAgainstLittleCms(*loaded(png), raw, greyIcc, TYPE_GRAY_8), 1);
+    EXPECT_LE(worstAgainstLittleCms(*loaded(png), raw, f.greyIcc, TYPE_GRAY_8), 1);
+}
+
+// 16-bit grey and CMYK go through their profile from all their bits: a
+// gamma-1.8 grey spreads its dark levels over several sRGB levels, which a
+// reduction to 8 bits first would put out by more than 1.
+TEST(PhotoRules, SixteenBitGreyAndCmykMatchLittleCms)
+{
+    REQUIRE_TOOLS();
+    const ProfileFiles f;
+    const QString greyPng = f.dir.filePath(QStringLiteral("grey.png")), colour = f.dir.filePath(QStringLiteral("colour.png"));
+    // Dark levels in fine steps: a black-to-dark-grey gradient at 16 bits.
+    run(QStringLiteral("convert"), {"-size", "16x512", "gradient:black-gray20", "-colorspace", "Gray", "-depth", "16", greyPng});
+    run(QStringLiteral("convert"), {"-size", "48x40", "plasma:fractal", "-seed", "3", "-depth", "16", colour});
+    struct Case {
+        const char* ext;
+        bool cmyk;
+    };
+    for (const Case c : {Case{"tif", false}, Case{"psd", false}, Case{"tif", true}, Case{"psd", true}}) {
+        const QString file = f.dir.filePath(QStringLiteral("%1.%2").arg(QLatin1String(c.cmyk ? "cmyk" : "grey"), QLatin1String(c.ext)));
+        SCOPED_TRACE(QFileInfo(file).fileName().toStdString());
+        // Uncompressed: ImageMagick's grey Photoshop files with a profile
+        // say three channels, which its compressed rows do not hold.
+        run(QStringLiteral("convert"), {c.cmyk ? colour : greyPng, "-colorspace", c.cmyk ? "CMYK" : "Gray", "-depth", "16",
+                                        "-compress", "None", "-profile", c.cmyk ? f.cmyk : f.grey, file});
+        // The stored samples: the PNG's for grey (ImageMagick reads its own
+        // grey Photoshop files with a profile back wrongly).
+        const QByteArray raw = run(QStringLiteral("convert"), {c.cmyk ? file + QStringLiteral("[0]") : greyPng, "-depth", "16",
+                                                               "-endian", "LSB", QLatin1String(c.cmyk ? "cmyk:-" : "gray:-")});
+        EXPECT_LE(worstAgainstLittleCms(*loaded(file), raw, c.cmyk ? f.cmykIcc : f.greyIcc, c.cmyk ? TYPE_CMYK_16 : TYPE_GRAY_16,
+                                        c.cmyk ? cmsFLAGS_BLACKPOINTCOMPENSATION : 0),
+                  1);
+        EXPECT_TRUE(LoadGraphicFromFile(file)->Photo().icc.isEmpty());
+    }
+}
+
+// CMYK without a profile of its own goes through the installed press
+// profile, as LittleCMS converts through it, and nothing is attached.
+TEST(PhotoRules, CmykWithoutProfileThroughThePressProfile)
+{
+    REQUIRE_TOOLS();
+    const QByteArray press = StandardCmykProfile();
+    REQUIRE_INPUT(!press.isEmpty(), "the press profile " << kStandardCmykProfilePath << " (libgs-common)");
+    QTemporaryDir temp;
+    const QDir dir(temp.path());
+    const QString colour = dir.filePath(QStringLiteral("colour.png"));
+    run(QStringLiteral("convert"), {"-size", "48x40", "plasma:fractal", "-seed", "5", "-depth", "8", colour});
+    for (const char* ext : {"jpg", "tif", "psd"}) {
+        SCOPED_TRACE(ext);
+        const QString file = dir.filePath(QStringLiteral("cmyk.") + QLatin1String(ext));
+        run(QStringLiteral("convert"), {colour, "-colorspace", "CMYK", "+profile", "*", file});
+        const QByteArray raw = run(QStringLiteral("convert"), {file + QStringLiteral("[0]"), "-depth", "8", "cmyk:-"});
+        const auto ours = loaded(file);
+        EXPECT_LE(worstAgainstLittleCms(*ours, raw, press, TYPE_CMYK_8, cmsFLAGS_BLACKPOINTCOMPENSATION), 1);
+        // Far from the plain complement the inks would otherwise be read as.
+        int moved = 0;
+        for (int y = 0; y < ours->Height() && raw.size() == qsizetype(ours->Width()) * ours->Height() * 4; ++y)
+            for (int x = 0; x < ours->Width(); ++x) {
+                const auto* k = reinterpret_cast<const uint8_t*>(raw.constData()) + (qsizetype(y) * ours->Width() + x) * 4;
+                moved = std::max(moved, std::abs(int(ours->ConstScanLine(y)[3 * x + 2]) - std::max(0, 255 - k[0] - k[3])));
+            }
+        EXPECT_GT(moved, 8);
+        EXPECT_TRUE(LoadGraphicFromFile(file)->Photo().icc.isEmpty());
+    }
 }
 
 // A profile is kept only when it is an RGB profile for the pixels handed
@@ -612,9 +685,140 @@ QByteArray be32(std::initializer_list<uint32_t> values)
     return out;
 }
 
+// Big-endian numbers of `bytes` bytes in a file being patched.
+uint32_t readBe(const QByteArray& d, qsizetype at, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = v << 8 | uint8_t(d[at + i]);
+    return v;
+}
+
+void writeBe(QByteArray& d, qsizetype at, int bytes, uint32_t v)
+{
+    for (int i = bytes - 1; i >= 0; --i, v >>= 8)
+        d[at + i] = char(v);
+}
+
+struct Box {
+    QByteArray type;
+    qsizetype at, size;
+};
+
+// The boxes from `at` to `end` (32-bit sizes, as heif-enc writes them).
+std::vector<Box> boxesIn(const QByteArray& d, qsizetype at, qsizetype end)
+{
+    std::vector<Box> boxes;
+    while (at + 8 <= end) {
+        const qsizetype size = readBe(d, at, 4);
+        if (size < 8 || at + size > end)
+            break;
+        boxes.push_back({d.mid(at + 4, 4), at, size});
+        at += size;
+    }
+    return boxes;
+}
+
+const Box& boxOf(const std::vector<Box>& boxes, const char* type)
+{
+    const auto it = std::find_if(boxes.begin(), boxes.end(), [&](const Box& b) { return b.type == type; });
+    EXPECT_NE(it, boxes.end()) << type;
+    static const Box none{};
+    return it == boxes.end() ? none : *it;
+}
+
+QByteArray withSize(QByteArray box)
+{
+    writeBe(box, 0, 4, uint32_t(box.size()));
+    return box;
+}
+
+// A HEIF file (from heif-enc, which writes no code points) with a colr
+// nclx property given to every item: the property appended to ipco, one
+// association more per ipma entry, and the file offsets of iloc moved by
+// what the meta box grew.
+QByteArray withNclx(const QByteArray& d, int primaries, int transfer)
+{
+    const std::vector<Box> top = boxesIn(d, 0, d.size());
+    const Box& meta = boxOf(top, "meta");
+    const std::vector<Box> inMeta = boxesIn(d, meta.at + 12, meta.at + meta.size);
+    const Box& iprp = boxOf(inMeta, "iprp");
+    const std::vector<Box> inIprp = boxesIn(d, iprp.at + 8, iprp.at + iprp.size);
+    const Box &ipco = boxOf(inIprp, "ipco"), &ipma = boxOf(inIprp, "ipma");
+    if (!meta.size || !iprp.size || !ipco.size || !ipma.size)
+        return {};
+    // Matrix 6 (BT.601), full range: what heif-enc codes with.
+    const QByteArray colr = QByteArray::fromHex("00000013636f6c726e636c78") + QByteArray(7, '\0');
+    QByteArray property = colr;
+    writeBe(property, 12, 2, uint32_t(primaries));
+    writeBe(property, 14, 2, uint32_t(transfer));
+    writeBe(property, 16, 2, 6);
+    property[18] = char(0x80);
+    const uint32_t index = uint32_t(boxesIn(d, ipco.at + 8, ipco.at + ipco.size).size() + 1);
+    const QByteArray newIpco = withSize(d.mid(ipco.at, ipco.size) + property);
+
+    const int version = uint8_t(d[ipma.at + 8]);
+    const bool wideIndex = d[ipma.at + 11] & 1;
+    QByteArray newIpma = d.mid(ipma.at, 16);
+    qsizetype at = ipma.at + 16;
+    for (uint32_t entry = 0, entries = readBe(d, ipma.at + 12, 4); entry < entries; ++entry) {
+        const int idBytes = version == 0 ? 2 : 4;
+        const int count = uint8_t(d[at + idBytes]);
+        const int associationBytes = count * (wideIndex ? 2 : 1);
+        newIpma += d.mid(at, idBytes) + char(count + 1) + d.mid(at + idBytes + 1, associationBytes);
+        QByteArray association(wideIndex ? 2 : 1, '\0');
+        writeBe(association, 0, wideIndex ? 2 : 1, (wideIndex ? 0x8000u : 0x80u) | index);
+        newIpma += association;
+        at += idBytes + 1 + associationBytes;
+    }
+    newIpma = withSize(newIpma);
+    QByteArray newIprp = d.mid(iprp.at, 8);
+    for (const Box& b : inIprp)
+        newIprp += b.type == "ipco" ? newIpco : b.type == "ipma" ? newIpma : d.mid(b.at, b.size);
+    newIprp = withSize(newIprp);
+    const uint32_t grown = uint32_t(newIprp.size() - iprp.size);
+
+    QByteArray patched = d;
+    const Box& iloc = boxOf(inMeta, "iloc");
+    qsizetype q = iloc.at + 8;
+    const int ilocVersion = uint8_t(d[q]);
+    q += 4;
+    const int offsetBytes = uint8_t(d[q]) >> 4, lengthBytes = d[q] & 15, baseBytes = uint8_t(d[q + 1]) >> 4,
+              indexBytes = ilocVersion > 0 ? d[q + 1] & 15 : 0;
+    q += 2;
+    const uint32_t items = readBe(d, q, ilocVersion < 2 ? 2 : 4);
+    q += ilocVersion < 2 ? 2 : 4;
+    for (uint32_t i = 0; i < items; ++i) {
+        q += ilocVersion < 2 ? 2 : 4;
+        int method = 0;
+        if (ilocVersion > 0) {
+            method = int(readBe(d, q, 2) & 15);
+            q += 2;
+        }
+        q += 2; // data reference
+        // Offsets into the file (method 0) lie past the meta box.
+        if (method == 0 && baseBytes > 0)
+            writeBe(patched, q, baseBytes, readBe(d, q, baseBytes) + grown);
+        q += baseBytes;
+        const uint32_t extents = readBe(d, q, 2);
+        q += 2;
+        for (uint32_t e = 0; e < extents; ++e) {
+            q += indexBytes;
+            if (method == 0 && baseBytes == 0)
+                writeBe(patched, q, offsetBytes, readBe(d, q, offsetBytes) + grown);
+            q += offsetBytes + lengthBytes;
+        }
+    }
+    QByteArray newMeta = patched.mid(meta.at, 12);
+    for (const Box& b : inMeta)
+        newMeta += b.type == "iprp" ? newIprp : patched.mid(b.at, b.size);
+    newMeta = withSize(newMeta);
+    return patched.left(meta.at) + newMeta + patched.mid(meta.at + meta.size);
+}
+
 } // namespace
 
-// Colours described by code points (AVIF) or by PNG's gAMA and cHRM chunks
+// Colours described by code points (AVIF, HEIC) or by PNG's gAMA and cHRM chunks
 // come out as LittleCMS makes them of the samples, through a profile built
 // here from the same numbers; PQ follows the documented tone curve.
 TEST(PhotoRules, CodePointsAndPngChunksMatchLittleCms)
@@ -629,27 +833,43 @@ TEST(PhotoRules, CodePointsAndPngChunksMatchLittleCms)
     const double bt2020[8] = {0.3127, 0.3290, 0.708, 0.292, 0.170, 0.797, 0.131, 0.046};
     const double bt709[8] = {0.3127, 0.3290, 0.640, 0.330, 0.300, 0.600, 0.150, 0.060};
     struct Case {
-        const char* name;
+        std::string name;
         QString file;
         QByteArray icc;
+        QByteArray raw; // the samples, when not exactly the PNG's
     };
     std::vector<Case> cases;
     auto avif = [&](const char* name, const char* cicp, QByteArray icc) {
         const QString file = dir.filePath(QLatin1String(name) + QStringLiteral(".avif"));
         run(QStringLiteral("avifenc"), {"-l", "--cicp", QLatin1String(cicp), colour, file});
-        cases.push_back({name, file, icc});
+        cases.push_back({name, file, icc, {}});
     };
     avif("display-p3", "12/13/0", rgbProfile(p3, srgbCurve()));
     avif("bt2020-linear", "9/8/0", rgbProfile(bt2020, cmsBuildGamma(nullptr, 1.0)));
     avif("bt709-gamma22", "1/4/0", rgbProfile(bt709, cmsBuildGamma(nullptr, 2.2)));
+    // HEIC: heif-enc's lossless 4:4:4 (within 1 of the PNG), its samples as
+    // heif-convert decodes them, the code points patched in (heif-enc
+    // writes none).
+    const QString plainHeic = dir.filePath(QStringLiteral("plain.heic")), decoded = dir.filePath(QStringLiteral("plain-heic.png"));
+    run(QStringLiteral("heif-enc"), {"-L", "-p", "chroma=444", colour, "-o", plainHeic});
+    run(QStringLiteral("heif-convert"), {plainHeic, decoded});
+    const QByteArray heicRaw = run(QStringLiteral("convert"), {decoded, "-depth", "8", "rgb:-"});
+    auto heic = [&](const char* name, int primaries, int transfer, QByteArray icc) {
+        const QString file = dir.filePath(QLatin1String(name) + QStringLiteral(".heic"));
+        writeFile(file, withNclx(FileBytes(plainHeic), primaries, transfer));
+        cases.push_back({std::string("HEIC ") + name, file, icc, heicRaw});
+    };
+    heic("display-p3", 12, 13, rgbProfile(p3, srgbCurve()));
+    heic("bt2020-linear", 9, 8, rgbProfile(bt2020, cmsBuildGamma(nullptr, 1.0)));
+    heic("bt709-gamma22", 1, 4, rgbProfile(bt709, cmsBuildGamma(nullptr, 2.2)));
     // PNG: gamma 1/1.8 with wide primaries, and gamma alone.
     const QByteArray png = FileBytes(colour);
     const QString chrm = dir.filePath(QStringLiteral("gama-chrm.png")), gama = dir.filePath(QStringLiteral("gama.png"));
     writeFile(chrm, withPngChunk(withPngChunk(png, "gAMA", be32({55556})), "cHRM",
                                  be32({31270, 32900, 70800, 29200, 17000, 79700, 13100, 4600})));
-    cases.push_back({"PNG gAMA and cHRM", chrm, rgbProfile(bt2020, cmsBuildGamma(nullptr, 1.8))});
+    cases.push_back({"PNG gAMA and cHRM", chrm, rgbProfile(bt2020, cmsBuildGamma(nullptr, 1.8)), {}});
     writeFile(gama, withPngChunk(png, "gAMA", be32({100000})));
-    cases.push_back({"PNG gAMA 1.0", gama, rgbProfile(bt709, cmsBuildGamma(nullptr, 1.0))});
+    cases.push_back({"PNG gAMA 1.0", gama, rgbProfile(bt709, cmsBuildGamma(nullptr, 1.0)), {}});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -657,7 +877,7 @@ TEST(PhotoRules, CodePointsAndPngChunksMatchLittleCms)
         // A BMP cannot carry it: its colours are converted.
         const QString bmp = dir.filePath(QStringLiteral("out.bmp"));
         convertTool({c.file, bmp});
-        EXPECT_LE(worstAgainstLittleCms(*loaded(bmp), raw, c.icc, TYPE_RGB_8), 1);
+        EXPECT_LE(worstAgainstLittleCms(*loaded(bmp), c.raw.isEmpty() ? raw : c.raw, c.icc, TYPE_RGB_8), 1);
     }
 
     // PQ (BT.2100): black stays black, reference white (203 cd/m2, code

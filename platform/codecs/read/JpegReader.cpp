@@ -121,15 +121,16 @@ bool startDecode(JpegDecoder* s)
     return true;
 }
 
-// How decoded rows reach sRGB: CMYK and grey through the file's profile
-// when LittleCMS can use it.
+// How decoded rows reach sRGB: grey through the file's profile when
+// LittleCMS can use it, CMYK through it or the standard press profile.
 struct RowColour {
     std::unique_ptr<CmykToSrgb> cmyk;
     std::unique_ptr<GreyToSrgb> grey;
 };
 
-// Adobe writes the ink amounts inverted. Without a usable profile the inks
-// are taken as plain complements of red, green and blue.
+// Adobe writes the ink amounts inverted. Without a usable profile, the
+// file's or the press profile, the inks are taken as plain complements of
+// red, green and blue.
 void cmykToBgr(const uint8_t* in, uint8_t* out, JDIMENSION width, bool inverted)
 {
     for (JDIMENSION x = 0; x < width; ++x, in += 4, out += 3) {
@@ -265,7 +266,8 @@ public:
         } else if (cinfo.jpeg_color_space == JCS_GRAYSCALE) {
             colour_.grey = GreyToSrgb::Create(icc, 3);
         }
-        if (KindOfProfile(icc) != ProfileKind::Rgb)
+        // Converted CMYK is sRGB, whatever profile the file carried.
+        if (cinfo.out_color_space == JCS_CMYK || KindOfProfile(icc) != ProfileKind::Rgb)
             icc.clear();
     }
 

@@ -448,6 +448,20 @@ std::unique_ptr<TGraphic> LoadPhotoshop(ByteView data, const QString&)
     const std::size_t rowBytes = (std::size_t(h.width) * std::size_t(h.depth) + 7) / 8;
     ChannelRows rows(in, h, used, rowBytes);
 
+    PhotoInfo photo = ReadPsdPhoto(data);
+    // CMYK through the file's profile when LittleCMS can use it, else the
+    // standard press profile; 16-bit grey and CMYK through their profile
+    // from all their bits.
+    const bool deep = h.depth == 16;
+    const std::unique_ptr<CmykToSrgb> cmyk =
+        layout == Layout::cmyk ? CmykToSrgb::Create(photo.icc, true, deep ? 16 : 8) : nullptr;
+    const std::unique_ptr<GreyToSrgb> deepGrey = deep && layout == Layout::grey ? GreyToSrgb::Create(photo.icc, 3, 16) : nullptr;
+    const int wideChannels = deepGrey ? 1 : cmyk && deep ? 4 : 0;
+    std::vector<uint16_t> wideSamples(std::size_t(h.width) * std::size_t(wideChannels));
+    std::vector<uint8_t> inks(cmyk && !deep ? std::size_t(h.width) * 4 : 0);
+    if (deepGrey)
+        format = TPixelFormat::pf24bit;
+
     auto bitmap = std::make_unique<TBitmap>();
     if (layout == Layout::bits1) {
         bitmap->SetPalette({qRgb(255, 255, 255), qRgb(0, 0, 0)}); // 0 is white here
@@ -461,10 +475,6 @@ std::unique_ptr<TGraphic> LoadPhotoshop(ByteView data, const QString&)
     }
     bitmap->Allocate(h.width, h.height, format);
 
-    PhotoInfo photo = ReadPsdPhoto(data);
-    // CMYK through the file's profile when LittleCMS can use it.
-    const std::unique_ptr<CmykToSrgb> cmyk = layout == Layout::cmyk ? CmykToSrgb::Create(photo.icc, true) : nullptr;
-    std::vector<uint8_t> inks(cmyk ? std::size_t(h.width) * 4 : 0);
     const std::unique_ptr<LabConverter> lab =
         (layout == Layout::lab || layout == Layout::labAlpha) ? std::make_unique<LabConverter>() : nullptr;
     const int w = h.width;
@@ -479,6 +489,19 @@ std::unique_ptr<TGraphic> LoadPhotoshop(ByteView data, const QString&)
             const uint8_t* bits = rows.row(0, y, line);
             if (bits != line)
                 std::memcpy(line, bits, rowBytes);
+            continue;
+        }
+        if (wideChannels > 0) {
+            for (int c = 0; c < wideChannels; ++c) {
+                const uint8_t* be = rows.row(c, y, wide.data());
+                for (int x = 0; x < w; ++x)
+                    wideSamples[std::size_t(x) * std::size_t(wideChannels) + std::size_t(c)] =
+                        uint16_t((unsigned(be[2 * x]) << 8) | be[2 * x + 1]);
+            }
+            if (deepGrey)
+                deepGrey->Convert(wideSamples.data(), line, w);
+            else
+                cmyk->Convert(wideSamples.data(), line, w);
             continue;
         }
         for (int c = 0; c < used; ++c) {
@@ -571,7 +594,10 @@ std::unique_ptr<TGraphic> LoadPhotoshop(ByteView data, const QString&)
         if (!straight)
             removeWhiteMatte(*bitmap);
     }
-    SettleDecodedColour(*bitmap, photo.icc, layout == Layout::grey || layout == Layout::greyAlpha);
+    if (deepGrey)
+        photo.icc.clear();
+    else
+        SettleDecodedColour(*bitmap, photo.icc, layout == Layout::grey || layout == Layout::greyAlpha);
     if (const int orientation = ExifOrientation(photo.exif); orientation > 1)
         bitmap = std::make_unique<TBitmap>(Oriented(*bitmap, orientation));
     bitmap->SetPhoto(std::move(photo));

@@ -447,7 +447,9 @@ TBitmap decodeThroughRgba(TIFF* tif, const Page& p, const MemoryFile& file, bool
 
 // ---------------------------------------------------------------------------
 
-TBitmap decodePage(TIFF* tif, Page& p, const MemoryFile& file, const QByteArray& icc)
+// Grey through a grey profile leaves *greyConverted set: the pixels are
+// sRGB already.
+TBitmap decodePage(TIFF* tif, Page& p, const MemoryFile& file, const QByteArray& icc, bool* greyConverted)
 {
     Colour colour = Colour::Other;
     int colourSamples = 1;
@@ -489,6 +491,12 @@ TBitmap decodePage(TIFF* tif, Page& p, const MemoryFile& file, const QByteArray&
     if (colour == Colour::Palette && (p.sampleFormat != SAMPLEFORMAT_UINT || p.bps > 16))
         return decodeThroughRgba(tif, p, file, alpha);
 
+    // 16-bit grey and CMYK go through their profile from all their bits.
+    const bool deep = p.bps == 16 && p.sampleFormat == SAMPLEFORMAT_UINT;
+    const std::unique_ptr<GreyToSrgb> deepGrey =
+        deep && colour == Colour::Grey && !alpha ? GreyToSrgb::Create(icc, 3, 16) : nullptr;
+    *greyConverted = deepGrey != nullptr;
+
     // Output format.
     const bool minIsWhite = p.photometric == PHOTOMETRIC_MINISWHITE;
     std::vector<QRgb> palette;
@@ -500,6 +508,8 @@ TBitmap decodePage(TIFF* tif, Page& p, const MemoryFile& file, const QByteArray&
             copyBits = true;
             palette = minIsWhite ? std::vector<QRgb>{qRgb(255, 255, 255), qRgb(0, 0, 0)}
                                  : std::vector<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)};
+        } else if (deepGrey) {
+            format = TPixelFormat::pf24bit;
         } else if (!alpha) {
             format = TPixelFormat::pf8bit;
             palette = GreyPalette();
@@ -535,10 +545,12 @@ TBitmap decodePage(TIFF* tif, Page& p, const MemoryFile& file, const QByteArray&
         format = TPixelFormat::pf24bit;
     }
 
-    // CMYK through the file's profile when LittleCMS can use it; the
-    // samples of a pixel side by side for it.
-    const std::unique_ptr<CmykToSrgb> cmyk = colour == Colour::Cmyk ? CmykToSrgb::Create(icc, false) : nullptr;
-    std::vector<uint8_t> inks(cmyk ? std::size_t(p.width) * 4 : 0);
+    // CMYK through the file's profile when LittleCMS can use it, else the
+    // standard press profile; the samples of a pixel side by side for it.
+    const std::unique_ptr<CmykToSrgb> cmyk = colour == Colour::Cmyk ? CmykToSrgb::Create(icc, false, deep ? 16 : 8) : nullptr;
+    const bool wide = deepGrey || (cmyk && deep);
+    std::vector<uint8_t> inks(cmyk && !deep ? std::size_t(p.width) * 4 : 0);
+    std::vector<uint16_t> wideSamples(wide ? std::size_t(p.width) * std::size_t(colourSamples) : 0);
 
     RowSource rows(tif, p, file);
     TBitmap out;
@@ -561,6 +573,22 @@ TBitmap decodePage(TIFF* tif, Page& p, const MemoryFile& file, const QByteArray&
     for (uint32_t y = 0; y < p.height; ++y, dst += stride) {
         if (copyBits) {
             std::memcpy(dst, rows.Row(y, 0), std::size_t((uint64_t(w) * p.bps + 7) / 8));
+            continue;
+        }
+        if (wide) {
+            for (int c = 0; c < colourSamples; ++c) {
+                const uint8_t* raw = rows.Row(y, separate ? c : 0);
+                uint16_t* o = wideSamples.data() + c;
+                for (int x = 0; x < w; ++x, o += colourSamples) {
+                    std::memcpy(o, raw + 2 * (separate ? std::size_t(x) : std::size_t(x) * p.spp + c), 2);
+                    if (minIsWhite)
+                        *o = uint16_t(65535 - *o);
+                }
+            }
+            if (deepGrey)
+                deepGrey->Convert(wideSamples.data(), dst, w);
+            else
+                cmyk->Convert(wideSamples.data(), dst, w);
             continue;
         }
         // 8-bit samples of this row: s[x * step + c].
@@ -726,8 +754,11 @@ TBitmap DecodeTiff(ByteView data, QByteArray* icc)
         Damaged(kKind, "the sample layout is invalid");
 
     const QByteArray none;
-    TBitmap page = decodePage(tif.get(), p, file, icc ? *icc : none);
-    if (icc) {
+    bool greyConverted = false;
+    TBitmap page = decodePage(tif.get(), p, file, icc ? *icc : none, &greyConverted);
+    if (icc && greyConverted) {
+        icc->clear();
+    } else if (icc) {
         const bool grey = p.photometric == PHOTOMETRIC_MINISBLACK || p.photometric == PHOTOMETRIC_MINISWHITE;
         SettleDecodedColour(page, *icc, grey);
     }
