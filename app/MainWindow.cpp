@@ -128,6 +128,7 @@ void MainWindow::buildDesign()
     titleEditor->hide();
 
     buildMenu();
+    buildFileItems();
 
     // The clipboard notifier hooks the window first, the drop receiver second.
     clipboardNote = new TClipNote(this);
@@ -313,6 +314,11 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::handleKey(int key, Qt::KeyboardModifiers shift)
 {
+    if ((key == Qt::Key_PageDown || key == Qt::Key_PageUp) &&
+        !(shift & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
+        openNeighbour(key == Qt::Key_PageDown ? 1 : -1);
+        return;
+    }
     if (!(shift & Qt::ControlModifier))
         return;
     if (key == Qt::Key_Z && (shift & Qt::ShiftModifier))
