@@ -356,6 +356,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             Guarded(this, [&] { handleKey(key->key(), key->modifiers()); });
         }
     }
+    if (event->type() == QEvent::ToolTip && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this)
+        return showToolTip(static_cast<QWidget*>(watched), *static_cast<QHelpEvent*>(event));
     if (event->type() == QEvent::ContextMenu && watched == toolBar)
         return true; // the panel's menu has no items
     if (event->type() == QEvent::Wheel && watched->isWidgetType() &&

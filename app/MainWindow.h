@@ -25,6 +25,7 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -194,6 +195,7 @@ public:
     void prepareContextMenu(MenuGroup group);
     void showChosenTool();
     void toggleToolBar();
+    bool toolBarUnfolded() const { return toolBarUnfolded_; }
     void chooseFont() { titleTool_.chooseFont(); }
     void blendPercentChanged() { watermarkTool_.blendPercentChanged(); }
     // settings
@@ -239,6 +241,11 @@ private:
     void buildToolBar();
     void buildMenu();
     void buildFileItems();
+    // The tool bar's controls in as many rows as the window's width needs.
+    void layoutToolBar();
+    // Shows a control's tool tip clear of the status line; false when the
+    // control has none.
+    bool showToolTip(QWidget* control, const QHelpEvent& event);
     // A file opened: first in "Recent".
     void rememberOpened(const QString& fileName);
     void showRecentFiles();
@@ -282,6 +289,7 @@ private:
     const QEvent* lastKey_ = nullptr;
     int lastKeyCode_ = 0;
     QStringList recent_;
+    bool toolBarUnfolded_ = false;
     // The last picture stepped to and the source it was stepped from: a
     // refused one is passed over by the next step.
     QString stepTried_;
