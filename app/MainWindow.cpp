@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "MainWindow.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -314,9 +315,11 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::handleKey(int key, Qt::KeyboardModifiers shift)
 {
+    // A number field takes Page Down and Page Up for its own steps.
     if ((key == Qt::Key_PageDown || key == Qt::Key_PageUp) &&
         !(shift & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
-        openNeighbour(key == Qt::Key_PageDown ? 1 : -1);
+        if (!qobject_cast<QAbstractSpinBox*>(QApplication::focusWidget()))
+            openNeighbour(key == Qt::Key_PageDown ? 1 : -1);
         return;
     }
     if (!(shift & Qt::ControlModifier))

@@ -188,6 +188,13 @@ TEST_F(WindowFiles, PageDownAndUpStepThroughTheFolder)
     EXPECT_EQ(press(Qt::Key_PageUp), QStringLiteral("s10.bmp"));
     EXPECT_EQ(dialogs.errors.size(), 2); // s3.bmp again, on the way back
     EXPECT_EQ(press(Qt::Key_PageUp), QStringLiteral("s2.bmp"));
+    // A number field keeps the keys for its own steps.
+    f.toggleToolBar();
+    f.frameWidth->setFocus();
+    const int width = f.frameWidth->Value();
+    QTest::keyClick(f.frameWidth, Qt::Key_PageUp);
+    EXPECT_EQ(ExtractFileName(f.imageFile()), QStringLiteral("s2.bmp"));
+    EXPECT_NE(f.frameWidth->Value(), width);
     // Each open is a step back.
     f.undo();
     EXPECT_EQ(ExtractFileName(f.imageFile()), QStringLiteral("s10.bmp"));
