@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "MainWindow.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -129,6 +130,7 @@ void MainWindow::buildDesign()
     titleEditor->hide();
 
     buildMenu();
+    buildFileItems();
 
     // The clipboard notifier hooks the window first, the drop receiver second.
     clipboardNote = new TClipNote(this);
@@ -365,6 +367,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             Guarded(this, [&] { handleKey(key->key(), key->modifiers()); });
         }
     }
+    if (event->type() == QEvent::ToolTip && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this)
+        return showToolTip(static_cast<QWidget*>(watched), *static_cast<QHelpEvent*>(event));
     if (event->type() == QEvent::ContextMenu && watched == toolBar)
         return true; // the panel's menu has no items
     if (event->type() == QEvent::ContextMenu && watched != titleEditor &&

@@ -13,6 +13,8 @@
 //   MainWindowView.cpp      the fitted view and scrolling
 //   MainWindowSettings.cpp  the settings file (Settings.h has its keys,
 //                           SettingsFiles.h says where it is)
+//   MainWindowFiles.cpp     recent files, the folder's next and previous
+//                           picture, the window's kept place, stay on top
 // BusyFeedback.h gives the busy cursor and status line of long work;
 // FullPictureLoad.h reads an opened picture aside while its preview shows.
 #pragma once
@@ -23,6 +25,7 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -115,6 +118,8 @@ public:
     QAction* contrastDownAction;
     QAction* reloadWatermarkAction;
     QActionGroup* lookGroup;
+    QMenu* recentMenu = nullptr;
+    QAction* stayOnTopAction = nullptr;
 
     // The filter of the save dialog.
     static const QString kSaveFilter;
@@ -145,6 +150,15 @@ public:
     // One step back or forward in the document's history, repainted.
     void undo() { stepInHistory(false); }
     void redo() { stepInHistory(true); }
+    // The last files opened, the latest first ("Recent").
+    const QStringList& recentFiles() const { return recent_; }
+    // Opens the picture `step` places after (before, when negative) the
+    // source in its folder. A refused one is reported, and the next step
+    // goes on past it.
+    void openNeighbour(int step);
+    void openNextPicture() { openNeighbour(1); }
+    void openPreviousPicture() { openNeighbour(-1); }
+    void setStayOnTop(bool on);
     void pictureChanged(QObject* sender);
     void updateView();
     // A message in the status line, shown until the next hint.
@@ -197,6 +211,7 @@ public:
     void prepareContextMenu(MenuGroup group);
     void showChosenTool();
     void toggleToolBar();
+    bool toolBarUnfolded() const { return toolBarUnfolded_; }
     void chooseFont() { titleTool_.chooseFont(); }
     void blendPercentChanged() { watermarkTool_.blendPercentChanged(); }
     // settings
@@ -244,6 +259,20 @@ private:
     void wheel(QWidget* over, const QWheelEvent& event);
     void buildToolBar();
     void buildMenu();
+    void buildFileItems();
+    // The tool bar's controls in as many rows as the window's width needs.
+    void layoutToolBar();
+    // Shows a control's tool tip clear of the status line; false when the
+    // control has none.
+    bool showToolTip(QWidget* control, const QHelpEvent& event);
+    // A file opened: first in "Recent".
+    void rememberOpened(const QString& fileName);
+    void showRecentFiles();
+    void openRecent(const QString& fileName);
+    // The window's place from the settings, where the screens show it.
+    void restorePlace(const WindowSettings& s);
+    // The place of the window in its normal state (frame position, size).
+    QRect normalPlace() const;
     QAction* addItem(const QString& caption, MenuGroup group, void (MainWindow::*handler)());
     void setCaption(const QString& caption);
     // Shows the preview of a large JPEG and starts reading the whole; false
@@ -279,4 +308,10 @@ private:
     bool waitingForFull_ = false;
     const QEvent* lastKey_ = nullptr;
     int lastKeyCode_ = 0;
+    QStringList recent_;
+    bool toolBarUnfolded_ = false;
+    // The last picture stepped to and the source it was stepped from: a
+    // refused one is passed over by the next step.
+    QString stepTried_;
+    QString stepSource_;
 };

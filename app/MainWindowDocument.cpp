@@ -38,6 +38,7 @@ void MainWindow::loadImage(const QString& fileName)
         return;
     try {
         showLoaded(document_->Open(fileName));
+        rememberOpened(fileName);
     } catch (...) {
         // Nothing changed: the caption names what is shown.
         updateView();
@@ -123,6 +124,7 @@ void MainWindow::takeFullPicture()
     const QString name = document_->PreviewSource();
     fullSize_ = QSize();
     showLoaded(document_->TakeOpened(name, std::move(graphic)));
+    rememberOpened(name);
 }
 
 void MainWindow::dropPreview()
@@ -138,7 +140,12 @@ void MainWindow::dropPreview()
 void MainWindow::openImage()
 {
     QString name;
-    if (!Dialogs().OpenPicture(this, GraphicFilter(), name))
+    // Where the picture shown came from, as the user most likely goes on there.
+    const QString shown = document_->PreviewShown() ? document_->PreviewSource()
+                          : document_->CanQuickSave() ? document_->Source()
+                                                      : QString();
+    const QString folder = shown.isEmpty() ? QString() : ExtractFilePath(shown);
+    if (!Dialogs().OpenPicture(this, GraphicFilter(), folder, name))
         return;
     loadImage(name);
 }
@@ -317,7 +324,8 @@ void MainWindow::savePicture(bool quick)
         updateView();
         return;
     }
-    QString name;
+    // The source's name is suggested, under the chosen type's extension.
+    QString name = document_->CanQuickSave() ? ExtractFileName(document_->Source()) : QString();
     if (!Dialogs().SavePicture(this, kSaveFilter, QStringLiteral("jpg"), ExtractFilePath(document_->Source()), name))
         return;
     try {

@@ -25,6 +25,10 @@ WindowSettings MainWindow::settings() const
     s.frameWidth = frameWidth->Value();
     s.resizeLimit = resizeLimit->Value();
     s.historyMB = historyMB_;
+    s.recent = recent_;
+    s.place = normalPlace();
+    s.maximized = windowState() & Qt::WindowMaximized;
+    s.stayOnTop = stayOnTopAction->isChecked();
     return s;
 }
 
@@ -55,6 +59,10 @@ void MainWindow::loadSettings()
     document_->SetMetadataPolicy(s.metadata);
     historyMB_ = s.historyMB;
     document_->SetHistoryBudget(std::size_t(historyMB_) << 20);
+    recent_ = s.recent;
+    showRecentFiles();
+    setStayOnTop(s.stayOnTop);
+    restorePlace(s);
 }
 
 void MainWindow::saveSettings()

@@ -4,6 +4,14 @@
 // that brings the shown tool to the picture.
 #include "MainWindow.h"
 
+#include "ToolBar.h"
+#include "ToolBarRows.h"
+#include "ToolTipPlace.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QScreen>
+#include <QToolTip>
 #include <QWheelEvent>
 
 void MainWindow::prepareContextMenu(MenuGroup group)
@@ -27,8 +35,24 @@ void MainWindow::showChosenTool()
 
 void MainWindow::toggleToolBar()
 {
-    toolBar->resize(toolBar->width() > 35 ? 35 : 735, toolBar->height());
+    toolBarUnfolded_ = !toolBarUnfolded_;
+    layoutToolBar();
+    updateView();
     toolBar->repaint();
+}
+
+void MainWindow::layoutToolBar()
+{
+    // Folded, only the folding button shows, in the first row's place.
+    std::vector<QRect> row;
+    for (const ToolBarControl& c : ToolBarControls())
+        row.push_back(c.place);
+    const ToolBarRows rows = WrapToolBar(row, toolBarUnfolded_ ? ClientWidth() : kUnfoldedToolBarWidth);
+    std::size_t i = 0;
+    for (const ToolBarControl& c : ToolBarControls())
+        if (QWidget* w = toolBar->findChild<QWidget*>(QLatin1String(c.name), Qt::FindDirectChildrenOnly))
+            w->setGeometry(rows.places[i++]);
+    toolBar->resize(toolBarUnfolded_ ? rows.size : QSize(kFoldedToolBarWidth, kToolBarRowHeight));
 }
 
 void MainWindow::wheelStep(int delta)
@@ -75,4 +99,18 @@ void MainWindow::pictureDoubleClick()
         titleLabel->move(x, y);
     else
         watermarkImage->SetBounds(x, y, watermarkImage->width(), watermarkImage->height());
+}
+
+bool MainWindow::showToolTip(QWidget* control, const QHelpEvent& event)
+{
+    // Without a tip of its own the control's parent is asked.
+    if (control->toolTip().isEmpty())
+        return false;
+    QToolTip::showText(event.globalPos(), control->toolTip(), control);
+    // The status line's whole row: its text may be of any length.
+    const QRect statusRow(mapToGlobal(QPoint(0, statusLine->y())), QSize(width(), statusLine->height()));
+    for (QWidget* tip : QApplication::topLevelWidgets())
+        if (tip->inherits("QTipLabel") && tip->isVisible())
+            tip->move(ToolTipClearOf(tip->geometry(), statusRow, tip->screen()->availableGeometry()));
+    return true;
 }

@@ -23,6 +23,8 @@ void MainWindow::updateView()
 {
     if (!toolBar)
         return;
+    if (toolBarUnfolded_)
+        layoutToolBar();
     toolBar->move(0, ClientHeight() / 2 - toolBar->height() / 2);
     statusLine->move(statusLine->x(), toolBar->y() + toolBar->height());
     if (pictureView->ViewWidth() == 0)

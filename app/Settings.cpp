@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Settings.h"
 
+#include <limits>
+
 #include "platform/IniFile.h"
 
 namespace {
@@ -34,6 +36,22 @@ WindowSettings ReadSettings(const IniFile& ini, const WindowSettings& defaults)
     // The history's budget in MiB (0 keeps only the latest step).
     const int historyMB = integer(kHistoryMB, kDefaultHistoryMB);
     s.historyMB = historyMB >= 0 ? historyMB : kDefaultHistoryMB;
+    s.recent.clear();
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        const QString name = ini.ReadString(section, key(kRecent) + QString::number(i), QString());
+        if (!name.isEmpty() && !s.recent.contains(name))
+            s.recent << name;
+    }
+    // A place kept whole, or none.
+    constexpr int kMissing = std::numeric_limits<int>::min();
+    const int left = integer(kWindowLeft, kMissing);
+    const int top = integer(kWindowTop, kMissing);
+    const int width = integer(kWindowWidth, kMissing);
+    const int height = integer(kWindowHeight, kMissing);
+    if (left != kMissing && top != kMissing && width > 0 && height > 0)
+        s.place = QRect(left, top, width, height);
+    s.maximized = integer(kWindowMaximized, s.maximized) != 0;
+    s.stayOnTop = integer(kStayOnTop, s.stayOnTop) != 0;
     return s;
 }
 
@@ -55,4 +73,19 @@ void WriteSettings(IniFile& ini, const WindowSettings& s)
     integer(kFrameWidth, s.frameWidth);
     integer(kResizeLimit, s.resizeLimit);
     integer(kHistoryMB, s.historyMB);
+    // Entries past the list are emptied where the file has them.
+    const QString absent = QStringLiteral("\n");
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        const QString name = key(kRecent) + QString::number(i);
+        if (i <= s.recent.size() || ini.ReadString(section, name, absent) != absent)
+            ini.WriteString(section, name, s.recent.value(i - 1));
+    }
+    if (!s.place.isNull()) {
+        integer(kWindowLeft, s.place.x());
+        integer(kWindowTop, s.place.y());
+        integer(kWindowWidth, s.place.width());
+        integer(kWindowHeight, s.place.height());
+    }
+    integer(kWindowMaximized, s.maximized);
+    integer(kStayOnTop, s.stayOnTop);
 }

@@ -5,7 +5,9 @@
 // window has no control for it, so the user's line is left as it is).
 #pragma once
 
+#include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include "History.h"
 #include "imaging/Defaults.h"
@@ -31,6 +33,13 @@ inline constexpr char kFrameWidth[] = "Border_Width";
 inline constexpr char kResizeLimit[] = "Resize";
 inline constexpr char kHistoryMB[] = "HistoryMB";
 inline constexpr char kMetadata[] = "Metadata"; // "strip" or anything else: keep
+inline constexpr char kRecent[] = "Recent";     // Recent1 ... Recent10, the latest first
+inline constexpr char kWindowLeft[] = "WindowLeft"; // the window's frame, in its normal state
+inline constexpr char kWindowTop[] = "WindowTop";
+inline constexpr char kWindowWidth[] = "WindowWidth"; // the client area
+inline constexpr char kWindowHeight[] = "WindowHeight";
+inline constexpr char kWindowMaximized[] = "WindowMaximized"; // 1 or 0
+inline constexpr char kStayOnTop[] = "StayOnTop";   // 1 or 0
 } // namespace SettingsKey
 
 struct WindowSettings {
@@ -44,12 +53,20 @@ struct WindowSettings {
     int resizeLimit = 800;
     int historyMB = kDefaultHistoryMB;
     MetadataPolicy metadata = MetadataPolicy::Keep;
+    QStringList recent; // the latest first, at most kRecentFiles
+    QRect place;        // frame position and client size; null: never kept
+    bool maximized = false;
+    bool stayOnTop = true;
 };
+
+inline constexpr int kRecentFiles = 10;
 
 // The settings the file holds; what it lacks keeps the value in defaults.
 // The title read gets the label's trailing blank; a negative history
 // budget keeps the default.
 WindowSettings ReadSettings(const IniFile& ini, const WindowSettings& defaults);
 
+// The place is taken only when all four of its keys hold numbers and the
+// size is not empty; blank recent entries are passed over.
 // Writes every setting but the metadata policy.
 void WriteSettings(IniFile& ini, const WindowSettings& settings);

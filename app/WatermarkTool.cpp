@@ -16,7 +16,7 @@ void WatermarkTool::createFromTitle()
 void WatermarkTool::chooseFile()
 {
     QString name;
-    if (!Dialogs().OpenPicture(&w_, GraphicFilter(), name))
+    if (!Dialogs().OpenPicture(&w_, GraphicFilter(), QString(), name))
         return;
     w_.watermarkImage->SetFilename(name);
     reload();

@@ -28,6 +28,9 @@ const WindowKey kKeys[] = {
     {Qt::Key_R, kCtrl, &W::turnRight},
     {Qt::Key_L, kCtrl, &W::turnLeft},
     {Qt::Key_F11, kNone, &W::toggleFullScreen},
+    // A number field takes them for its own steps.
+    {Qt::Key_PageDown, kNone, &W::openNextPicture, false, true},
+    {Qt::Key_PageUp, kNone, &W::openPreviousPicture, false, true},
     {Qt::Key_Menu, kNone, &W::showPictureMenu},
     {Qt::Key_F10, Qt::ShiftModifier, &W::showPictureMenu},
     {Qt::Key_Plus, kNone, &W::zoomIn, true, true},

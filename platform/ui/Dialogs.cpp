@@ -8,6 +8,7 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QMessageBox>
@@ -22,9 +23,9 @@ namespace {
 
 class QtDialogService final : public DialogService {
 public:
-    bool OpenPicture(QWidget* parent, const QString& filter, QString& fileName) override
+    bool OpenPicture(QWidget* parent, const QString& filter, const QString& initialDir, QString& fileName) override
     {
-        const QString name = QFileDialog::getOpenFileName(parent, QString(), QString(), QtFilterFromPairs(filter));
+        const QString name = QFileDialog::getOpenFileName(parent, QString(), initialDir, QtFilterFromPairs(filter));
         if (name.isEmpty())
             return false;
         fileName = name;
@@ -39,8 +40,17 @@ public:
         // A name typed without an extension takes the chosen type's; a typed
         // extension wins over the type.
         dialog.setDefaultSuffix(SuffixOfFilter(dialog.selectedNameFilter(), defaultSuffix));
+        // The suggested name shows the chosen type's extension, and follows
+        // the type when another is chosen.
+        const QString suggested = QFileInfo(fileName).completeBaseName();
+        if (!suggested.isEmpty())
+            dialog.selectFile(suggested + QLatin1Char('.') + dialog.defaultSuffix());
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& chosen) {
             dialog.setDefaultSuffix(SuffixOfFilter(chosen, defaultSuffix));
+            const QStringList typed = dialog.selectedFiles();
+            const QString base = typed.isEmpty() ? QString() : QFileInfo(typed.first()).completeBaseName();
+            if (!base.isEmpty())
+                dialog.selectFile(base + QLatin1Char('.') + dialog.defaultSuffix());
         });
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;

@@ -16,8 +16,12 @@ class QWidget;
 class DialogService {
 public:
     virtual ~DialogService() = default;
-    // Returns false when the user cancels.
-    virtual bool OpenPicture(QWidget* parent, const QString& filter, QString& fileName) = 0;
+    // Returns false when the user cancels. The dialogs start in initialDir
+    // (empty: where the dialog was last); the save dialog suggests the name
+    // fileName holds on entry (without folder), under the chosen type's
+    // extension.
+    virtual bool OpenPicture(QWidget* parent, const QString& filter, const QString& initialDir,
+                             QString& fileName) = 0;
     virtual bool SavePicture(QWidget* parent, const QString& filter, const QString& defaultSuffix,
                              const QString& initialDir, QString& fileName) = 0;
     virtual bool ChooseFont(QWidget* parent, TFont& font) = 0;

@@ -21,13 +21,14 @@ public:
     QStringList messages;     // ShowMessage texts
     QStringList errors;       // ReportError texts, as shown
     QStringList questions;    // Choose texts
-    QString lastSaveFilter, lastSaveSuffix, lastSaveDir, lastOpenFilter;
+    QString lastSaveFilter, lastSaveSuffix, lastSaveDir, lastSaveName, lastOpenFilter, lastOpenDir;
     int openCalls = 0, saveCalls = 0, fontCalls = 0;
 
-    bool OpenPicture(QWidget*, const QString& filter, QString& fileName) override
+    bool OpenPicture(QWidget*, const QString& filter, const QString& dir, QString& fileName) override
     {
         ++openCalls;
         lastOpenFilter = filter;
+        lastOpenDir = dir;
         return take(openAnswers, fileName);
     }
     bool SavePicture(QWidget*, const QString& filter, const QString& suffix, const QString& dir,
@@ -37,6 +38,7 @@ public:
         lastSaveFilter = filter;
         lastSaveSuffix = suffix;
         lastSaveDir = dir;
+        lastSaveName = fileName;
         return take(saveAnswers, fileName);
     }
     bool ChooseFont(QWidget*, TFont& font) override

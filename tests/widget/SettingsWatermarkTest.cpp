@@ -16,6 +16,20 @@ protected:
     }
 };
 
+namespace {
+// The window's place and state as closing writes them, after the rest.
+QByteArray windowKeys(const QWidget& w)
+{
+    return QStringLiteral("WindowLeft=%1\nWindowTop=%2\nWindowWidth=%3\nWindowHeight=%4\nWindowMaximized=0\n"
+                          "StayOnTop=1\n")
+        .arg(w.x())
+        .arg(w.y())
+        .arg(w.width())
+        .arg(w.height())
+        .toLatin1();
+}
+} // namespace
+
 TEST_F(Settings, FirstRunDefaultsAndTheFileWrittenOnClose)
 {
     MainWindow& f = open();
@@ -24,10 +38,12 @@ TEST_F(Settings, FirstRunDefaultsAndTheFileWrittenOnClose)
     EXPECT_EQ(f.titleLabel->Font().Size(), 20);
     EXPECT_EQ(f.titleLabel->Font().Color(), clGray);
     EXPECT_EQ(f.titleColourSwatch->BrushColor(), clGray);
+    const QByteArray place = windowKeys(f);
     EXPECT_TRUE(f.close());
     EXPECT_EQ(FileBytes(settingsFile()),
               QByteArray("[X]\nText=Mervane \nMark=\nName=Arial\nCharSet=0\nColor=8421504\nSize=20\nStyle=0\n"
-                         "FColor=16777215\nBColor=8421504\nTransp=30\nBorder_Width=5\nResize=800\nHistoryMB=1024\n"));
+                         "FColor=16777215\nBColor=8421504\nTransp=30\nBorder_Width=5\nResize=800\nHistoryMB=1024\n") +
+                  place);
 }
 
 TEST_F(Settings, ValuesAreClampedConvertedAndKept)
@@ -58,10 +74,12 @@ TEST_F(Settings, ADamagedFileGivesWayToACleanOne)
     MainWindow& f = open();
     EXPECT_EQ(f.resizeLimit->Value(), 640);
     EXPECT_EQ(f.blendPercent->Value(), 30);
+    const QByteArray place = windowKeys(f);
     ASSERT_TRUE(f.close());
     EXPECT_EQ(FileBytes(settingsFile()),
               QByteArray("[X]\nResize=640\nText=Mervane \nMark=\nName=Arial\nCharSet=0\nColor=8421504\nSize=20\n"
-                         "Style=0\nFColor=16777215\nBColor=8421504\nTransp=30\nBorder_Width=5\nHistoryMB=1024\n"));
+                         "Style=0\nFColor=16777215\nBColor=8421504\nTransp=30\nBorder_Width=5\nHistoryMB=1024\n") +
+                  place);
 }
 
 TEST_F(Settings, ResizeValues)

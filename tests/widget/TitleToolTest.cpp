@@ -99,7 +99,8 @@ TEST_F(TitleToolTest, MenuShowsTheItemsOfTheObjectClicked)
 {
     MainWindow& f = open();
     EXPECT_EQ(visibleItems(f, MenuGroup::Picture).join(QLatin1Char(',')),
-              QStringLiteral("New image,Reload image,Copy,Paste,Save,UNDO,Redo,Sharpen image,Contrast +,Contrast -"));
+              QStringLiteral("New image,Reload image,Copy,Paste,Save,UNDO,Redo,Sharpen image,Contrast +,Contrast -,"
+                             "Recent,Stay on top"));
     EXPECT_EQ(visibleItems(f, MenuGroup::Title).join(QLatin1Char(',')),
               QStringLiteral("Set text,Edit text,Create watermark,Add frame,Normal text,Raised text,Sunken text"));
     EXPECT_EQ(visibleItems(f, MenuGroup::Watermark).join(QLatin1Char(',')),
