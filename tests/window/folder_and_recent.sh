@@ -17,7 +17,7 @@ done
 printf 'this is no picture' >"$work/pictures/s3.png"
 printf 'notes' >"$work/pictures/s4.txt"
 start_mervane "$1" "$work/pictures/s1.png"
-wait_title 'Size: 110 x 100 [110 x 100] - s1.png'
+wait_title 'Size: 110 x 100 [100 %] - s1.png'
 
 # refused KEY: the key steps to s3.png, which is refused with a message,
 # and the caption stays.
@@ -33,13 +33,13 @@ refused() {
   [ "$(title)" = "$before" ] || fail "after the refused s3.png the caption is '$(title)'"
 }
 xdotool key Next
-wait_title 'Size: 120 x 100 [120 x 100] - s2.png'
+wait_title 'Size: 120 x 100 [100 %] - s2.png'
 refused Next
 xdotool key Next
-wait_title 'Size: 200 x 100 [200 x 100] - s10.png'
+wait_title 'Size: 200 x 100 [100 %] - s10.png'
 refused Prior
 xdotool key Prior
-wait_title 'Size: 120 x 100 [120 x 100] - s2.png'
+wait_title 'Size: 120 x 100 [100 %] - s2.png'
 shot stepped
 
 # A new place, as the window manager gives it when the user moves and sizes it.
@@ -64,7 +64,7 @@ xdotool key Up Up Right
 sleep 0.5
 shot recent-menu
 xdotool key Return
-wait_title 'Size: 120 x 100 [120 x 100] - s2.png'
+wait_title 'Size: 120 x 100 [100 %] - s2.png'
 stop_mervane
 
 # A place off every screen: the window opens where it can be seen.

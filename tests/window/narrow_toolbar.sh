@@ -9,7 +9,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 convert -size 300x200 xc:'#3366cc' "$work/street.png"
 start_mervane "$1" "$work/street.png"
-wait_title 'Size: 300 x 200 [300 x 200] - street.png'
+wait_title 'Size: 300 x 200 [100 %] - street.png'
 # A client area 416 pixels wide: the row breaks before "Resize".
 xdotool windowsize --sync "$window" 420 452
 sleep 0.5
@@ -21,6 +21,6 @@ move 154 243
 sleep 1.5
 shot narrow
 click_client 154 243
-[ "$(title)" = 'Size: 300 x 200 [300 x 200] - street.png*' ] || sleep 1
-[ "$(title)" = 'Size: 300 x 200 [300 x 200] - street.png*' ] || fail "no frame was added: '$(title)'"
+[ "$(title)" = 'Size: 300 x 200 [100 %] - street.png*' ] || sleep 1
+[ "$(title)" = 'Size: 300 x 200 [100 %] - street.png*' ] || fail "no frame was added: '$(title)'"
 echo "the frame button in the second row of a narrow window works"
