@@ -25,7 +25,7 @@ void MainWindow::showChosenTool()
 
 void MainWindow::toggleToolBar()
 {
-    toolBar->resize(toolBar->width() > 35 ? 35 : 735, toolBar->height());
+    toolBar->resize(toolBar->width() > 35 ? 35 : 762, toolBar->height());
     toolBar->repaint();
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/Colors.h"
 #include "platform/Types.h"
+#include "platform/ui/ResizeDialog.h"
 
 namespace {
 
@@ -104,6 +105,15 @@ public:
             result.SetName(font.Name());
         result.SetCharset(font.Charset());
         font = result;
+        return true;
+    }
+
+    bool ChooseResize(QWidget* parent, QSize picture, ResizeForm& form) override
+    {
+        ResizeDialog dialog(picture, form, parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        form = dialog.form();
         return true;
     }
 

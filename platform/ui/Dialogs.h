@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include "imaging/ResizeForm.h"
 #include "platform/Font.h"
 
 class QWidget;
@@ -21,6 +22,8 @@ public:
     virtual bool SavePicture(QWidget* parent, const QString& filter, const QString& defaultSuffix,
                              const QString& initialDir, QString& fileName) = 0;
     virtual bool ChooseFont(QWidget* parent, TFont& font) = 0;
+    // The resize dialog for a picture of that size, starting from `form`.
+    virtual bool ChooseResize(QWidget* parent, QSize picture, ResizeForm& form) = 0;
     // A plain message box titled with the application title.
     virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
     // The standard error report: a critical message box with the error's text.

@@ -17,12 +17,15 @@ public:
     std::deque<std::optional<QString>> saveAnswers;
     std::deque<std::optional<TFont>> fontAnswers;
     std::deque<bool> chooseAnswers; // none left: the reject answer
+    std::deque<std::optional<ResizeForm>> resizeAnswers;
 
     QStringList messages;     // ShowMessage texts
     QStringList errors;       // ReportError texts, as shown
     QStringList questions;    // Choose texts
     QString lastSaveFilter, lastSaveSuffix, lastSaveDir, lastOpenFilter;
-    int openCalls = 0, saveCalls = 0, fontCalls = 0;
+    QSize lastResizePicture;
+    ResizeForm lastResizeStart;
+    int openCalls = 0, saveCalls = 0, fontCalls = 0, resizeCalls = 0;
 
     bool OpenPicture(QWidget*, const QString& filter, QString& fileName) override
     {
@@ -42,14 +45,14 @@ public:
     bool ChooseFont(QWidget*, TFont& font) override
     {
         ++fontCalls;
-        if (fontAnswers.empty())
-            return false;
-        auto answer = fontAnswers.front();
-        fontAnswers.pop_front();
-        if (!answer)
-            return false;
-        font = *answer;
-        return true;
+        return take(fontAnswers, font);
+    }
+    bool ChooseResize(QWidget*, QSize picture, ResizeForm& form) override
+    {
+        ++resizeCalls;
+        lastResizePicture = picture;
+        lastResizeStart = form;
+        return take(resizeAnswers, form);
     }
     void ShowMessage(QWidget*, const QString& text) override { messages << text; }
     void ReportError(QWidget*, const QString& text) override { errors << ErrorReportText(text); }
@@ -64,7 +67,7 @@ public:
     }
 
 private:
-    static bool take(std::deque<std::optional<QString>>& queue, QString& out)
+    template <typename T> static bool take(std::deque<std::optional<T>>& queue, T& out)
     {
         if (queue.empty())
             return false;
