@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The user's choices kept between runs: one structure, and the keys of
 // the settings file it is kept under, all in section [X]. The keys are
-// the file's own and stay as they are; the Metadata line is read only (the
-// window has no control for it, so the user's line is left as it is).
+// the file's own and stay as they are.
 #pragma once
 
 #include <QString>
@@ -30,7 +29,9 @@ inline constexpr char kBlend[] = "Transp";      // the watermark's blend percent
 inline constexpr char kFrameWidth[] = "Border_Width";
 inline constexpr char kResizeLimit[] = "Resize";
 inline constexpr char kHistoryMB[] = "HistoryMB";
-inline constexpr char kMetadata[] = "Metadata"; // "strip" or anything else: keep
+inline constexpr char kMetadata[] = "Metadata"; // "strip", "all" (the location too), anything else: keep
+inline constexpr char kQuality[] = "Quality";   // JPEG, WebP and AVIF, 1 to 100
+inline constexpr char kMaxKB[] = "MaxKB";       // the largest saved file in KB; 0: none
 } // namespace SettingsKey
 
 struct WindowSettings {
@@ -44,6 +45,8 @@ struct WindowSettings {
     int resizeLimit = 800;
     int historyMB = kDefaultHistoryMB;
     MetadataPolicy metadata = MetadataPolicy::Keep;
+    int quality = kDefaultQuality;
+    int maxKB = 0;
 };
 
 // The settings the file holds; what it lacks keeps the value in defaults.
@@ -51,5 +54,5 @@ struct WindowSettings {
 // budget keeps the default.
 WindowSettings ReadSettings(const IniFile& ini, const WindowSettings& defaults);
 
-// Writes every setting but the metadata policy.
+// Writes every setting.
 void WriteSettings(IniFile& ini, const WindowSettings& settings);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Writers.h"
 
+#include <QDir>
+
 #include "platform/Bitmap.h"
 #include "platform/ColourProfile.h"
 #include "platform/FileNames.h"
@@ -76,6 +78,15 @@ void WritePictureFile(const TBitmap& bitmap, const QString& fileName, const Save
     OutputFile out(fileName);
     writeWith(writer, bitmap, out, options);
     out.Commit();
+}
+
+std::uint64_t EncodedPictureSize(const TBitmap& bitmap, const QString& fileName, const SaveOptions& options)
+{
+    const FormatDescriptor& writer = checkedWriterFor(fileName);
+    // Never committed: the temporary file goes when `out` does.
+    OutputFile out(QDir::temp().filePath(QStringLiteral("size") + ExtractFileExt(fileName)), OutputFile::Mode::CreateNew);
+    writeWith(writer, bitmap, out, options);
+    return out.Size();
 }
 
 QString WritePictureFileUnique(const TBitmap& bitmap, const QString& sourceName, const SaveOptions& options,

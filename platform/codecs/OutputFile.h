@@ -42,6 +42,8 @@ public:
     bool CommitNew(const QString& name);
 
     const QString& Target() const { return target_; }
+    // The bytes written so far.
+    std::uint64_t Size() const { return size_; }
 
 private:
     void flush();
@@ -56,4 +58,5 @@ private:
     bool committed_ = false;
     std::unique_ptr<uint8_t[]> buffer_;
     std::size_t used_ = 0;
+    std::uint64_t size_ = 0;
 };

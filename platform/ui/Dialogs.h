@@ -4,6 +4,7 @@
 // block on a modal window.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -11,16 +12,24 @@
 
 #include "imaging/ResizeForm.h"
 #include "platform/Font.h"
+#include "platform/SaveSize.h"
 
 class QWidget;
+
+// The size in bytes a file of that name would have with these choices. The
+// save dialog runs it on a worker thread as the choices change.
+using SaveSizeEstimate = std::function<std::uint64_t(const QString& fileName, const SaveChoices& choices)>;
 
 class DialogService {
 public:
     virtual ~DialogService() = default;
     // Returns false when the user cancels.
     virtual bool OpenPicture(QWidget* parent, const QString& filter, QString& fileName) = 0;
+    // The name and the choices; with an estimate, the dialog shows the size
+    // the chosen quality gives.
     virtual bool SavePicture(QWidget* parent, const QString& filter, const QString& defaultSuffix,
-                             const QString& initialDir, QString& fileName) = 0;
+                             const QString& initialDir, QString& fileName, SaveChoices& choices,
+                             const SaveSizeEstimate& estimate = {}) = 0;
     virtual bool ChooseFont(QWidget* parent, TFont& font) = 0;
     // The resize dialog for a picture of that size, starting from `form`.
     virtual bool ChooseResize(QWidget* parent, QSize picture, ResizeForm& form) = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <exception>
 #include <optional>
 
 #include <QStringList>
@@ -18,12 +19,16 @@ public:
     std::deque<std::optional<TFont>> fontAnswers;
     std::deque<bool> chooseAnswers; // none left: the reject answer
     std::deque<std::optional<ResizeForm>> resizeAnswers;
+    // The save dialog's choices for each save answered (none left: as offered).
+    std::deque<SaveChoices> saveChoiceAnswers;
 
     QStringList messages;     // ShowMessage texts
     QStringList errors;       // ReportError texts, as shown
     QStringList questions;    // Choose texts
     QString lastSaveFilter, lastSaveSuffix, lastSaveDir, lastOpenFilter;
     QSize lastResizePicture;
+    SaveChoices lastSaveChoices;       // as the last save dialog was offered them
+    std::uint64_t lastSaveEstimate = 0; // its estimate for the answer (0: none given)
     ResizeForm lastResizeStart;
     int openCalls = 0, saveCalls = 0, fontCalls = 0, resizeCalls = 0;
 
@@ -33,14 +38,28 @@ public:
         lastOpenFilter = filter;
         return take(openAnswers, fileName);
     }
-    bool SavePicture(QWidget*, const QString& filter, const QString& suffix, const QString& dir,
-                     QString& fileName) override
+    bool SavePicture(QWidget*, const QString& filter, const QString& suffix, const QString& dir, QString& fileName,
+                     SaveChoices& choices, const SaveSizeEstimate& estimate) override
     {
         ++saveCalls;
         lastSaveFilter = filter;
         lastSaveSuffix = suffix;
         lastSaveDir = dir;
-        return take(saveAnswers, fileName);
+        lastSaveChoices = choices;
+        lastSaveEstimate = 0;
+        if (!take(saveAnswers, fileName))
+            return false;
+        if (!saveChoiceAnswers.empty()) {
+            choices = saveChoiceAnswers.front();
+            saveChoiceAnswers.pop_front();
+        }
+        // As the real dialog does, a type without a writer shows no estimate.
+        if (estimate)
+            try {
+                lastSaveEstimate = estimate(fileName, choices);
+            } catch (const std::exception&) {
+            }
+        return true;
     }
     bool ChooseFont(QWidget*, TFont& font) override
     {
