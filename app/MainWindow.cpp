@@ -113,7 +113,7 @@ void MainWindow::buildDesign()
 
     toolBar = new QFrame(client);
     toolBar->setObjectName(QStringLiteral("toolBar"));
-    toolBar->setGeometry(0, 175, 737, 38);
+    toolBar->setGeometry(0, 175, 764, 38);
     toolBar->setFrameStyle(QFrame::Panel | QFrame::Raised);
     toolBar->setLineWidth(1);
     toolBar->setAutoFillBackground(true);
@@ -202,6 +202,7 @@ void MainWindow::buildToolBar()
     find(borderColourSwatch, "borderColourSwatch");
     find(watchClipboardBox, "watchClipboardBox");
     find(undoButton, "undoButton");
+    find(resizeDialogButton, "resizeDialogButton");
     // A Wayland desktop tells only the active window about the clipboard.
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         HintTracker::SetHint(watchClipboardBox, QStringLiteral("Watch clipboard for images - pictures copied while "
@@ -275,6 +276,7 @@ void MainWindow::buildMenu()
     sharpenAction = addItem(QStringLiteral("Sharpen image"), MenuGroup::Picture, nullptr);
     contrastUpAction = addItem(QStringLiteral("Contrast +"), MenuGroup::Picture, nullptr);
     contrastDownAction = addItem(QStringLiteral("Contrast -"), MenuGroup::Picture, nullptr);
+    resizeDialogAction = addItem(QStringLiteral("Resize..."), MenuGroup::Picture, &MainWindow::openResizeDialog);
     reloadWatermarkAction = addItem(QStringLiteral("Reload watermark"), MenuGroup::Watermark, nullptr);
 }
 

@@ -92,6 +92,7 @@ public:
     TShape* borderColourSwatch;
     QCheckBox* watchClipboardBox;
     QToolButton* undoButton;
+    QPushButton* resizeDialogButton;
     // --- components
     TFileDrop* fileDrop;
     TClipNote* clipboardNote;
@@ -116,6 +117,7 @@ public:
     QAction* sharpenAction;
     QAction* contrastUpAction;
     QAction* contrastDownAction;
+    QAction* resizeDialogAction;
     QAction* reloadWatermarkAction;
     QActionGroup* lookGroup;
     QMenu* recentMenu = nullptr;
@@ -200,6 +202,8 @@ public:
     void turnLeft();
     void resizePicture();
     void clearResizeLimit() { resizeLimit->SetValue(0); }
+    // The resize dialog: any size by one of the forms of ResizeForm.h.
+    void openResizeDialog();
     void sharpen();
     void raiseContrast();
     void lowerContrast();
@@ -302,6 +306,8 @@ private:
     // The history's budget in MiB (the HistoryMB setting).
     int historyMB_ = kDefaultHistoryMB;
     int wheelRemainder_ = 0;
+    // The resize dialog's last choice, offered again.
+    ResizeForm resizeForm_;
     // While a preview is shown: the whole picture's read and its size.
     std::unique_ptr<FullPictureLoad> fullLoad_;
     QSize fullSize_;

@@ -7,6 +7,7 @@
 
 #include "BusyFeedback.h"
 #include "imaging/Commands.h"
+#include "platform/ui/Dialogs.h"
 
 namespace {
 const QString kWorking = QStringLiteral("Working");
@@ -45,6 +46,23 @@ void MainWindow::runCommand(const std::function<void(TPicture&)>& command)
 void MainWindow::resizePicture()
 {
     runCommand([this](TPicture& p) { ResizePicture(p, resizeLimit->Value(), pictureView->ViewRect()); });
+}
+
+void MainWindow::openResizeDialog()
+{
+    ensureFullPicture();
+    const TBitmap* bitmap = WorkingBitmap(pictureView->Picture());
+    if (!bitmap)
+        return;
+    const QSize size(bitmap->Width(), bitmap->Height());
+    ResizeForm form = resizeForm_;
+    if (!Dialogs().ChooseResize(this, size, form))
+        return;
+    resizeForm_ = form;
+    // A refused size is said before any step is taken.
+    if (ResizeTarget(size, form) == size)
+        return;
+    runCommand([form](TPicture& p) { ResizePicture(p, form); });
 }
 
 void MainWindow::sharpen() { runCommand(SharpenPicture); }

@@ -326,8 +326,19 @@ void MainWindow::savePicture(bool quick)
     }
     // The source's name is suggested, under the chosen type's extension.
     QString name = document_->CanQuickSave() ? ExtractFileName(document_->Source()) : QString();
-    if (!Dialogs().SavePicture(this, kSaveFilter, QStringLiteral("jpg"), ExtractFilePath(document_->Source()), name))
+    SaveChoices choices = document_->Choices();
+    // Copies that share the pixels: the estimates read them on a worker
+    // while the dialog holds the window.
+    const auto* shown = dynamic_cast<const TBitmap*>(pictureView->Picture().Graphic());
+    const TBitmap picture = shown ? *shown : TBitmap();
+    const PhotoInfo photo = document_->Photo();
+    const SaveSizeEstimate estimate = [picture, photo](const QString& fileName, const SaveChoices& c) {
+        return EstimatedFileSize(picture, fileName, SaveOptions{photo, c.metadata, c.quality});
+    };
+    if (!Dialogs().SavePicture(this, kSaveFilter, QStringLiteral("jpg"), ExtractFilePath(document_->Source()), name,
+                               choices, estimate))
         return;
+    document_->SetSaveChoices(choices);
     try {
         BusyFeedback busy(statusLine, QStringLiteral("Saving %1").arg(ExtractFileName(name)));
         document_->SaveAs(name, [&](const std::function<void()>& work) { busy.RunAside(work); });

@@ -25,6 +25,10 @@ WindowSettings MainWindow::settings() const
     s.frameWidth = frameWidth->Value();
     s.resizeLimit = resizeLimit->Value();
     s.historyMB = historyMB_;
+    const SaveChoices& save = document_->Choices();
+    s.metadata = save.metadata;
+    s.quality = save.quality;
+    s.maxKB = save.maxKB;
     s.recent = recent_;
     s.place = normalPlace();
     s.maximized = windowState() & Qt::WindowMaximized;
@@ -56,7 +60,7 @@ void MainWindow::loadSettings()
     blendPercent->SetValue(s.blend);
     frameWidth->SetValue(s.frameWidth);
     resizeLimit->SetValue(s.resizeLimit);
-    document_->SetMetadataPolicy(s.metadata);
+    document_->SetSaveChoices({.quality = s.quality, .metadata = s.metadata, .maxKB = s.maxKB});
     historyMB_ = s.historyMB;
     document_->SetHistoryBudget(std::size_t(historyMB_) << 20);
     recent_ = s.recent;

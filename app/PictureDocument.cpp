@@ -6,6 +6,7 @@
 #include "imaging/Commands.h"
 #include "imaging/Primitives.h"
 #include "platform/PictureFormats.h"
+#include "platform/SaveNames.h"
 #include "platform/Writers.h"
 
 const QString PictureDocument::kClipboardSource = QStringLiteral("Clipboard image");
@@ -209,7 +210,13 @@ QString PictureDocument::QuickSave(const RunWork& run)
     // What is written: the window may take in a paste while it is.
     const uint64_t saved = revision_;
     QString written;
-    const auto work = [&] { written = WritePictureFileUnique(picture, source, options); };
+    const std::uint64_t maxBytes = std::uint64_t(choices_.maxKB) * 1000;
+    const auto work = [&] {
+        // The type the numbered names keep decides whether a quality fits the size.
+        const SaveOptions fitted =
+            maxBytes ? FitToSize(picture, NumberedFileName(source, 0, false), options, maxBytes) : options;
+        written = WritePictureFileUnique(picture, source, fitted);
+    };
     run ? run(work) : work();
     kept_.insert(saved);
     changed();
@@ -221,7 +228,10 @@ void PictureDocument::SaveAs(const QString& fileName, const RunWork& run)
     const TBitmap picture = shownBitmap();
     const SaveOptions options = PictureSaveOptions();
     const uint64_t saved = revision_;
-    const auto work = [&] { WritePictureFile(picture, fileName, options); };
+    const std::uint64_t maxBytes = std::uint64_t(choices_.maxKB) * 1000;
+    const auto work = [&] {
+        WritePictureFile(picture, fileName, maxBytes ? FitToSize(picture, fileName, options, maxBytes) : options);
+    };
     run ? run(work) : work();
     kept_.insert(saved);
     changed();

@@ -19,6 +19,7 @@
 #include "History.h"
 #include "imaging/Commands.h"
 #include "platform/Picture.h"
+#include "platform/SaveSize.h"
 
 class PictureDocument {
 public:
@@ -43,8 +44,11 @@ public:
     bool Modified() const { return !Empty() && !kept_.contains(revision_); }
 
     // What a save keeps of the metadata (the Metadata setting).
-    void SetMetadataPolicy(MetadataPolicy policy) { metadata_ = policy; }
-    SaveOptions PictureSaveOptions() const { return SaveOptions{photo_, metadata_}; }
+    void SetMetadataPolicy(MetadataPolicy policy) { choices_.metadata = policy; }
+    // The quality, metadata and largest size every save uses.
+    void SetSaveChoices(const SaveChoices& choices) { choices_ = choices; }
+    const SaveChoices& Choices() const { return choices_; }
+    SaveOptions PictureSaveOptions() const { return SaveOptions{photo_, choices_.metadata, choices_.quality}; }
 
     // --- opening
     // Reads the file and makes it the document's picture, one step; true
@@ -113,7 +117,7 @@ private:
     TPicture& picture_;
     QString source_;
     PhotoInfo photo_;
-    MetadataPolicy metadata_ = MetadataPolicy::Keep;
+    SaveChoices choices_;
     History history_;
     uint64_t revision_ = 0;
     // The revisions that are in a file: opened or saved.

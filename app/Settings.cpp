@@ -27,12 +27,16 @@ WindowSettings ReadSettings(const IniFile& ini, const WindowSettings& defaults)
     s.blend = integer(kBlend, s.blend);
     s.frameWidth = integer(kFrameWidth, s.frameWidth);
     s.resizeLimit = integer(kResizeLimit, s.resizeLimit);
-    // Anything but "strip" keeps the metadata (the location never).
-    s.metadata = ini.ReadString(section, key(kMetadata), QStringLiteral("keep"))
-                             .trimmed()
-                             .compare(QLatin1String("strip"), Qt::CaseInsensitive) == 0
-                     ? MetadataPolicy::Strip
-                     : MetadataPolicy::Keep;
+    // Anything but "strip" or "all" keeps the metadata without the location.
+    const QString metadata = ini.ReadString(section, key(kMetadata), QStringLiteral("keep")).trimmed().toLower();
+    s.metadata = metadata == QLatin1String("strip") ? MetadataPolicy::Strip
+                 : metadata == QLatin1String("all") ? MetadataPolicy::KeepLocation
+                                                    : MetadataPolicy::Keep;
+    // A quality or size out of range keeps the default.
+    const int quality = integer(kQuality, s.quality);
+    s.quality = quality >= 1 && quality <= 100 ? quality : defaults.quality;
+    const int maxKB = integer(kMaxKB, s.maxKB);
+    s.maxKB = maxKB >= 0 ? maxKB : defaults.maxKB;
     // The history's budget in MiB (0 keeps only the latest step).
     const int historyMB = integer(kHistoryMB, kDefaultHistoryMB);
     s.historyMB = historyMB >= 0 ? historyMB : kDefaultHistoryMB;
@@ -73,6 +77,12 @@ void WriteSettings(IniFile& ini, const WindowSettings& s)
     integer(kFrameWidth, s.frameWidth);
     integer(kResizeLimit, s.resizeLimit);
     integer(kHistoryMB, s.historyMB);
+    ini.WriteString(section, key(kMetadata),
+                    s.metadata == MetadataPolicy::Strip          ? QStringLiteral("strip")
+                    : s.metadata == MetadataPolicy::KeepLocation ? QStringLiteral("all")
+                                                                 : QStringLiteral("keep"));
+    integer(kQuality, s.quality);
+    integer(kMaxKB, s.maxKB);
     // Entries past the list are emptied where the file has them.
     const QString absent = QStringLiteral("\n");
     for (int i = 1; i <= kRecentFiles; ++i) {

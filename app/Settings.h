@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The user's choices kept between runs: one structure, and the keys of
 // the settings file it is kept under, all in section [X]. The keys are
-// the file's own and stay as they are; the Metadata line is read only (the
-// window has no control for it, so the user's line is left as it is).
+// the file's own and stay as they are.
 #pragma once
 
 #include <QRect>
@@ -32,7 +31,9 @@ inline constexpr char kBlend[] = "Transp";      // the watermark's blend percent
 inline constexpr char kFrameWidth[] = "Border_Width";
 inline constexpr char kResizeLimit[] = "Resize";
 inline constexpr char kHistoryMB[] = "HistoryMB";
-inline constexpr char kMetadata[] = "Metadata"; // "strip" or anything else: keep
+inline constexpr char kMetadata[] = "Metadata"; // "strip", "all" (the location too), anything else: keep
+inline constexpr char kQuality[] = "Quality";   // JPEG, WebP and AVIF, 1 to 100
+inline constexpr char kMaxKB[] = "MaxKB";       // the largest saved file in KB; 0: none
 inline constexpr char kRecent[] = "Recent";     // Recent1 ... Recent10, the latest first
 inline constexpr char kWindowLeft[] = "WindowLeft"; // the window's frame, in its normal state
 inline constexpr char kWindowTop[] = "WindowTop";
@@ -53,6 +54,8 @@ struct WindowSettings {
     int resizeLimit = 800;
     int historyMB = kDefaultHistoryMB;
     MetadataPolicy metadata = MetadataPolicy::Keep;
+    int quality = kDefaultQuality;
+    int maxKB = 0;
     QStringList recent; // the latest first, at most kRecentFiles
     QRect place;        // frame position and client size; null: never kept
     bool maximized = false;
@@ -68,5 +71,5 @@ WindowSettings ReadSettings(const IniFile& ini, const WindowSettings& defaults);
 
 // The place is taken only when all four of its keys hold numbers and the
 // size is not empty; blank recent entries are passed over.
-// Writes every setting but the metadata policy.
+// Writes every setting.
 void WriteSettings(IniFile& ini, const WindowSettings& settings);

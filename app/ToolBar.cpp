@@ -62,6 +62,8 @@ const ToolBarControl kControls[] = {
      .hint = "Watch clipboard for images", .handler = &W::watchClipboardChanged},
     {.name = "undoButton", .kind = K::GlyphButton, .place = {696, 7, 25, 25}, .glyph = Glyph::Undo,
      .hint = "UNDO last change", .handler = &W::undo, .rightToLeft = true},
+    {.name = "resizeDialogButton", .kind = K::Button, .place = {723, 7, 36, 25}, .caption = "Size",
+     .hint = "Resize image to a chosen size", .handler = &W::openResizeDialog},
 };
 // clang-format on
 

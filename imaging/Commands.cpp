@@ -37,6 +37,20 @@ void ResizePicture(TPicture& picture, int maxDimension, const TRect& whenZero)
         picture.SetBitmap(*resized);
 }
 
+void ResizePicture(TPicture& picture, const ResizeForm& form)
+{
+    TBitmap* bitmap = WorkingBitmap(picture);
+    if (!bitmap)
+        return;
+    const QSize size(bitmap->Width(), bitmap->Height());
+    const QSize target = ResizeTarget(size, form);
+    if (target == size)
+        return;
+    const TRect rect{0, 0, target.width(), target.height()};
+    if (const std::unique_ptr<TBitmap> resized = ResizeGraphic(bitmap, rect, ResampleFilter::Lanczos3))
+        picture.SetBitmap(*resized);
+}
+
 void SharpenPicture(TPicture& picture)
 {
     TBitmap* bitmap = WorkingBitmap(picture);

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "imaging/Defaults.h"
+#include "platform/ResizeForm.h"
 #include "imaging/Titles.h"
 #include "platform/Colors.h"
 #include "platform/Font.h"
@@ -57,6 +58,9 @@ void TurnPicture(TPicture& picture, Turn turn);
 // Brings the longer side down to maxDimension (Lanczos3); with 0 the
 // picture is brought to whenZero instead.
 void ResizePicture(TPicture& picture, int maxDimension, const TRect& whenZero = TRect{});
+// Resizes to ResizeTarget of the form (Lanczos3); nothing when that is the
+// picture's own size. Throws what ResizeTarget throws, changing nothing.
+void ResizePicture(TPicture& picture, const ResizeForm& form);
 
 void SharpenPicture(TPicture& picture);
 void ChangeContrast(TPicture& picture, ContrastStep step);

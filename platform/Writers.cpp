@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Writers.h"
 
+#include <QDir>
+
 #include "platform/Bitmap.h"
 #include "platform/ColourProfile.h"
 #include "platform/FileNames.h"
@@ -84,6 +86,15 @@ bool WritePictureFileNew(const TBitmap& bitmap, const QString& fileName, const S
     OutputFile out(fileName, OutputFile::Mode::CreateNew);
     writeWith(writer, bitmap, out, options);
     return out.CommitNew(fileName);
+}
+
+std::uint64_t EncodedPictureSize(const TBitmap& bitmap, const QString& fileName, const SaveOptions& options)
+{
+    const FormatDescriptor& writer = checkedWriterFor(fileName);
+    // Never committed: the temporary file goes when `out` does.
+    OutputFile out(QDir::temp().filePath(QStringLiteral("size") + ExtractFileExt(fileName)), OutputFile::Mode::CreateNew);
+    writeWith(writer, bitmap, out, options);
+    return out.Size();
 }
 
 QString WritePictureFileUnique(const TBitmap& bitmap, const QString& sourceName, const SaveOptions& options,

@@ -7,6 +7,8 @@
 // partial file and leaves an existing target as it was.
 #pragma once
 
+#include <cstdint>
+
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +28,11 @@ class TBitmap;
 // the options keep it; JPEG, WebP and AVIF the quality); the others, which
 // cannot hold a profile, get the pixels brought into sRGB.
 void WritePictureFile(const TBitmap& bitmap, const QString& fileName, const SaveOptions& options = {});
+
+// The size in bytes of the file WritePictureFile would write under that
+// name, measured by encoding to a temporary file that is then removed.
+// Throws as WritePictureFile does.
+std::uint64_t EncodedPictureSize(const TBitmap& bitmap, const QString& fileName, const SaveOptions& options = {});
 
 // Whether WritePictureFile has a writer for the name's extension.
 bool CanWritePicture(const QString& fileName);

@@ -182,6 +182,7 @@ void OutputFile::flush()
 void OutputFile::Write(const void* data, std::size_t size)
 {
     const auto* p = static_cast<const uint8_t*>(data);
+    size_ += size;
     while (size > 0) {
         if (used_ == kBufferSize)
             flush();

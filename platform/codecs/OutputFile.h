@@ -56,6 +56,8 @@ public:
     bool CommitNew(const QString& name);
 
     const QString& Target() const { return target_; }
+    // The bytes written so far.
+    std::uint64_t Size() const { return size_; }
 
     // Removes the temporary file of every OutputFile being written, in any
     // thread, and makes every later open or commit fail: for a program that
@@ -83,4 +85,5 @@ private:
     bool committed_ = false;
     std::unique_ptr<uint8_t[]> buffer_;
     std::size_t used_ = 0;
+    std::uint64_t size_ = 0;
 };

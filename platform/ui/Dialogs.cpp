@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QGridLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -18,6 +20,8 @@
 
 #include "platform/Colors.h"
 #include "platform/Types.h"
+#include "platform/ui/ResizeDialog.h"
+#include "platform/ui/SaveOptionsPanel.h"
 
 namespace {
 
@@ -33,10 +37,23 @@ public:
     }
 
     bool SavePicture(QWidget* parent, const QString& filter, const QString& defaultSuffix, const QString& initialDir,
-                     QString& fileName) override
+                     QString& fileName, SaveChoices& choices, const SaveSizeEstimate& estimate) override
     {
         QFileDialog dialog(parent, QString(), initialDir, QtFilterFromPairs(filter));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // Qt's own dialog, so that the options sit under its file list.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        auto* options = new SaveOptionsPanel(choices, estimate, &dialog);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+            grid->addWidget(options, grid->rowCount(), 0, 1, grid->columnCount());
+        auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        // The type the file would have: a typed extension, else the chosen type's.
+        const auto showType = [&] {
+            const QString typed = nameEdit ? nameEdit->text().trimmed() : QString();
+            options->setFileName(!typed.isEmpty() && typed.contains(QLatin1Char('.'))
+                                     ? typed
+                                     : QStringLiteral("a.") + dialog.defaultSuffix());
+        };
         // A name typed without an extension takes the chosen type's; a typed
         // extension wins over the type.
         dialog.setDefaultSuffix(SuffixOfFilter(dialog.selectedNameFilter(), defaultSuffix));
@@ -51,10 +68,15 @@ public:
             const QString base = typed.isEmpty() ? QString() : QFileInfo(typed.first()).completeBaseName();
             if (!base.isEmpty())
                 dialog.selectFile(base + QLatin1Char('.') + dialog.defaultSuffix());
+            showType();
         });
+        if (nameEdit)
+            QObject::connect(nameEdit, &QLineEdit::textChanged, &dialog, showType);
+        showType();
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;
         fileName = dialog.selectedFiles().first();
+        choices = options->choices();
         return true;
     }
 
@@ -114,6 +136,15 @@ public:
             result.SetName(font.Name());
         result.SetCharset(font.Charset());
         font = result;
+        return true;
+    }
+
+    bool ChooseResize(QWidget* parent, QSize picture, ResizeForm& form) override
+    {
+        ResizeDialog dialog(picture, form, parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        form = dialog.form();
         return true;
     }
 

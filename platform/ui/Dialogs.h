@@ -4,14 +4,21 @@
 // block on a modal window.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 #include <QString>
 
+#include "platform/ResizeForm.h"
 #include "platform/Font.h"
+#include "platform/SaveSize.h"
 
 class QWidget;
+
+// The size in bytes a file of that name would have with these choices. The
+// save dialog runs it on a worker thread as the choices change.
+using SaveSizeEstimate = std::function<std::uint64_t(const QString& fileName, const SaveChoices& choices)>;
 
 class DialogService {
 public:
@@ -22,9 +29,14 @@ public:
     // extension.
     virtual bool OpenPicture(QWidget* parent, const QString& filter, const QString& initialDir,
                              QString& fileName) = 0;
+    // The name and the choices; with an estimate, the dialog shows the size
+    // the chosen quality gives.
     virtual bool SavePicture(QWidget* parent, const QString& filter, const QString& defaultSuffix,
-                             const QString& initialDir, QString& fileName) = 0;
+                             const QString& initialDir, QString& fileName, SaveChoices& choices,
+                             const SaveSizeEstimate& estimate = {}) = 0;
     virtual bool ChooseFont(QWidget* parent, TFont& font) = 0;
+    // The resize dialog for a picture of that size, starting from `form`.
+    virtual bool ChooseResize(QWidget* parent, QSize picture, ResizeForm& form) = 0;
     // A plain message box titled with the application title.
     virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
     // The standard error report: a critical message box with the error's text.

@@ -58,6 +58,23 @@ inline QByteArray FileBytes(const QString& name)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Gradients with a little noise: lossy file sizes that grow steadily with
+// the quality.
+inline TBitmap NoisyBitmap(int width, int height)
+{
+    TBitmap b;
+    b.Allocate(width, height, TPixelFormat::pf24bit);
+    uint32_t seed = 7;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = b.ScanLine(y);
+        for (int x = 0; x < width * 3; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = uint8_t((x / 3 + y + x % 3 * 60 + int(seed >> 26)) & 0xff);
+        }
+    }
+    return b;
+}
+
 // A 24-bit bitmap whose pixel (x, y) has blue x, green y, red x + y (mod 256).
 inline TBitmap GradientBitmap(int width, int height)
 {

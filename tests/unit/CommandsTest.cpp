@@ -35,6 +35,9 @@ TEST(Commands, EachCallsItsRoutine)
              FitRect(&b, 25, r);
              b = *ResizeGraphic(&b, r, ResampleFilter::Lanczos3);
          }},
+        {"resize to a width", [](TPicture& p) { ResizePicture(p, ResizeForm{.by = ResizeBy::Width, .value = 30}); },
+         [](TBitmap& b) { b = *ResizeGraphic(&b, Rect(0, 0, 30, 23), ResampleFilter::Lanczos3); }},
+        {"resize form not enlarging", [](TPicture& p) { ResizePicture(p, ResizeForm{.value = 80}); }, [](TBitmap&) {}},
         {"resize 0 to the view", [](TPicture& p) { ResizePicture(p, 0, Rect(0, 0, 17, 9)); },
          [](TBitmap& b) { b = *ResizeGraphic(&b, Rect(0, 0, 17, 9), ResampleFilter::Lanczos3); }},
         {"frame", [&](TPicture& p) { FramePicture(p, FrameKind::Plain, frame); },

@@ -42,7 +42,7 @@ TEST_F(Window, StartsEmptyWithTheToolBarFolded)
         ASSERT_TRUE(w) << c.name;
         EXPECT_EQ(w->geometry(), c.place) << c.name;
     }
-    EXPECT_EQ(ToolBarControls().size(), 19u);
+    EXPECT_EQ(ToolBarControls().size(), 20u);
     EXPECT_EQ(f.turnRightButton, f.toolBar->findChild<QWidget*>(QStringLiteral("turnRightButton")));
 
     QStringList captions;
@@ -51,7 +51,7 @@ TEST_F(Window, StartsEmptyWithTheToolBarFolded)
     EXPECT_EQ(captions.join(QLatin1Char(',')),
               QStringLiteral("New image,Reload image,Copy,Paste,Save,Set text,Edit text,Create watermark,Set "
                              "watermark,New watermark,UNDO,Redo,Add frame,Normal text,Raised text,Sunken text,Sharpen "
-                             "image,Contrast +,Contrast -,Reload watermark,Recent,Stay on top"));
+                             "image,Contrast +,Contrast -,Resize...,Reload watermark,Recent,Stay on top"));
 }
 
 TEST_F(Window, StatusLineShowsTheHintUnderTheMouse)

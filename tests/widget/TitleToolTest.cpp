@@ -99,7 +99,7 @@ TEST_F(TitleToolTest, MenuShowsTheItemsOfTheObjectClicked)
 {
     MainWindow& f = open();
     EXPECT_EQ(visibleItems(f, MenuGroup::Picture).join(QLatin1Char(',')),
-              QStringLiteral("New image,Reload image,Copy,Paste,Save,UNDO,Redo,Sharpen image,Contrast +,Contrast -,"
+              QStringLiteral("New image,Reload image,Copy,Paste,Save,UNDO,Redo,Sharpen image,Contrast +,Contrast -,Resize...,"
                              "Recent,Stay on top"));
     EXPECT_EQ(visibleItems(f, MenuGroup::Title).join(QLatin1Char(',')),
               QStringLiteral("Set text,Edit text,Create watermark,Add frame,Normal text,Raised text,Sunken text"));
@@ -129,7 +129,7 @@ TEST_F(TitleToolTest, ToolSwitchWheelAndFolding)
     EXPECT_EQ(f.titleLabel->Font().Size(), size - 3);
 
     f.toolBarToggle->click();
-    EXPECT_EQ(f.toolBar->width(), 735);
+    EXPECT_EQ(f.toolBar->width(), 762);
     f.toolBar->resize(36, 38);
     f.toolBarToggle->click();
     EXPECT_EQ(f.toolBar->width(), 35);

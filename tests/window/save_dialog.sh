@@ -17,14 +17,15 @@ save_as() {
   sleep 1
   [ "$(xdotool search --onlyvisible --pid "$mervane_pid" | wc -l)" -ge 2 ] || fail "the save dialog did not open"
   if [ "${2:-0}" -gt 0 ]; then
-    # "Files of type" lies along the dialog's bottom edge: open its list,
-    # go down to the type, take it, and come back to the name.
+    # "Files of type" lies above the save options along the dialog's
+    # bottom edge: open its list, go down to the type, take it, and come
+    # back to the name.
     local dialog
     dialog=$(wait_window 'Save As') || fail "no window titled Save As"
     local x y w h
     read -r x y w h < <(xwininfo -id "$dialog" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
       /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
-    xdotool mousemove $((x + w / 2)) $((y + h - 27)) click 1
+    xdotool mousemove $((x + w / 2)) $((y + h - 85)) click 1
     sleep 0.5
     for _ in $(seq 1 "$2"); do xdotool key Down; done
     xdotool key Return
