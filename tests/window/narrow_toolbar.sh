@@ -10,17 +10,17 @@ source "$(dirname "$0")/common.sh"
 convert -size 300x200 xc:'#3366cc' "$work/street.png"
 start_mervane "$1" "$work/street.png"
 wait_title 'Size: 300 x 200 [100 %] - street.png'
-# A client area 416 pixels wide: the row breaks before "Resize".
+# A client area 416 pixels wide: the row breaks after "Resize".
 xdotool windowsize --sync "$window" 420 452
 sleep 0.5
 client_origin
 unfold_toolbar
 sleep 0.3
 # Two rows of 38 pixels, centred: the bar starts at 448 / 2 - 38.
-move 154 243
+move 107 243
 sleep 1.5
 shot narrow
-click_client 154 243
+click_client 107 243
 [ "$(title)" = 'Size: 300 x 200 [100 %] - street.png*' ] || sleep 1
 [ "$(title)" = 'Size: 300 x 200 [100 %] - street.png*' ] || fail "no frame was added: '$(title)'"
 echo "the frame button in the second row of a narrow window works"

@@ -11,9 +11,12 @@ solid "$work/big.png" '#336699' 1600x1200
 start_mervane "$1" "$work/big.png"
 wait_title 'Size: 1600 x 1200 [37 %]'
 unfold_toolbar
-# Give "View" the keyboard focus, as a click on it does (twice: still ticked).
+# Give "View" the keyboard focus, as a click on it does, and tick it again
+# with the space bar (at 100 % the scroll bars narrow the window, and the
+# bar wraps to two rows: the table's places no longer hold).
 click_tool fitViewBox
-click_tool fitViewBox
+sleep 0.3
+xdotool key space
 wait_title 'Size: 1600 x 1200 [37 %]'
 
 # Double-click the label and type a title with a blank in it.
