@@ -48,6 +48,20 @@ bool describesSrgb(void* profile)
     return QByteArray(text).contains("sRGB");
 }
 
+// Runs the transform over every row of the bitmap, in place, in bands.
+void transformRows(void* transform, TBitmap& bitmap)
+{
+    uint8_t* top = bitmap.ScanLine(0);
+    const std::ptrdiff_t stride = bitmap.RowStride();
+    const int width = bitmap.Width();
+    ParallelRows(bitmap.Height(), bitmap.ByteStride(), [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            uint8_t* row = top + stride * y;
+            cmsDoTransform(transform, row, row, cmsUInt32Number(width));
+        }
+    });
+}
+
 } // namespace
 
 bool IsSrgbProfile(const QByteArray& icc)
@@ -82,15 +96,7 @@ bool ConvertToSrgb(TBitmap& bitmap, const QByteArray& icc)
     }
     if (!alpha)
         bitmap.SetPixelFormat(TPixelFormat::pf24bit);
-    uint8_t* top = bitmap.ScanLine(0);
-    const std::ptrdiff_t stride = bitmap.RowStride();
-    const int width = bitmap.Width();
-    ParallelRows(bitmap.Height(), bitmap.ByteStride(), [&](int begin, int end) {
-        for (int y = begin; y < end; ++y) {
-            uint8_t* row = top + stride * y;
-            cmsDoTransform(t.get(), row, row, cmsUInt32Number(width));
-        }
-    });
+    transformRows(t.get(), bitmap);
     return true;
 }
 
@@ -416,15 +422,7 @@ bool ToneMappedToSrgb(TBitmap& bitmap, int primaries, int transfer)
     const Transform t = hdrTransform(primaries, transfer, type, type, alpha);
     if (!t)
         return false;
-    uint8_t* top = bitmap.ScanLine(0);
-    const std::ptrdiff_t stride = bitmap.RowStride();
-    const int width = bitmap.Width();
-    ParallelRows(bitmap.Height(), bitmap.ByteStride(), [&](int begin, int end) {
-        for (int y = begin; y < end; ++y) {
-            uint8_t* row = top + stride * y;
-            cmsDoTransform(t.get(), row, row, cmsUInt32Number(width));
-        }
-    });
+    transformRows(t.get(), bitmap);
     return true;
 }
 
