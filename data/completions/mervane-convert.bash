@@ -56,7 +56,7 @@ _mervane_convert()
             compopt -o filenames 2>/dev/null
             COMPREPLY=($(compgen -f -- "$cur"))
             return ;;
-        -j | --shard | --quality | --resize | --frame-width | --band | --frame-colour | --border-colour | \
+        -j | --shard | --quality | --max-size | --resize | --resize-width | --resize-height | --frame-width | --band | --frame-colour | --border-colour | \
         --size | --colour | --color | --at | --percent | --crop | --text | --text-watermark)
             # A number, a colour, a place or a text: nothing to offer.
             COMPREPLY=()
@@ -66,8 +66,8 @@ _mervane_convert()
     if [[ $cur == -* ]]; then
         COMPREPLY=($(_mervane_convert_words "--help --version -o --base --overwrite --in-place-numbered --format -j
             --skip-existing --files-from --shard --report --allow-damaged
-            --quality --strip --keep-gps
-            --resize --rotate --sharpen --contrast --crop
+            --quality --max-size --strip --keep-gps
+            --resize --resize-width --resize-height --rotate --sharpen --contrast --crop
             --frame --frame-width --band --frame-colour --border-colour
             --text --text-watermark --watermark --font --size --colour --style --look --text-frame
             --at --percent" "$cur"))

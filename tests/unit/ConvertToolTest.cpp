@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -103,6 +104,50 @@ TEST(ConvertTool, OperationsMatchTheRoutines)
         k.direct(expected);
         EXPECT_TRUE(SamePixels(written.Bitmap(), expected.Bitmap()));
     }
+}
+
+// Every form of resize gives the size the window's resize dialog gives,
+// through the same routine; --max-size writes the best quality that fits.
+TEST(ConvertTool, ResizeFormsAndLargestFile)
+{
+    struct Case {
+        QStringList options;
+        QSize size; // of the 48 x 36 sample's result
+    } cases[] = {
+        {{"--resize", "24"}, {24, 18}},          {{"--resize", "50%"}, {24, 18}},
+        {{"--resize", "200%"}, {96, 72}},        {{"--resize-width", "12"}, {12, 9}},
+        {{"--resize-height", "9"}, {12, 9}},     {{"--resize-width", "100"}, {48, 36}},
+        {{"--resize", "60"}, {48, 36}},          {{"--resize-height", "18", "--resize", "50%"}, {12, 9}},
+    };
+    QTemporaryDir dir;
+    const QString output = dir.filePath(QStringLiteral("out.bmp"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.join(QLatin1Char(' ')).toStdString());
+        QFile::remove(output);
+        const ToolRun run = runTool(c.options + QStringList{sampleFile(), output});
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        TPicture written;
+        written.LoadFromFile(output);
+        EXPECT_EQ(QSize(written.Bitmap().Width(), written.Bitmap().Height()), c.size);
+    }
+    for (const QStringList& refused : {QStringList{"--resize-width", "0"}, QStringList{"--resize-height", "10001"},
+                                       QStringList{"--resize", "x%"}, QStringList{"--max-size", "lots"}}) {
+        const ToolRun run = runTool(refused + QStringList{sampleFile(), output});
+        EXPECT_EQ(run.exitCode, 2) << refused.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(run.errors.contains(refused.first())) << run.errors.toStdString();
+    }
+    // A largest size for a type without a quality is a mistake.
+    EXPECT_NE(runTool({"--max-size", "5k", sampleFile(), output}).exitCode, 0);
+
+    const QString jpeg = dir.filePath(QStringLiteral("out.jpg"));
+    const ToolRun best = runTool({"--resize", "400%", sampleFile(), jpeg});
+    ASSERT_EQ(best.exitCode, 0) << best.errors.toStdString();
+    const qint64 atBest = QFileInfo(jpeg).size();
+    const qint64 limit = atBest * 2 / 3;
+    const ToolRun fitted = runTool({"--max-size", QString::number(limit), "--resize", "400%", sampleFile(), jpeg});
+    ASSERT_EQ(fitted.exitCode, 0) << fitted.errors.toStdString();
+    EXPECT_LE(QFileInfo(jpeg).size(), limit);
+    EXPECT_GT(QFileInfo(jpeg).size(), limit / 2);
 }
 
 TEST(ConvertTool, RefusesBadValues)

@@ -4,11 +4,13 @@
 #include "ToolOptions.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "imaging/Commands.h"
 #include "platform/Colors.h"
 #include "platform/FileNames.h"
 #include "platform/PictureFormats.h"
+#include "platform/ResizeForm.h"
 #include "platform/SizeLimit.h"
 
 namespace {
@@ -142,11 +144,47 @@ int AxisPosition::resolve(int pictureSize, int objectSize) const
 bool OperationParser::Parse(const QStringList& args, int& i)
 {
     const QString option = args[i];
-    if (option == QLatin1String("--resize")) {
-        const int n = integerOf(option, valueOf(args, i));
-        if (operations_.empty())
-            leadingResize_ = n;
-        add([n](TPicture& p) { ResizePicture(p, n); }, 0);
+    if (option == QLatin1String("--resize") || option == QLatin1String("--resize-width") ||
+        option == QLatin1String("--resize-height")) {
+        const ResizeBy by = option == QLatin1String("--resize")         ? ResizeBy::LongSide
+                            : option == QLatin1String("--resize-width") ? ResizeBy::Width
+                                                                        : ResizeBy::Height;
+        const QString value = valueOf(args, i);
+        ResizeForm form;
+        try {
+            // A number alone is the longest side, checked as every number is.
+            if (by == ResizeBy::LongSide && !value.endsWith(QLatin1Char('%')))
+                form = ResizeForm{ResizeBy::LongSide, integerOf(option, value), false};
+            else
+                form = ParseResizeForm(by, value);
+        } catch (const std::invalid_argument&) {
+            throw Exception(QStringLiteral("%1 needs %2, not \"%3\"")
+                                .arg(option, by == ResizeBy::LongSide ? QStringLiteral("a number of pixels or a percentage")
+                                                                      : QStringLiteral("a number of pixels"),
+                                     value));
+        }
+        if (form.by != ResizeBy::LongSide && form.by != ResizeBy::Percent && form.value > kMaxResizeSide)
+            throw Exception(QStringLiteral("%1 needs a number of pixels from 1 to %2, not \"%3\"")
+                                .arg(option)
+                                .arg(kMaxResizeSide)
+                                .arg(value));
+        if (form.by == ResizeBy::LongSide) {
+            // The longest side as it always was, and done while a JPEG is
+            // decoded when it comes first.
+            const int n = form.value;
+            if (operations_.empty())
+                leadingResize_ = n;
+            add([n](TPicture& p) { ResizePicture(p, n); }, 0);
+        } else {
+            // The size is checked on each picture, where its sides are known.
+            add([form](TPicture& p) {
+                try {
+                    ResizePicture(p, form);
+                } catch (const std::invalid_argument& e) {
+                    throw Exception(QString::fromUtf8(e.what()));
+                }
+            }, 0);
+        }
     } else if (option == QLatin1String("--rotate")) {
         const QString way = valueOf(args, i);
         if (way != QLatin1String("left") && way != QLatin1String("right"))

@@ -19,6 +19,8 @@ const std::vector<ToolOption> kOptions = {
 
     {"--quality", nullptr, "N", S::Output, 1, 100,
      "1-100, for JPEG, WebP and AVIF output (default 80;\nWebP palette pictures are always lossless)"},
+    {"--max-size", nullptr, "SIZE", S::Output, 0, -1,
+     "the highest quality whose file is at most SIZE (500k, 2M,\nor bytes), for JPEG, WebP and AVIF output"},
     {"--format", nullptr, "FORMATS", S::Output, 0, -1,
      "output format (default: the input's own when writable,\nelse jpg)"},
 
@@ -48,8 +50,12 @@ const std::vector<ToolOption> kOptions = {
     {"--keep-gps", nullptr, nullptr, S::Photos, 0, -1,
      "keep the location in the EXIF and XMP metadata\n(removed by default)"},
 
-    {"--resize", nullptr, "N", S::Operation, 1, kAny,
-     "bring the longer side down to N (N >= 1; a picture whose\nshorter side is below N keeps its size), Lanczos3"},
+    {"--resize", nullptr, "N|P%", S::Operation, 1, kAny,
+     "bring the longer side down to N (N >= 1; a picture whose\nshorter side is below N keeps its size), or scale to P\npercent (above 100 enlarges), Lanczos3"},
+    {"--resize-width", nullptr, "N", S::Operation, 1, 10000,
+     "bring the width down to N, the height following (a\nnarrower picture keeps its size), Lanczos3"},
+    {"--resize-height", nullptr, "N", S::Operation, 1, 10000,
+     "bring the height down to N, the width following (a\nlower picture keeps its size), Lanczos3"},
     {"--rotate", nullptr, "left|right", S::Operation, 0, -1,
      "a quarter turn; a JPEG saved as JPEG with turns only is\nturned without loss when its sides are whole blocks"},
     {"--sharpen", nullptr, nullptr, S::Operation, 0, -1, "sharpen (strength 2)"},

@@ -38,6 +38,7 @@
 #include "platform/FileNames.h"
 #include "platform/codecs/metafile/Metafile.h"
 #include "platform/PictureFormats.h"
+#include "platform/SaveSize.h"
 #include "platform/codecs/read/EpsReader.h"
 #include "platform/Parallel.h"
 #include "platform/SaveNames.h"
@@ -98,6 +99,7 @@ struct Batch {
     int jobs = 0;
     SaveOptions save; // the policy and quality; the photo is each input's own
     bool qualityGiven = false;
+    std::uint64_t maxBytes = 0; // --max-size: the largest file, 0 for none
     // The operations are quarter turns only, adding up to this many
     // clockwise: a JPEG written as JPEG is turned without decoding.
     bool onlyTurns = false;
@@ -138,6 +140,15 @@ void checkQualityApplies(const Batch& b, const QString& output)
 {
     if (b.qualityGiven && !WriterTakesQuality(output))
         throw Exception(QStringLiteral("--quality does not apply to %1 output").arg(ExtractFileExt(output).mid(1)));
+    if (b.maxBytes && !WriterTakesQuality(output))
+        throw Exception(QStringLiteral("--max-size does not apply to %1 output").arg(ExtractFileExt(output).mid(1)));
+}
+
+// The options for writing `target`: with --max-size, the highest quality
+// whose file fits (at most 8 encodes).
+SaveOptions fitted(const Batch& b, const TBitmap& bitmap, const QString& target, const SaveOptions& save)
+{
+    return b.maxBytes ? FitToSize(bitmap, target, save, b.maxBytes) : save;
 }
 
 // How a result is given its name.
@@ -152,7 +163,7 @@ enum class Naming {
 // to be decoded instead. Throws "exists already" for a New name taken.
 QString turnLosslessly(const Batch& b, const QString& input, const QString& target, Naming naming)
 {
-    if (!b.onlyTurns || b.qualityGiven || !WritesJpeg(target))
+    if (!b.onlyTurns || b.qualityGiven || b.maxBytes || !WritesJpeg(target))
         return {};
     QString written;
     TurnJpegLosslessly(input, b.quarterTurns, b.save.metadata, [&](const unsigned char* data, std::size_t size) {
@@ -254,7 +265,8 @@ Outcome convertOne(const Batch& b, const QString& input)
         outcome.output = turnLosslessly(b, input, source, Naming::Numbered);
         if (!outcome.output.isEmpty())
             return outcome;
-        const SaveOptions save = saveOptionsFor(b, loadAndApply(b, picture, input, outcome.damaged));
+        const SaveOptions save =
+            fitted(b, picture.Bitmap(), source, saveOptionsFor(b, loadAndApply(b, picture, input, outcome.damaged)));
         outcome.output = WritePictureFileUnique(picture.Bitmap(), source, save, NumberedNames::AnyWritableType);
         return outcome;
     }
@@ -274,7 +286,8 @@ Outcome convertOne(const Batch& b, const QString& input)
         throw Exception(QStringLiteral("%1 exists already (use --overwrite to replace it)").arg(target));
     if (!turnLosslessly(b, input, target, replace ? Naming::Replace : Naming::New).isEmpty())
         return outcome;
-    const SaveOptions save = saveOptionsFor(b, loadAndApply(b, picture, input, outcome.damaged));
+    const SaveOptions save =
+        fitted(b, picture.Bitmap(), target, saveOptionsFor(b, loadAndApply(b, picture, input, outcome.damaged)));
     if (replace)
         WritePictureFile(picture.Bitmap(), target, save);
     else if (!WritePictureFileNew(picture.Bitmap(), target, save))
@@ -602,6 +615,11 @@ int main(int argc, char** argv)
                 batch.format = value().toLower();
                 if (!MainWritableExtensions().contains(QLatin1Char('.') + batch.format))
                     throw UsageError(QStringLiteral("--format needs one of %1").arg(formatNames().join(QStringLiteral(", "))));
+            } else if (name == QLatin1String("--max-size")) {
+                const QString text = value();
+                batch.maxBytes = ParseFileSize(text);
+                if (!batch.maxBytes)
+                    throw UsageError(QStringLiteral("--max-size needs a size such as 500k or 2M, not \"%1\"").arg(text));
             } else if (name == QLatin1String("--quality")) {
                 batch.save.quality = WholeNumberOf(*option, value());
                 batch.qualityGiven = true;
@@ -656,7 +674,8 @@ int main(int argc, char** argv)
                 return kAllDone;
             TPicture picture;
             bool damaged = false;
-            const SaveOptions save = saveOptionsFor(batch, loadAndApply(batch, picture, files[0], damaged));
+            const SaveOptions save =
+                fitted(batch, picture.Bitmap(), files[1], saveOptionsFor(batch, loadAndApply(batch, picture, files[0], damaged)));
             WritePictureFile(picture.Bitmap(), files[1], save);
             if (damaged) {
                 std::fprintf(stderr, "mervane-convert: %s: The file is damaged or truncated; what could be read was written\n",
