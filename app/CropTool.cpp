@@ -2,7 +2,6 @@
 #include "CropTool.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "FocusOverlay.h"
 #include "MainWindow.h"
@@ -10,15 +9,10 @@
 
 TRect ViewToImageRect(const TRect& rect, const TPictureView& view, int horzPosition, int vertPosition)
 {
-    if (view.ViewWidth() == 0 || view.ViewHeight() == 0)
-        return Rect(0, 0, 0, 0);
-    const double sx = double(view.Picture().Width()) / double(view.ViewWidth());
-    const double sy = double(view.Picture().Height()) / double(view.ViewHeight());
-    // Products in extended precision, rounded half to even.
-    auto scale = [](int v, double s) { return int(std::llrint(static_cast<long double>(v) * static_cast<long double>(s))); };
-    // The scroll positions are in shown pixels, as the rectangle is.
-    return Rect(scale(rect.Left + horzPosition, sx), scale(rect.Top + vertPosition, sy),
-                scale(rect.Right + horzPosition, sx), scale(rect.Bottom + vertPosition, sy));
+    // The view lies scrolled by the positions under the client area.
+    TRect r = rect;
+    OffsetRect(r, horzPosition, vertPosition);
+    return view.ToPicture(r);
 }
 
 namespace {

@@ -13,8 +13,8 @@ class MainWindow;
 class TPictureView;
 
 // Maps a rectangle of the window's client area to picture pixels: the
-// scroll positions added, then the view's scale undone. A view of zero size
-// gives (0, 0, 0, 0).
+// scroll positions added, then the view's placement and scale undone; the
+// edges are kept on the picture. A view of zero size gives (0, 0, 0, 0).
 TRect ViewToImageRect(const TRect& rect, const TPictureView& view, int horzPosition, int vertPosition);
 
 class CropTool {

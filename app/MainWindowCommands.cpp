@@ -45,7 +45,7 @@ void MainWindow::runCommand(const std::function<void(TPicture&)>& command)
 
 void MainWindow::resizePicture()
 {
-    runCommand([this](TPicture& p) { ResizePicture(p, resizeLimit->Value(), pictureView->ViewRect()); });
+    runCommand([this](TPicture& p) { ResizePicture(p, resizeLimit->Value(), pictureView->ShownSize()); });
 }
 
 void MainWindow::openResizeDialog()

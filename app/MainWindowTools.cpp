@@ -93,8 +93,15 @@ void MainWindow::wheel(QWidget* over, const QWheelEvent& event)
 
 void MainWindow::pictureDoubleClick()
 {
-    const int x = downX_ - HorzScrollBar().Position();
-    const int y = downY_ - VertScrollBar().Position();
+    // Where it was clicked, kept on the picture: a click in the margin
+    // places it at the picture's edge, where it will be set.
+    TPoint at{downX_, downY_};
+    if (pictureView->Picture().Width() > 0) {
+        const TPoint pixel = pictureView->ToPicture(downX_, downY_);
+        at = pictureView->FromPicture(pixel.X, pixel.Y);
+    }
+    const int x = at.X - HorzScrollBar().Position();
+    const int y = at.Y - VertScrollBar().Position();
     if (titleLabel->isVisible())
         titleLabel->move(x, y);
     else

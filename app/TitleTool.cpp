@@ -32,7 +32,8 @@ void TitleTool::setIntoPicture()
     if (!w_.checkShownFullSize())
         return;
     TMovingLabel* label = w_.titleLabel;
-    const TPoint at{label->x() + w_.HorzScrollBar().Position(), label->y() + w_.VertScrollBar().Position()};
+    const TPoint at = w_.pictureView->ToPicture(label->x() + w_.HorzScrollBar().Position(),
+                                                label->y() + w_.VertScrollBar().Position());
     w_.document().Change([&](TPicture& p) { DrawTitleOn(p, label->Caption(), settings(), at, label->size()); });
     w_.pictureView->Invalidate();
 }

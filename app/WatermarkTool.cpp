@@ -46,8 +46,8 @@ void WatermarkTool::setIntoPicture()
         TPictureView* view;
         ~Repaint() { view->Invalidate(); }
     } repaint{w_.pictureView};
-    const TPoint at{w_.watermarkImage->x() + w_.HorzScrollBar().Position(),
-                    w_.watermarkImage->y() + w_.VertScrollBar().Position()};
+    const TPoint at = w_.pictureView->ToPicture(w_.watermarkImage->x() + w_.HorzScrollBar().Position(),
+                                                w_.watermarkImage->y() + w_.VertScrollBar().Position());
     bool fits = true;
     w_.document().Change([&](TPicture& p) { fits = BlendWatermarkOn(p, *mark, at, blend_); });
     if (!fits)

@@ -43,7 +43,8 @@ TEST_F(ColourPick, WindowPixelsAreWhatTheWindowDraws)
     red.Canvas().Brush.Color = clRed;
     red.Canvas().FillRect(TRect(0, 0, 200, 150));
     MainWindow& f = open({writeBmp(QStringLiteral("red.bmp"), red)});
-    const QPoint inPicture = f.pictureView->mapTo(&f, QPoint(100, 100));
+    const TRect shown = f.pictureView->ViewRect();
+    const QPoint inPicture = f.pictureView->mapTo(&f, QPoint(shown.Left + 100, shown.Top + 100));
     EXPECT_EQ(ScreenColour::WindowPixel(&f, inPicture), QColor(255, 0, 0));
     EXPECT_EQ(ScreenColour::WindowPixel(&f, QPoint(-1, 5)), std::nullopt);
     EXPECT_EQ(ScreenColour::WindowPixel(&f, QPoint(f.width(), 5)), std::nullopt);

@@ -80,7 +80,7 @@ TEST_F(Window, LoadsFromTheCommandLineAndFitsTheView)
     const QString a = writeBmp(QStringLiteral("a.bmp"), GradientBitmap(1600, 1200));
     MainWindow& f = open({a, QStringLiteral("/nonexistent/second.bmp")});
     EXPECT_EQ(f.imageFile(), a);
-    EXPECT_EQ(f.pictureView->ViewRect(), Rect(0, 0, 597, 448));
+    EXPECT_EQ(f.pictureView->ViewRect(), Rect(83, 0, 680, 448));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Size: 1600 x 1200 [37 %] - a.bmp"));
     EXPECT_FALSE(f.isShownFullSize());
     f.fitViewBox->click();

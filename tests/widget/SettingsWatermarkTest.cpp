@@ -287,7 +287,8 @@ TEST_F(Watermark, SetWatermarkBlendsAtTheControlsPixel)
     dialogs.openAnswers = {mark};
     f.watermarkToolChoice->click();
     f.newWatermarkAction->trigger();
-    f.watermarkImage->SetBounds(30, 40, 0, 0);
+    const QPoint at(f.pictureView->ViewRect().Left, f.pictureView->ViewRect().Top);
+    f.watermarkImage->SetBounds(at.x() + 30, at.y() + 40, 0, 0);
     f.blendPercent->SetValue(50);
     f.setWatermarkAction->trigger();
     const TBitmap& b = f.pictureView->Picture().Bitmap();
@@ -296,7 +297,7 @@ TEST_F(Watermark, SetWatermarkBlendsAtTheControlsPixel)
     EXPECT_EQ(b.PixelColor(30, 40), RGBColor(100, 100, 100)); // the top-left colour is transparent
     EXPECT_EQ(f.document().Steps().UndoSteps(), 1u);
 
-    f.watermarkImage->SetBounds(30, 95, 0, 0);
+    f.watermarkImage->SetBounds(at.x() + 30, at.y() + 95, 0, 0);
     f.setWatermarkAction->trigger();
     EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Graphic height smaller than watermark!")});
 }

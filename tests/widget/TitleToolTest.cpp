@@ -186,7 +186,8 @@ TEST_F(TitleToolTest, AddFrameDrawsARoundedRectangleAroundTheTitle)
     MainWindow& f = withPicture(600, 400);
     f.titleLabel->SetCaption(QString());
     f.titleLabel->SetAutoSize(false);
-    f.titleLabel->setGeometry(100, 50, 100, 32);
+    // The picture is centred in the view: the label on its (100, 50).
+    f.titleLabel->setGeometry(f.pictureView->ViewRect().Left + 100, f.pictureView->ViewRect().Top + 50, 100, 32);
     f.titleFrameAction->trigger();
     f.setTitleAction->trigger();
     const TBitmap b = picture();
@@ -296,8 +297,8 @@ TEST_F(Crop, FittedDragCropsTheCorrespondingArea)
         SCOPED_TRACE(key);
         MainWindow& f = open({writeBmp(QStringLiteral("g.bmp"), source)});
         f.SetClientSize(800, 500);
-        ASSERT_EQ(f.pictureView->ViewRect(), Rect(0, 0, 666, 500));
-        drag({100, 100}, {433, 350}, key);
+        ASSERT_EQ(f.pictureView->ViewRect(), Rect(67, 0, 733, 500));
+        drag({167, 100}, {500, 350}, key);
         EXPECT_EQ(caption, QStringLiteral("800 x 600"));
         EXPECT_TRUE(overlayShown);
         const TBitmap b = picture();
@@ -319,7 +320,7 @@ TEST_F(Crop, ADragInAnyDirectionCropsBetweenItsCorners)
     f.SetClientSize(800, 500);
     const struct {
         QPoint from, to;
-    } drags[] = {{{433, 350}, {100, 100}}, {{100, 350}, {433, 100}}, {{433, 100}, {100, 350}}};
+    } drags[] = {{{500, 350}, {167, 100}}, {{167, 350}, {500, 100}}, {{500, 100}, {167, 350}}};
     for (const auto& d : drags) {
         SCOPED_TRACE(testing::Message() << d.from.x() << "," << d.from.y() << " to " << d.to.x() << "," << d.to.y());
         drag(d.from, d.to);
@@ -339,8 +340,9 @@ TEST_F(Crop, AnEmptyOrAbandonedSelectionChangesNothing)
 {
     MainWindow& f = open({writeBmp(QStringLiteral("g.bmp"), GradientBitmap(300, 200))});
     const QString shown = f.windowTitle();
-    QTest::mouseClick(f.pictureView, Qt::LeftButton, Qt::AltModifier, QPoint(50, 50));
-    drag({10, 10}, {60, 60}, Qt::NoModifier);
+    const QPoint at(f.pictureView->ViewRect().Left, f.pictureView->ViewRect().Top);
+    QTest::mouseClick(f.pictureView, Qt::LeftButton, Qt::AltModifier, at + QPoint(50, 50));
+    drag(at + QPoint(10, 10), at + QPoint(60, 60), Qt::NoModifier);
     EXPECT_TRUE(overlayShown);
     EXPECT_EQ(caption, QStringLiteral("50 x 50"));
     EXPECT_EQ(picture().Width(), 300);
@@ -366,8 +368,9 @@ TEST_F(Crop, ScrolledFullSizeDragAddsTheScrollPositions)
 
 TEST_F(Crop, SelectionBeyondThePictureIsWhite)
 {
-    open({writeBmp(QStringLiteral("g.bmp"), GradientBitmap(100, 80))});
-    drag({50, 40}, {150, 120});
+    MainWindow& f = open({writeBmp(QStringLiteral("g.bmp"), GradientBitmap(100, 80))});
+    const QPoint at(f.pictureView->ViewRect().Left, f.pictureView->ViewRect().Top);
+    drag(at + QPoint(50, 40), at + QPoint(150, 120));
     const TBitmap b = picture();
     ASSERT_EQ(b.Width(), 100);
     EXPECT_EQ(b.PixelColor(99, 79), clWhite);

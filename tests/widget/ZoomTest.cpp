@@ -153,7 +153,8 @@ TEST_F(Zoom, EnlargedPixelsAreWholeBlocks)
     for (int i = 0; i < 10; ++i)
         QTest::keyClick(&f, Qt::Key_Plus);
     ASSERT_EQ(zoomOf(f), QStringLiteral("800 %"));
-    const QImage shown = f.pictureView->grab(QRect(0, 0, 32, 32)).toImage();
+    const TRect r = f.pictureView->ViewRect();
+    const QImage shown = f.pictureView->grab(QRect(r.Left, r.Top, 32, 32)).toImage();
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
             ASSERT_EQ(QColor(shown.pixel(x, y)).lightness() > 128, ((x / 8 + y / 8) % 2) == 0) << x << "," << y;

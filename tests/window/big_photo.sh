@@ -23,8 +23,9 @@ shot turned
 # The shown size from the caption's zoom.
 percent=$(title | sed -E 's/.*\[([0-9]+) %\].*/\1/')
 vw=$((4000 * percent / 100)); vh=$((6000 * percent / 100))
-right=$(colour_at "$work/turned.png" $((cx + vw * 3 / 4)) $((cy + vh / 4)))
-left=$(colour_at "$work/turned.png" $((cx + vw / 4)) $((cy + vh / 4)))
+picture_origin "$vw" "$vh"
+right=$(colour_at "$work/turned.png" $((cx + px + vw * 3 / 4)) $((cy + py + vh / 4)))
+left=$(colour_at "$work/turned.png" $((cx + px + vw / 4)) $((cy + py + vh / 4)))
 echo "left $left, right $right"
 IFS=, read -r r g b <<<"$right"; ((b > 200 && r < 100)) || fail "expected the sky on the right, got $right"
 IFS=, read -r r g b <<<"$left"; ((g > 120 && r < 80 && b < 80)) || fail "expected the grass on the left, got $left"

@@ -104,6 +104,18 @@ client_origin() {
   cx=$((x + 2)); cy=$((y + 2))
 }
 
+# picture_origin W H: px, py, where in the client area a picture shown
+# W x H is drawn: in the middle where it is smaller than the client area
+# (which then has no scroll bars), else from its top left. Also sets cw, ch,
+# the client area's size.
+picture_origin() {
+  local geometry
+  geometry=$(xdotool getwindowgeometry --shell "$window")
+  cw=$(($(sed -n 's/^WIDTH=//p' <<<"$geometry") - 4))
+  ch=$(($(sed -n 's/^HEIGHT=//p' <<<"$geometry") - 4))
+  px=$(($1 < cw ? (cw - $1) / 2 : 0)); py=$(($2 < ch ? (ch - $2) / 2 : 0))
+}
+
 # stop_mervane: closes the window as a user does (the manager's close, so
 # the settings are written) and waits for the program to end.
 stop_mervane() {

@@ -26,9 +26,10 @@ start_mervane "$1" "$work/sideways.jpg"
 wait_title "Size: 300 x 400 [100 %]"
 sleep 0.3
 shot upright
-sky=$(colour_at "$work/upright.png" $((cx + 250)) $((cy + 100)))
-grass=$(colour_at "$work/upright.png" $((cx + 150)) $((cy + 350)))
-sun=$(colour_at "$work/upright.png" $((cx + 70)) $((cy + 70)))
+picture_origin 300 400
+sky=$(colour_at "$work/upright.png" $((cx + px + 250)) $((cy + py + 100)))
+grass=$(colour_at "$work/upright.png" $((cx + px + 150)) $((cy + py + 350)))
+sun=$(colour_at "$work/upright.png" $((cx + px + 70)) $((cy + py + 70)))
 echo "sky $sky, grass $grass, sun $sun"
 IFS=, read -r r g b <<<"$sky"; ((b > 200 && r < 100)) || fail "expected sky at the top, got $sky"
 IFS=, read -r r g b <<<"$grass"; ((g > 120 && r < 80 && b < 80)) || fail "expected grass at the bottom, got $grass"
