@@ -26,6 +26,7 @@
 #include <jxl/encode.h>
 #include <webp/encode.h>
 
+#include "ScanScriptJpeg.h"
 #include "platform/Bitmap.h"
 #include "platform/Writers.h"
 
@@ -100,44 +101,10 @@ bool save(const QString& name, const QByteArray& bytes)
 // the three components, as many as make up the count (at most 1 + 189 x 14).
 QByteArray manyScansJpeg(int width, int height, int scans)
 {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = JDIMENSION(width);
-    cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    cinfo.arith_code = TRUE;
     // Each of the 189 coefficients gets `base` scans, the first `extra` one more.
     const int base = (scans - 1) / 189, extra = (scans - 1) % 189;
-    std::vector<jpeg_scan_info> script;
-    script.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
-    int index = 0;
-    for (int c = 0; c < 3; ++c)
-        for (int k = 1; k < DCTSIZE2; ++k, ++index) {
-            const int refinements = base - 1 + (index < extra ? 1 : 0);
-            script.push_back({1, {c, 0, 0, 0}, k, k, 0, refinements});
-            for (int ah = refinements; ah > 0; --ah)
-                script.push_back({1, {c, 0, 0, 0}, k, k, ah, ah - 1});
-        }
-    cinfo.scan_info = script.data();
-    cinfo.num_scans = int(script.size());
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(std::size_t(width) * 3, 128);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
-    std::free(out);
-    return bytes;
+    return ScriptedJpeg(width, height, RefinementScans([&](int index) { return base - 1 + (index < extra ? 1 : 0); }),
+                        true, [&](int, unsigned char* row) { std::memset(row, 128, std::size_t(width) * 3); });
 }
 
 // An AVIF of a small picture whose every `ispe` box claims 16384 x 16384.

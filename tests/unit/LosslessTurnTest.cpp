@@ -18,6 +18,7 @@
 
 #include "BitmapCheck.h"
 #include "ProfileSupport.h"
+#include "ScanScriptJpeg.h"
 #include "TestSupport.h"
 #include "imaging/Commands.h"
 #include "imaging/PixelRoutines.h"
@@ -190,41 +191,11 @@ TjPixels tjDecoded(const QByteArray& jpeg)
 QByteArray manyScansJpeg(int refinements)
 {
     constexpr int side = 16;
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = side;
-    cinfo.image_height = side;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    std::vector<jpeg_scan_info> scans;
-    scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
-    for (int c = 0; c < 3; ++c)
-        for (int k = 1; k < DCTSIZE2; ++k) {
-            scans.push_back({1, {c, 0, 0, 0}, k, k, 0, refinements});
-            for (int ah = refinements; ah > 0; --ah)
-                scans.push_back({1, {c, 0, 0, 0}, k, k, ah, ah - 1});
-        }
-    cinfo.scan_info = scans.data();
-    cinfo.num_scans = int(scans.size());
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(side * 3);
-    for (int y = 0; y < side; ++y) {
-        for (int i = 0; i < side * 3; ++i)
-            row[i] = uint8_t(i * 5 + y * 11);
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
-    std::free(out);
-    return bytes;
+    return ScriptedJpeg(side, side, RefinementScans([&](int) { return refinements; }), false,
+                        [&](int y, unsigned char* row) {
+                            for (int i = 0; i < side * 3; ++i)
+                                row[i] = uint8_t(i * 5 + y * 11);
+                        });
 }
 
 // The lossless turn of the file, or an empty array where it refuses; also
