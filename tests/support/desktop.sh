@@ -3,6 +3,18 @@
 # tests/window/common.sh and tests/wayland/common.sh, which give title(),
 # fail() and $mervane_pid).
 
+# stop_own_processes: ends the program and every process the test started,
+# by PID, and waits for them.
+stop_own_processes() {
+  local pid
+  for pid in $mervane_pid "${own_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in $mervane_pid "${own_pids[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+}
+
 # wait_title CAPTION: waits for the caption, alone or followed by the
 # source's name (" - photo.png", with "*" after unsaved changes).
 wait_title() {

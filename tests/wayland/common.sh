@@ -12,14 +12,8 @@ chmod 755 "$work"
 own_pids=()
 mervane_pid=
 cleanup() {
-  local pid
   exec 7>&- 2>/dev/null || true
-  for pid in $mervane_pid "${own_pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-  done
-  for pid in $mervane_pid "${own_pids[@]}"; do
-    wait "$pid" 2>/dev/null || true
-  done
+  stop_own_processes
   rm -rf "$work"
 }
 trap cleanup EXIT

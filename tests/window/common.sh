@@ -8,13 +8,7 @@ work=$(mktemp -d)
 own_pids=()
 mervane_pid=
 cleanup() {
-  local pid
-  for pid in $mervane_pid "${own_pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-  done
-  for pid in $mervane_pid "${own_pids[@]}"; do
-    wait "$pid" 2>/dev/null || true
-  done
+  stop_own_processes
   rm -rf "$work"
 }
 trap cleanup EXIT
