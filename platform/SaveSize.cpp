@@ -7,30 +7,49 @@
 #include <QRegularExpression>
 
 #include "platform/Bitmap.h"
+#include "platform/FileNames.h"
 #include "platform/Types.h"
 #include "platform/Writers.h"
 
 namespace {
 
-// Bands of 16 rows keep whole blocks of the JPEG and WebP encoders, so the
-// seams between bands cost little.
-constexpr int kBandRows = 16;
+// The sample's bands start on the picture's own grid of this many rows: a
+// picture read from a JPEG re-encodes much smaller on its old block grid
+// than off it.
+constexpr int kGridRows = 16;
 
-// Evenly spaced bands of the bitmap's rows, stacked: `rows` rows in all.
-TBitmap sampleBands(const TBitmap& bitmap, int rows)
+// Fewer bands than this sample a picture too coarsely.
+constexpr int kLeastBands = 3;
+
+bool isAvif(const QString& fileName)
 {
-    const int bands = rows / kBandRows;
+    return ExtractFileExt(fileName).compare(QLatin1String(".avif"), Qt::CaseInsensitive) == 0;
+}
+
+// The height of the sample's shorter bands. JPEG and WebP code blocks of
+// 16 rows. AV1 codes blocks of up to 128, and a stack of shorter bands
+// costs it several times what the same rows cost in the picture.
+int bandRowsFor(const QString& fileName) { return isAvif(fileName) ? 128 : kGridRows; }
+
+// The pixels an estimate encodes in all: about a fifth of a second's
+// encoding for each type (AVIF takes about a quarter of WebP's time per
+// pixel, JPEG far less).
+std::int64_t samplePixelsFor(const QString& fileName)
+{
+    return isAvif(fileName) ? 9'000'000 : 3'000'000;
+}
+
+// `bands` bands of the bitmap's rows, `rows` each, stacked; band b starts
+// at the row `top(b)` gives.
+template <typename Top>
+TBitmap stackedBands(const TBitmap& bitmap, int bands, int rows, Top top)
+{
     TBitmap sample;
-    sample.Allocate(bitmap.Width(), bands * kBandRows, bitmap.PixelFormat());
+    sample.Allocate(bitmap.Width(), bands * rows, bitmap.PixelFormat());
     sample.SetTransparent(bitmap.Transparent());
-    const int64_t step = bitmap.Height() - kBandRows;
-    for (int b = 0; b < bands; ++b) {
-        // On the source's own 16-row grid: a picture read from a JPEG
-        // re-encodes much smaller on its old block grid than off it.
-        const int top = bands > 1 ? int(step * b / (bands - 1)) / kBandRows * kBandRows : 0;
-        for (int r = 0; r < kBandRows; ++r)
-            std::memcpy(sample.ScanLine(b * kBandRows + r), bitmap.ConstScanLine(top + r), bitmap.ByteStride());
-    }
+    for (int b = 0; b < bands; ++b)
+        for (int r = 0; r < rows; ++r)
+            std::memcpy(sample.ScanLine(b * rows + r), bitmap.ConstScanLine(top(b) + r), bitmap.ByteStride());
     return sample;
 }
 
@@ -38,22 +57,43 @@ TBitmap sampleBands(const TBitmap& bitmap, int rows)
 
 std::uint64_t EstimatedFileSize(const TBitmap& bitmap, const QString& fileName, const SaveOptions& options)
 {
-    const int64_t pixels = int64_t(bitmap.Width()) * bitmap.Height();
-    const bool sampled = pixels > kEstimateSamplePixels && bitmap.Height() >= 4 * kBandRows &&
-                         (bitmap.PixelFormat() == TPixelFormat::pf24bit || bitmap.PixelFormat() == TPixelFormat::pf32bit);
-    if (!sampled)
+    const int64_t height = bitmap.Height();
+    const bool directRows =
+        bitmap.PixelFormat() == TPixelFormat::pf24bit || bitmap.PixelFormat() == TPixelFormat::pf32bit;
+    const int rows = bandRowsFor(fileName);
+    // The two samples take three times `rows` per band; together they stay
+    // within three quarters of the picture, or the whole is encoded.
+    const int64_t wanted = samplePixelsFor(fileName) / bitmap.Width() / (3 * rows);
+    const int64_t bands = std::min(std::max<int64_t>(kLeastBands, wanted), height / (4 * rows));
+    if (int64_t(bitmap.Width()) * height <= kEstimateSamplePixels || !directRows || bands < kLeastBands)
         return EncodedPictureSize(bitmap, fileName, options);
-    const int rows = std::max<int>(2 * kBandRows, int(kEstimateSamplePixels / bitmap.Width()) / kBandRows * kBandRows);
-    const TBitmap sample = sampleBands(bitmap, std::min(rows, bitmap.Height() / kBandRows * kBandRows));
-    TBitmap tiny;
-    tiny.Allocate(kBandRows, kBandRows, bitmap.PixelFormat());
-    for (int r = 0; r < kBandRows; ++r)
-        std::memcpy(tiny.ScanLine(r), sample.ConstScanLine(r), tiny.ByteStride());
-    const std::uint64_t fixed = EncodedPictureSize(tiny, fileName, options);
-    const std::uint64_t part = EncodedPictureSize(sample, fileName, options);
-    // The tiny picture's pixels are a trifle beside the sample's.
-    const double perRow = double(part > fixed ? part - fixed : 0) / sample.Height();
-    return fixed + std::uint64_t(perRow * bitmap.Height() + 0.5);
+    // Band b is centred in the b-th of the equal slices of the picture, so
+    // every part of it is represented in proportion: encoders choose their
+    // tools by what the picture holds as a whole.
+    auto top = [&](int b) {
+        const int64_t centred = (2 * b + 1) * height / (2 * bands) - rows;
+        return int(std::clamp<int64_t>(centred, 0, height - 2 * rows)) / kGridRows * kGridRows;
+    };
+    // The same bands, `rows` tall and twice that: both samples have as many
+    // seams and edges, so the difference of their sizes is what `rows` more
+    // rows of each band cost, free of the bands' fixed costs. On a picture
+    // that compresses very well those are most of a sample's size.
+    const int n = int(bands);
+    const std::uint64_t shortBands = EncodedPictureSize(stackedBands(bitmap, n, rows, top), fileName, options);
+    const std::uint64_t tallBands = EncodedPictureSize(stackedBands(bitmap, n, 2 * rows, top), fileName, options);
+    // The file's own fixed part, its headers and metadata, from a picture of
+    // one block, whose pixels are a trifle.
+    TBitmap block;
+    block.Allocate(kGridRows, kGridRows, bitmap.PixelFormat());
+    for (int r = 0; r < kGridRows; ++r)
+        std::memcpy(block.ScanLine(r), bitmap.ConstScanLine(r), std::min(block.ByteStride(), bitmap.ByteStride()));
+    const std::uint64_t fixed = EncodedPictureSize(block, fileName, options);
+    // Taller bands that came out no larger (a picture of nearly nothing)
+    // leave only their own size to go by.
+    const double perRow = tallBands > shortBands
+                              ? double(tallBands - shortBands) / (double(n) * rows)
+                              : double(tallBands > fixed ? tallBands - fixed : 0) / (2.0 * n * rows);
+    return fixed + std::uint64_t(perRow * double(height) + 0.5);
 }
 
 QualityFit HighestQualityWithin(const TBitmap& bitmap, const QString& fileName, SaveOptions options,

@@ -25,10 +25,12 @@ struct SaveChoices {
 constexpr std::int64_t kEstimateSamplePixels = 2'000'000;
 
 // The size of the file a save under fileName's type would write. A larger
-// picture than kEstimateSamplePixels is sampled: evenly spaced bands of
-// whole rows are encoded together and their size, less the file's fixed
-// part (its headers and metadata, from a tiny picture), scaled to the whole
-// height. Throws as WritePictureFile does.
+// picture is sampled: bands of whole rows, evenly spread over its height,
+// are encoded stacked, once and again twice as tall; the difference of the
+// two sizes gives what a row costs, free of the bands' own seams and edges,
+// and the file's fixed part (its headers and metadata, from a tiny picture)
+// is added to that cost for every row. A picture too short for enough
+// bands is encoded whole. Throws as WritePictureFile does.
 std::uint64_t EstimatedFileSize(const TBitmap& bitmap, const QString& fileName, const SaveOptions& options);
 
 struct QualityFit {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Writers.h"
 
-#include <QDir>
 
 #include "platform/Bitmap.h"
 #include "platform/ColourProfile.h"
@@ -91,8 +90,7 @@ bool WritePictureFileNew(const TBitmap& bitmap, const QString& fileName, const S
 std::uint64_t EncodedPictureSize(const TBitmap& bitmap, const QString& fileName, const SaveOptions& options)
 {
     const FormatDescriptor& writer = checkedWriterFor(fileName);
-    // Never committed: the temporary file goes when `out` does.
-    OutputFile out(QDir::temp().filePath(QStringLiteral("size") + ExtractFileExt(fileName)), OutputFile::Mode::CreateNew);
+    OutputFile out(fileName, OutputFile::Mode::Count);
     writeWith(writer, bitmap, out, options);
     return out.Size();
 }

@@ -30,7 +30,7 @@ class TBitmap;
 void WritePictureFile(const TBitmap& bitmap, const QString& fileName, const SaveOptions& options = {});
 
 // The size in bytes of the file WritePictureFile would write under that
-// name, measured by encoding to a temporary file that is then removed.
+// name, measured by encoding and counting the bytes: no file is written.
 // Throws as WritePictureFile does.
 std::uint64_t EncodedPictureSize(const TBitmap& bitmap, const QString& fileName, const SaveOptions& options = {});
 

@@ -89,8 +89,11 @@ bool OutputFile::RemoveIfAbandoned(const QString& path)
 }
 
 OutputFile::OutputFile(const QString& target, Mode mode)
-    : target_(target), finalName_(mode == Mode::Replace ? resolveLinks(target) : target)
+    : target_(target), finalName_(mode == Mode::Replace ? resolveLinks(target) : target),
+      counting_(mode == Mode::Count)
 {
+    if (counting_)
+        return;
     const QByteArray finalPath = encoded(finalName_);
     struct stat st;
     const bool exists = mode == Mode::Replace && lstat(finalPath.constData(), &st) == 0;
@@ -183,6 +186,8 @@ void OutputFile::Write(const void* data, std::size_t size)
 {
     const auto* p = static_cast<const uint8_t*>(data);
     size_ += size;
+    if (counting_)
+        return;
     while (size > 0) {
         if (used_ == kBufferSize)
             flush();
@@ -210,6 +215,8 @@ void OutputFile::finish()
 {
     if (finished_)
         return;
+    if (counting_)
+        throw Exception(QStringLiteral("Cannot create file \"%1\". Its bytes were only counted").arg(target_));
     flush();
     // On disk before it gets its name: a crash must not leave an empty file
     // where the old one was.

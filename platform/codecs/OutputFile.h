@@ -30,8 +30,9 @@ public:
     enum class Mode {
         Replace,   // Commit(): the target is created or replaced
         CreateNew, // CommitNew(): a new name in the target's folder
+        Count,     // nothing is stored anywhere, only Size() counts: a file's size without the file
     };
-    // Opens the temporary file in target's folder. To replace, it goes
+    // Opens the temporary file in target's folder (Count opens nothing). To replace, it goes
     // beside the file a symbolic link points to, and a folder or a file the
     // user may not write is refused at once. Throws
     // "Cannot create file "<target>". <reason>" when that is not possible.
@@ -83,6 +84,7 @@ private:
     int fd_ = -1;
     bool finished_ = false;
     bool committed_ = false;
+    bool counting_ = false;
     std::unique_ptr<uint8_t[]> buffer_;
     std::size_t used_ = 0;
     std::uint64_t size_ = 0;

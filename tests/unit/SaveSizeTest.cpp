@@ -33,13 +33,31 @@ TBitmap tiledPhoto()
     return tiled;
 }
 
-} // namespace
-
-TEST(SaveSize, TheEstimateIsWithinATenthOfTheFile)
+// A smooth photo: gentle gradients under a little noise, which every
+// lossy type compresses very well, so that whatever a sample costs beyond
+// its rows would show. Tall enough for AVIF's bands to be sampled.
+TBitmap smoothPhoto()
 {
-    REQUIRE_CORPUS();
-    const TBitmap photo = tiledPhoto();
-    ASSERT_GT(int64_t(photo.Width()) * photo.Height(), 4 * kEstimateSamplePixels);
+    const int width = 2000, height = 2600;
+    TBitmap b;
+    b.Allocate(width, height, TPixelFormat::pf24bit);
+    uint32_t seed = 99;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = b.ScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const int v[3] = {40 + 170 * x / width, 30 + 190 * y / height, 220 - 140 * (x + y) / (width + height)};
+            for (int c = 0; c < 3; ++c) {
+                seed = seed * 1664525u + 1013904223u;
+                row[3 * x + c] = uint8_t(v[c] + int((seed >> 24) % 13) - 6);
+            }
+        }
+    }
+    return b;
+}
+
+void expectEstimatesWithinATenth(const TBitmap& photo, const char* what)
+{
+    ASSERT_GT(int64_t(photo.Width()) * photo.Height(), 2 * kEstimateSamplePixels);
     struct Case {
         const char* name;
         int quality;
@@ -51,8 +69,32 @@ TEST(SaveSize, TheEstimateIsWithinATenthOfTheFile)
         const QString name = QString::fromLatin1(c.name);
         const double real = double(EncodedPictureSize(photo, name, options));
         const double estimate = double(EstimatedFileSize(photo, name, options));
-        EXPECT_NEAR(estimate / real, 1.0, 0.1) << c.name << " at " << c.quality << ": " << estimate << " for " << real;
+        EXPECT_NEAR(estimate / real, 1.0, 0.1)
+            << what << ", " << c.name << " at " << c.quality << ": " << estimate << " for " << real;
     }
+}
+
+} // namespace
+
+TEST(SaveSize, TheEstimateIsWithinATenthOfTheFile)
+{
+    REQUIRE_CORPUS();
+    expectEstimatesWithinATenth(tiledPhoto(), "real photo");
+}
+
+TEST(SaveSize, TheEstimateOfASmoothPhotoIsWithinATenthOfTheFile)
+{
+    expectEstimatesWithinATenth(smoothPhoto(), "smooth");
+}
+
+TEST(SaveSize, TheEstimateOfAPictureTooShortForBandsIsTheWholeFile)
+{
+    // Wide and short: too few rows for the bands of either sample.
+    const TBitmap strip = NoisyBitmap(12000, 176);
+    for (const char* name : {"a.jpg", "a.avif"})
+        EXPECT_EQ(EstimatedFileSize(strip, QString::fromLatin1(name), {}),
+                  EncodedPictureSize(strip, QString::fromLatin1(name), {}))
+            << name;
 }
 
 TEST(SaveSize, TheEncodedSizeIsTheWrittenFiles)
@@ -64,6 +106,12 @@ TEST(SaveSize, TheEncodedSizeIsTheWrittenFiles)
         WritePictureFile(picture, path);
         EXPECT_EQ(EncodedPictureSize(picture, path), std::uint64_t(QFileInfo(path).size())) << name;
     }
+    // The bytes are only counted: no temporary folder is needed.
+    const QByteArray temp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", dir.filePath(QStringLiteral("none")).toLocal8Bit());
+    EXPECT_EQ(EncodedPictureSize(picture, QStringLiteral("a.jpg")),
+              std::uint64_t(QFileInfo(dir.filePath(QStringLiteral("a.jpg"))).size()));
+    temp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", temp);
 }
 
 TEST(SaveSize, TheHighestQualityWithinASize)
