@@ -410,23 +410,21 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             downY_ = p.y();
             if (zoom_.press(m->button(), m->globalPosition().toPoint()))
                 return true;
-            Guarded(this, [&] { cropTool_.press(m->button(), m->modifiers(), p.x(), p.y()); });
+            Guarded(this, [&] { cropTool_.press(m->button(), m->modifiers(), m->position()); });
             return false;
         }
         case QEvent::MouseMove: {
             auto* m = static_cast<QMouseEvent*>(event);
-            const QPoint p = m->position().toPoint();
             if (zoom_.move(m->globalPosition().toPoint()))
                 return true;
-            Guarded(this, [&] { cropTool_.move(m->modifiers(), p.x(), p.y()); });
+            Guarded(this, [&] { cropTool_.move(m->modifiers(), m->position()); });
             return false;
         }
         case QEvent::MouseButtonRelease: {
             auto* m = static_cast<QMouseEvent*>(event);
-            const QPoint p = m->position().toPoint();
             if (zoom_.release(m->button()))
                 return true;
-            Guarded(this, [&] { cropTool_.release(m->button(), m->modifiers(), p.x(), p.y()); });
+            Guarded(this, [&] { cropTool_.release(m->button(), m->modifiers(), m->position()); });
             return false;
         }
         case QEvent::MouseButtonDblClick: {
