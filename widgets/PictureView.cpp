@@ -23,9 +23,14 @@ TRect TPictureView::ToPicture(const QRectF& rect) const
     const double ratio = PixelRatio();
     const QPointF shift = DeviceShift();
     const double left = shown.Left + shift.x(), top = shown.Top + shift.y();
+    // The device pixel a point falls in: at a fractional ratio the pointer
+    // comes rounded to control coordinates, and a control coordinate lying
+    // between two device pixels stands for the first of them (within a
+    // device pixel of the pointer either way).
+    auto device = [&](double v, double origin) { return std::floor(v * ratio - origin + 1e-9); };
     // Past the far edges is kept: a crop there takes white beyond the picture.
-    auto x = [&](double v) { return std::max(0, scaled(v * ratio - left, sx)); };
-    auto y = [&](double v) { return std::max(0, scaled(v * ratio - top, sy)); };
+    auto x = [&](double v) { return std::max(0, scaled(device(v, left), sx)); };
+    auto y = [&](double v) { return std::max(0, scaled(device(v, top), sy)); };
     return Rect(x(rect.left()), y(rect.top()), x(rect.right()), y(rect.bottom()));
 }
 
