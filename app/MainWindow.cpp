@@ -277,6 +277,12 @@ void MainWindow::buildMenu()
     contrastUpAction = addItem(QStringLiteral("Contrast +"), MenuGroup::Picture, nullptr);
     contrastDownAction = addItem(QStringLiteral("Contrast -"), MenuGroup::Picture, nullptr);
     resizeDialogAction = addItem(QStringLiteral("Resize..."), MenuGroup::Picture, &MainWindow::openResizeDialog);
+    fitAction = addItem(QCoreApplication::translate("MainWindow", "Fit"), MenuGroup::Picture, &MainWindow::zoomToFit);
+    actualSizeAction =
+        addItem(QCoreApplication::translate("MainWindow", "100 %"), MenuGroup::Picture, &MainWindow::zoomToActual);
+    zoomInAction = addItem(QCoreApplication::translate("MainWindow", "Zoom in"), MenuGroup::Picture, &MainWindow::zoomIn);
+    zoomOutAction =
+        addItem(QCoreApplication::translate("MainWindow", "Zoom out"), MenuGroup::Picture, &MainWindow::zoomOut);
     reloadWatermarkAction = addItem(QStringLiteral("Reload watermark"), MenuGroup::Watermark, nullptr);
 }
 
