@@ -81,6 +81,15 @@ void drawGlyph(QPainter& p, Glyph glyph)
         }
         break;
     }
+    case Glyph::Size:
+        // A picture's outline with a corner-to-corner arrow: any size.
+        p.setPen(QPen(ink, 1));
+        p.drawRect(QRectF(1.5, 1.5, 13, 13));
+        p.setPen(QPen(accent, 1.5));
+        p.drawLine(QPointF(5, 11), QPointF(11, 5));
+        arrowHead(p, QPointF(12, 4), -45);
+        arrowHead(p, QPointF(4, 12), 135);
+        break;
     case Glyph::Undo:
         p.setPen(QPen(accent, 2));
         p.drawArc(QRectF(3, 4, 10, 9), 90 * 16, -200 * 16);

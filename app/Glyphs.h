@@ -8,7 +8,7 @@ class QPainter;
 
 #include "platform/Bitmap.h"
 
-enum class Glyph { Menu, RotateLeft, RotateRight, Frame, FrameBottom, FrameTop, Undo };
+enum class Glyph { Menu, RotateLeft, RotateRight, Frame, FrameBottom, FrameTop, Undo, Size };
 
 // The glyph as an icon drawn as vectors at the size and device pixel ratio
 // it is shown at (never a small bitmap enlarged).

@@ -92,7 +92,7 @@ public:
     TShape* borderColourSwatch;
     QCheckBox* watchClipboardBox;
     QToolButton* undoButton;
-    QPushButton* resizeDialogButton;
+    QToolButton* resizeDialogButton;
     // --- components
     TFileDrop* fileDrop;
     TClipNote* clipboardNote;
