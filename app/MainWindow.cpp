@@ -86,6 +86,8 @@ void MainWindow::buildDesign()
     titleLabel->setGeometry(kDefaultTitlePosition.X, kDefaultTitlePosition.Y, 359, kDefaultBandHeight);
     titleLabel->SetAlignment(TAlignment::taCenter);
     titleLabel->SetTransparent(true);
+    // The title shows as large as it is set into the picture at 100 %.
+    titleLabel->SetDevicePixelFont(true);
     titleLabel->SetColor(0xF4F4F4);
     titleLabel->SetFont(designFont(QString::fromLatin1(kDefaultTitleFont), kDefaultTitleHeight, kDefaultTitleColour));
     titleLabel->SetCaption(QStringLiteral("Mervane FREEWARE"));

@@ -52,8 +52,10 @@ void TImage::SetScale(double value)
 void TImage::SetBounds(int left, int top, int w, int h)
 {
     if (autoSize_ && picture_.Graphic() && !picture_.Graphic()->Empty()) {
-        w = picture_.Width();
-        h = picture_.Height();
+        // The picture's size in device pixels, as the view shows pictures.
+        const double ratio = PixelRatio();
+        w = int(std::ceil(picture_.Width() / ratio - 1e-9));
+        h = int(std::ceil(picture_.Height() / ratio - 1e-9));
     }
     setGeometry(left, top, w, h);
 }

@@ -39,7 +39,8 @@ public:
     double Scale() const { return scale_; }
     void SetScale(double value);
 
-    // Moves and sizes the control; with AutoSize the size is the picture's.
+    // Moves and sizes the control; with AutoSize the size is the picture's
+    // in device pixels.
     void SetBounds(int left, int top, int width, int height);
     int ClientWidth() const { return width(); }
     int ClientHeight() const { return height(); }

@@ -3,7 +3,8 @@
 # On a scaled screen (QT_SCALE_FACTOR 2 and 1.5) the view works in the
 # screen's pixels: a one-pixel checkerboard at 100 % stays one pixel in the
 # screenshot, a Shift+drag over so many screen pixels crops so many picture
-# pixels; the tool bar's glyph is cut out at the screen's size, for a
+# pixels; the title set into the picture has the place and size its label
+# showed; the tool bar's glyph is cut out at the screen's size, for a
 # person to look at (MERVANE_SHOTS), its drawing checked by the widget test.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -11,6 +12,16 @@ export QT_ENABLE_HIGHDPI_SCALING=1
 # White and black pixels in turn, 301 x 201 (odd, so no size hides a half).
 convert -size 2x2 xc:white -fill black -draw 'point 1,0 point 0,1' "$work/tile.png"
 convert -size 301x201 tile:"$work/tile.png" "$work/checker.png"
+solid "$work/white.bmp" white 600x400
+
+# lettering NAME: the box (W H X Y) of the dark pixels over the upper part
+# of the white picture in the middle of the client area (above the status
+# line), from a new screenshot NAME.
+lettering() {
+  shot "$1"
+  convert "$work/$1.png" -crop "600x210+$((cx + cw / 2 - 300))+$((cy + ch / 2 - 200))" +repage \
+    -colorspace gray -threshold 80% -format '%@\n' info: | tr 'x+' '  '
+}
 
 # checker_row Y: on the client row Y, 200 pixels either side of the middle
 # (clear of the tool bar), the number of pure black or white pixels and the
@@ -22,14 +33,14 @@ checker_row() {
       END { print n + 0, same + 0 }'
 }
 
-for scale in 2 1.5; do
-  echo "--- QT_SCALE_FACTOR=$scale"
-  export QT_SCALE_FACTOR=$scale
+# start_scaled FILE 'W x H': the program at $scale with the picture, its
+# client area (cx, cy, cw, ch) in screen pixels.
+start_scaled() {
   # A window that fits the screen at either scale.
   mkdir -p "$work/bin"
   printf '[X]\nWindowLeft=20\nWindowTop=20\nWindowWidth=560\nWindowHeight=420\nWindowMaximized=0\n' >"$work/bin/mervane.dat"
-  start_mervane "$1" "$work/checker.png"
-  wait_title 'Size: 301 x 201 [100 %] - checker.png'
+  start_mervane "$binary" "$1"
+  wait_title "Size: $2 [100 %] - $(basename "$1")"
   # The client area starts inside the 2-pixel border, in screen pixels.
   border=$(awk -v s="$scale" 'BEGIN { print int(2 * s + 0.5) }')
   x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/{print $NF}')
@@ -38,10 +49,16 @@ for scale in 2 1.5; do
   geometry=$(xdotool getwindowgeometry --shell "$window")
   cw=$(($(sed -n 's/^WIDTH=//p' <<<"$geometry") - 2 * border))
   ch=$(($(sed -n 's/^HEIGHT=//p' <<<"$geometry") - 2 * border))
+}
+binary=$1
+
+for scale in 2 1.5; do
+  echo "--- QT_SCALE_FACTOR=$scale"
+  export QT_SCALE_FACTOR=$scale
+  start_scaled "$work/checker.png" '301 x 201'
   move 5 5
   sleep 0.3
   shot view
-  cp "$work/view.png" "$work/view-$scale.png"
   # Every row through the picture holds its 301 pixels, none two alike.
   # (Rows above the middle: the status line lies over the lower half.)
   for row in $((ch / 2 - 91)) $((ch / 2 - 40)) $((ch / 2 + 1)); do
@@ -79,7 +96,37 @@ for scale in 2 1.5; do
   colours=$(convert "$work/glyph-$scale.png" -format '%k' info:)
   echo "glyph at scale $scale: $size x $size screen pixels, $colours colours"
   ((colours > 2)) || fail "no glyph found at scale $scale"
-  if [ -n "${MERVANE_SHOTS:-}" ]; then cp "$work/glyph-$scale.png" "$work/view-$scale.png" "$MERVANE_SHOTS/"; fi
+  if [ -n "${MERVANE_SHOTS:-}" ]; then cp "$work/glyph-$scale.png" "$MERVANE_SHOTS/high_dpi-glyph-$scale.png"; fi
+  stop_mervane
+
+  # The title label (at 36, 17 in control coordinates) dragged over the
+  # white picture, set into it, and dragged away again: the lettering the
+  # picture got has the box the label showed.
+  start_scaled "$work/white.bmp" '600 x 400'
+  grab_x=$(awk -v s="$scale" 'BEGIN { print int(50 * s) }'); grab_y=$(awk -v s="$scale" 'BEGIN { print int(30 * s) }')
+  to_x=$((cw / 2 - 100)); to_y=$((ch / 2 - 20))
+  move "$grab_x" "$grab_y"
+  xdotool mousedown 1
+  for step in 1 2 3 4 5; do move $((grab_x + (to_x - grab_x) * step / 5)) $((grab_y + (to_y - grab_y) * step / 5)); done
+  xdotool mouseup 1
+  move 5 5
+  sleep 0.3
+  read -r w0 h0 x0 y0 < <(lettering "label-$scale")
+  click_client "$to_x" "$to_y" 3
+  xdotool key Down Return # "Set text"
+  sleep 0.5
+  move "$to_x" "$to_y"
+  xdotool mousedown 1
+  for step in 1 2 3 4 5; do move $((to_x + (grab_x - to_x) * step / 5)) $((to_y + (grab_y - to_y) * step / 5)); done
+  xdotool mouseup 1
+  move 5 5
+  sleep 0.3
+  read -r w1 h1 x1 y1 < <(lettering "title-$scale")
+  echo "lettering shown by the label: ${w0}x$h0 at $x0,$y0; set into the picture: ${w1}x$h1 at $x1,$y1"
+  near() { (($1 - $2 <= 2 && $2 - $1 <= 2)); }
+  ((w0 > 20 && w0 < 500 && h0 > 5)) || fail "no title label over the picture at scale $scale"
+  near "$w0" "$w1" && near "$h0" "$h1" && near "$x0" "$x1" && near "$y0" "$y1" ||
+    fail "at scale $scale the title set is not where and as large as the label showed it"
   stop_mervane
 done
-echo "at scales 2 and 1.5 the view is in screen pixels, the crop follows the drag"
+echo "at scales 2 and 1.5 the view is in screen pixels, the crop follows the drag, the title lands as shown"
