@@ -2,25 +2,30 @@
 #include "CropTool.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "FocusOverlay.h"
 #include "MainWindow.h"
 #include "imaging/PixelRoutines.h"
 
-TRect ViewToImageRect(const TRect& rect, const TPictureView& view, int horzPosition, int vertPosition)
+TRect ViewToImageRect(const QRectF& rect, const TPictureView& view, int horzPosition, int vertPosition)
 {
     // The view lies scrolled by the positions under the client area.
-    TRect r = rect;
-    OffsetRect(r, horzPosition, vertPosition);
-    return view.ToPicture(r);
+    return view.ToPicture(rect.translated(horzPosition, vertPosition));
+}
+
+TRect ViewToImageRect(const TRect& rect, const TPictureView& view, int horzPosition, int vertPosition)
+{
+    return ViewToImageRect(QRectF(QPointF(rect.Left, rect.Top), QPointF(rect.Right, rect.Bottom)), view,
+                           horzPosition, vertPosition);
 }
 
 namespace {
-// The rectangle between two corners, left above right.
-TRect normalised(const TRect& r)
+// The rectangle drawn for a selection, on whole control coordinates.
+TRect outline(const QRectF& r)
 {
-    return Rect(std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
-                std::max(r.Top, r.Bottom));
+    return Rect(int(std::lround(r.left())), int(std::lround(r.top())), int(std::lround(r.right())),
+                int(std::lround(r.bottom())));
 }
 
 // Alt+drag selects, and Shift+drag too: many window managers take Alt+drag
@@ -35,38 +40,40 @@ void CropTool::drawFocusRect(const TRect& rect)
     overlay_->toggle(rect);
 }
 
-void CropTool::press(Qt::MouseButton button, Qt::KeyboardModifiers keys, int x, int y)
+void CropTool::press(Qt::MouseButton button, Qt::KeyboardModifiers keys, QPointF at)
 {
     if (!selectKeyHeld(keys) || button != Qt::LeftButton)
         return;
     // The selection is measured on the whole picture.
     w_.ensureFullPicture();
-    origin_ = TPoint{x - w_.HorzScrollBar().Position(), y - w_.VertScrollBar().Position()};
+    origin_ = at - QPointF(w_.HorzScrollBar().Position(), w_.VertScrollBar().Position());
     selecting_ = true;
-    selection_ = Rect(origin_.X, origin_.Y, origin_.X, origin_.Y);
+    selected_ = QRectF(origin_, origin_);
+    selection_ = outline(selected_);
     drawFocusRect(selection_);
 }
 
-void CropTool::move(Qt::KeyboardModifiers, int x, int y)
+void CropTool::move(Qt::KeyboardModifiers, QPointF at)
 {
     if (!selecting_)
         return;
     drawFocusRect(selection_);
-    selection_ = normalised(
-        Rect(origin_.X, origin_.Y, x - w_.HorzScrollBar().Position(), y - w_.VertScrollBar().Position()));
+    selected_ = QRectF(origin_, at - QPointF(w_.HorzScrollBar().Position(), w_.VertScrollBar().Position()))
+                    .normalized();
+    selection_ = outline(selected_);
     drawFocusRect(selection_);
-    const TRect r = ViewToImageRect(selection_, *w_.pictureView, w_.HorzScrollBar().Position(),
+    const TRect r = ViewToImageRect(selected_, *w_.pictureView, w_.HorzScrollBar().Position(),
                                     w_.VertScrollBar().Position());
     w_.setWindowTitle(QStringLiteral("%1 x %2").arg(r.Width()).arg(r.Height()));
 }
 
-void CropTool::release(Qt::MouseButton, Qt::KeyboardModifiers keys, int, int)
+void CropTool::release(Qt::MouseButton, Qt::KeyboardModifiers keys, QPointF)
 {
     if (!selecting_)
         return;
     selecting_ = false;
     drawFocusRect(selection_);
-    selection_ = ViewToImageRect(selection_, *w_.pictureView, w_.HorzScrollBar().Position(),
+    selection_ = ViewToImageRect(selected_, *w_.pictureView, w_.HorzScrollBar().Position(),
                                  w_.VertScrollBar().Position());
     // Let go of the key first, or nothing selected: nothing is cropped and
     // the caption shows the picture again.

@@ -4,6 +4,8 @@
 // the two corners, whichever way it was dragged.
 #pragma once
 
+#include <QPointF>
+#include <QRectF>
 #include <Qt>
 
 #include "platform/Types.h"
@@ -16,15 +18,18 @@ class TPictureView;
 // scroll positions added, then the view's placement and scale undone; the
 // edges are kept on the picture. A view of zero size gives (0, 0, 0, 0).
 TRect ViewToImageRect(const TRect& rect, const TPictureView& view, int horzPosition, int vertPosition);
+// The same for the pointer's exact places (fractional at a fractional
+// scale factor).
+TRect ViewToImageRect(const QRectF& rect, const TPictureView& view, int horzPosition, int vertPosition);
 
 class CropTool {
 public:
     explicit CropTool(MainWindow& window) : w_(window) {}
 
     // The mouse over the picture, in the view's coordinates.
-    void press(Qt::MouseButton button, Qt::KeyboardModifiers keys, int x, int y);
-    void move(Qt::KeyboardModifiers keys, int x, int y);
-    void release(Qt::MouseButton button, Qt::KeyboardModifiers keys, int x, int y);
+    void press(Qt::MouseButton button, Qt::KeyboardModifiers keys, QPointF at);
+    void move(Qt::KeyboardModifiers keys, QPointF at);
+    void release(Qt::MouseButton button, Qt::KeyboardModifiers keys, QPointF at);
 
 private:
     void drawFocusRect(const TRect& rect);
@@ -32,6 +37,9 @@ private:
     MainWindow& w_;
     FocusOverlay* overlay_ = nullptr;
     bool selecting_ = false;
-    TPoint origin_;
+    // The corners in client coordinates, exactly where the pointer was, and
+    // the rectangle drawn between them.
+    QPointF origin_;
+    QRectF selected_;
     TRect selection_;
 };

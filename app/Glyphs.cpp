@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Glyphs.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -25,14 +26,20 @@ void arrowHead(QPainter& p, QPointF tip, double angleDeg)
 
 } // namespace
 
-QIcon MakeGlyph(Glyph glyph)
+namespace {
+
+// The size a glyph is designed at, in control pixels.
+QSize designSize(Glyph glyph)
 {
-    const QSize size = glyph == Glyph::Frame ? QSize(16, 13)
-                       : (glyph == Glyph::FrameBottom || glyph == Glyph::FrameTop) ? QSize(17, 16)
-                                                                                  : QSize(16, 16);
-    QPixmap pm(size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
+    return glyph == Glyph::Frame                                        ? QSize(16, 13)
+           : (glyph == Glyph::FrameBottom || glyph == Glyph::FrameTop) ? QSize(17, 16)
+                                                                        : QSize(16, 16);
+}
+
+// Draws a glyph in its design units; the painter's transform sets the size.
+void drawGlyph(QPainter& p, Glyph glyph)
+{
+    const QSize size = designSize(glyph);
     p.setRenderHint(QPainter::Antialiasing, true);
     const QColor ink(40, 40, 40);
     const QColor accent(30, 110, 200);
@@ -74,6 +81,15 @@ QIcon MakeGlyph(Glyph glyph)
         }
         break;
     }
+    case Glyph::Size:
+        // A picture's outline with a corner-to-corner arrow: any size.
+        p.setPen(QPen(ink, 1));
+        p.drawRect(QRectF(1.5, 1.5, 13, 13));
+        p.setPen(QPen(accent, 1.5));
+        p.drawLine(QPointF(5, 11), QPointF(11, 5));
+        arrowHead(p, QPointF(12, 4), -45);
+        arrowHead(p, QPointF(4, 12), 135);
+        break;
     case Glyph::Undo:
         p.setPen(QPen(accent, 2));
         p.drawArc(QRectF(3, 4, 10, 9), 90 * 16, -200 * 16);
@@ -81,7 +97,60 @@ QIcon MakeGlyph(Glyph glyph)
         arrowHead(p, QPointF(3, 5), 180);
         break;
     }
-    return QIcon(pm);
+}
+
+
+// Paints the glyph as vectors at whatever size and device pixel ratio it is
+// asked for, so it is as sharp on a scaled screen as at 1.
+class GlyphEngine : public QIconEngine {
+public:
+    explicit GlyphEngine(Glyph glyph) : glyph_(glyph) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        const QSize fitted = fit(rect.size());
+        painter->save();
+        painter->translate(rect.x() + (rect.width() - fitted.width()) / 2.0,
+                           rect.y() + (rect.height() - fitted.height()) / 2.0);
+        const QSize design = designSize(glyph_);
+        painter->scale(double(fitted.width()) / design.width(), double(fitted.height()) / design.height());
+        if (mode == QIcon::Disabled)
+            painter->setOpacity(0.4);
+        drawGlyph(*painter, glyph_);
+        painter->restore();
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return fit(size); }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    // size is in device pixels already.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal) override
+    {
+        QPixmap pm(fit(size));
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        paint(&p, QRect(QPoint(0, 0), pm.size()), mode, state);
+        return pm;
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {designSize(glyph_)}; }
+    QIconEngine* clone() const override { return new GlyphEngine(glyph_); }
+    QString key() const override { return QStringLiteral("MervaneGlyph"); }
+
+private:
+    // The design size scaled to fit, its aspect kept.
+    QSize fit(QSize size) const { return designSize(glyph_).scaled(size, Qt::KeepAspectRatio); }
+
+    Glyph glyph_;
+};
+
+} // namespace
+
+QIcon MakeGlyph(Glyph glyph) { return QIcon(new GlyphEngine(glyph)); }
+
+void PaintGlyph(QPainter& painter, Glyph glyph, const QRect& rect)
+{
+    GlyphEngine(glyph).paint(&painter, rect, QIcon::Normal, QIcon::Off);
 }
 
 TBitmap DefaultWatermark()

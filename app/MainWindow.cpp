@@ -86,6 +86,8 @@ void MainWindow::buildDesign()
     titleLabel->setGeometry(kDefaultTitlePosition.X, kDefaultTitlePosition.Y, 359, kDefaultBandHeight);
     titleLabel->SetAlignment(TAlignment::taCenter);
     titleLabel->SetTransparent(true);
+    // The title shows as large as it is set into the picture at 100 %.
+    titleLabel->SetDevicePixelFont(true);
     titleLabel->SetColor(0xF4F4F4);
     titleLabel->SetFont(designFont(QString::fromLatin1(kDefaultTitleFont), kDefaultTitleHeight, kDefaultTitleColour));
     titleLabel->SetCaption(QStringLiteral("Mervane FREEWARE"));
@@ -277,6 +279,12 @@ void MainWindow::buildMenu()
     contrastUpAction = addItem(QStringLiteral("Contrast +"), MenuGroup::Picture, nullptr);
     contrastDownAction = addItem(QStringLiteral("Contrast -"), MenuGroup::Picture, nullptr);
     resizeDialogAction = addItem(QStringLiteral("Resize..."), MenuGroup::Picture, &MainWindow::openResizeDialog);
+    fitAction = addItem(QCoreApplication::translate("MainWindow", "Fit"), MenuGroup::Picture, &MainWindow::zoomToFit);
+    actualSizeAction =
+        addItem(QCoreApplication::translate("MainWindow", "100 %"), MenuGroup::Picture, &MainWindow::zoomToActual);
+    zoomInAction = addItem(QCoreApplication::translate("MainWindow", "Zoom in"), MenuGroup::Picture, &MainWindow::zoomIn);
+    zoomOutAction =
+        addItem(QCoreApplication::translate("MainWindow", "Zoom out"), MenuGroup::Picture, &MainWindow::zoomOut);
     reloadWatermarkAction = addItem(QStringLiteral("Reload watermark"), MenuGroup::Watermark, nullptr);
 }
 
@@ -410,23 +418,21 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             downY_ = p.y();
             if (zoom_.press(m->button(), m->globalPosition().toPoint()))
                 return true;
-            Guarded(this, [&] { cropTool_.press(m->button(), m->modifiers(), p.x(), p.y()); });
+            Guarded(this, [&] { cropTool_.press(m->button(), m->modifiers(), m->position()); });
             return false;
         }
         case QEvent::MouseMove: {
             auto* m = static_cast<QMouseEvent*>(event);
-            const QPoint p = m->position().toPoint();
             if (zoom_.move(m->globalPosition().toPoint()))
                 return true;
-            Guarded(this, [&] { cropTool_.move(m->modifiers(), p.x(), p.y()); });
+            Guarded(this, [&] { cropTool_.move(m->modifiers(), m->position()); });
             return false;
         }
         case QEvent::MouseButtonRelease: {
             auto* m = static_cast<QMouseEvent*>(event);
-            const QPoint p = m->position().toPoint();
             if (zoom_.release(m->button()))
                 return true;
-            Guarded(this, [&] { cropTool_.release(m->button(), m->modifiers(), p.x(), p.y()); });
+            Guarded(this, [&] { cropTool_.release(m->button(), m->modifiers(), m->position()); });
             return false;
         }
         case QEvent::MouseButtonDblClick: {

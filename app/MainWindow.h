@@ -92,7 +92,7 @@ public:
     TShape* borderColourSwatch;
     QCheckBox* watchClipboardBox;
     QToolButton* undoButton;
-    QPushButton* resizeDialogButton;
+    QToolButton* resizeDialogButton;
     // --- components
     TFileDrop* fileDrop;
     TClipNote* clipboardNote;
@@ -118,6 +118,11 @@ public:
     QAction* contrastUpAction;
     QAction* contrastDownAction;
     QAction* resizeDialogAction;
+    // The zoom: the fitted view, 100 %, a step in and out.
+    QAction* fitAction;
+    QAction* actualSizeAction;
+    QAction* zoomInAction;
+    QAction* zoomOutAction;
     QAction* reloadWatermarkAction;
     QActionGroup* lookGroup;
     QMenu* recentMenu = nullptr;

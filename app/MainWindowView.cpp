@@ -14,8 +14,8 @@ void MainWindow::pictureChanged(QObject*)
     if (!g)
         return;
     const bool fit = pictureView->Proportional();
-    HorzScrollBar().SetRange(fit ? 0 : pictureView->ViewWidth());
-    VertScrollBar().SetRange(fit ? 0 : pictureView->ViewHeight());
+    HorzScrollBar().SetRange(fit ? 0 : pictureView->ScrollWidth());
+    VertScrollBar().SetRange(fit ? 0 : pictureView->ScrollHeight());
     updateView();
 }
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "TitleTool.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "MainWindow.h"
 #include "platform/Colors.h"
 #include "platform/FileNames.h"
@@ -34,7 +37,7 @@ void TitleTool::setIntoPicture()
     TMovingLabel* label = w_.titleLabel;
     const TPoint at = w_.pictureView->ToPicture(label->x() + w_.HorzScrollBar().Position(),
                                                 label->y() + w_.VertScrollBar().Position());
-    w_.document().Change([&](TPicture& p) { DrawTitleOn(p, label->Caption(), settings(), at, label->size()); });
+    w_.document().Change([&](TPicture& p) { DrawTitleOn(p, label->Caption(), settings(), at, label->DeviceSize()); });
     w_.pictureView->Invalidate();
 }
 
@@ -48,7 +51,16 @@ void TitleTool::edit()
         return;
     }
     editor->setGeometry(label->geometry());
-    editor->setFont(label->Font().ToQFont());
+    QFont font = label->Font().ToQFont();
+    if (label->DevicePixelFont()) {
+        // As large as the label shows it.
+        const double ratio = label->devicePixelRatioF();
+        if (font.pixelSize() > 0)
+            font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() / ratio))));
+        else if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() / ratio);
+    }
+    editor->setFont(font);
     QPalette pal = editor->palette();
     pal.setColor(QPalette::Text, ColorToQColor(label->Font().Color()));
     editor->setPalette(pal);

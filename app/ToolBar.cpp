@@ -62,8 +62,8 @@ const ToolBarControl kControls[] = {
      .hint = "Watch clipboard for images", .handler = &W::watchClipboardChanged},
     {.name = "undoButton", .kind = K::GlyphButton, .place = {696, 7, 25, 25}, .glyph = Glyph::Undo,
      .hint = "UNDO last change", .handler = &W::undo, .rightToLeft = true},
-    {.name = "resizeDialogButton", .kind = K::Button, .place = {723, 7, 36, 25}, .caption = "Size",
-     .hint = "Resize image to a chosen size", .handler = &W::openResizeDialog},
+    {.name = "resizeDialogButton", .kind = K::GlyphButton, .place = {723, 7, 25, 25}, .caption = "Size",
+     .glyph = Glyph::Size, .hint = "Resize image to a chosen size", .handler = &W::openResizeDialog},
 };
 // clang-format on
 
@@ -88,6 +88,9 @@ QWidget* MakeToolBarControl(const ToolBarControl& c, QWidget* toolBar)
         auto* b = new QToolButton(toolBar);
         b->setAutoRaise(true);
         b->setIcon(MakeGlyph(c.glyph));
+        // Shown as the glyph alone; the caption names it to screen readers.
+        if (c.caption)
+            b->setText(caption);
         // Reached by Tab, never focused by a click (the title editor keeps it).
         b->setFocusPolicy(Qt::TabFocus);
         w = b;

@@ -30,7 +30,7 @@ struct ToolBarControl {
     const char* name;
     ToolKind kind;
     QRect place; // in the tool bar
-    const char* caption = nullptr; // Button, Choice, Tick
+    const char* caption = nullptr; // Button, Choice, Tick; a GlyphButton's name for screen readers
     Glyph glyph = Glyph::Menu;     // GlyphButton
     const char* hint = "";
     // Run when clicked, toggled or changed; none for a swatch (the colour

@@ -12,7 +12,7 @@
 #include <QSize>
 
 inline constexpr int kToolBarRowHeight = 38;
-inline constexpr int kUnfoldedToolBarWidth = 762;
+inline constexpr int kUnfoldedToolBarWidth = 748;
 inline constexpr int kFoldedToolBarWidth = 35;
 
 struct ToolBarRows {

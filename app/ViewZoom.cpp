@@ -48,15 +48,18 @@ void ViewZoom::zoomTo(double scale, QPoint anchor)
         return;
     w_.ensureFullPicture();
     scale = std::clamp(scale, kSteps[0] / 100.0, kSteps[std::size(kSteps) - 1] / 100.0);
-    // The picture's point under the anchor, in picture pixels.
+    // The picture's point under the anchor, in picture pixels (the scale
+    // is picture pixels to device pixels, the anchor and scrolling are in
+    // control coordinates).
+    const double ratio = w_.pictureView->PixelRatio();
     const QPoint scrolled(w_.HorzScrollBar().Position(), w_.VertScrollBar().Position());
-    const QPointF point = QPointF(anchor + scrolled) / old;
+    const QPointF point = QPointF(anchor + scrolled) * ratio / old;
     w_.fitViewBox->setChecked(false);
     w_.pictureView->SetProportional(false);
     w_.pictureView->SetScale(scale);
     w_.pictureChanged(&w_);
-    w_.HorzScrollBar().SetPosition(int(std::lround(point.x() * scale)) - anchor.x());
-    w_.VertScrollBar().SetPosition(int(std::lround(point.y() * scale)) - anchor.y());
+    w_.HorzScrollBar().SetPosition(int(std::lround(point.x() * scale / ratio)) - anchor.x());
+    w_.VertScrollBar().SetPosition(int(std::lround(point.y() * scale / ratio)) - anchor.y());
     w_.updateView();
 }
 

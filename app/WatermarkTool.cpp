@@ -8,7 +8,7 @@
 
 void WatermarkTool::createFromTitle()
 {
-    const auto bitmap = MakeTextWatermark(w_.titleLabel->Caption(), w_.titleTool().settings(), w_.titleLabel->size());
+    const auto bitmap = MakeTextWatermark(w_.titleLabel->Caption(), w_.titleTool().settings(), w_.titleLabel->DeviceSize());
     w_.watermarkImage->Picture().SetBitmap(*bitmap);
     w_.watermarkToolChoice->setChecked(true);
 }

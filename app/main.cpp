@@ -86,6 +86,9 @@ int main(int argc, char** argv)
     }
     // The photo's preview is decoded while the window is set up.
     EarlyPreview preview(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
+    // A fractional scale (1.5) stays fractional rather than rounded to 2: the
+    // view works in device pixels either way.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mervane"));
     QApplication::setApplicationVersion(QStringLiteral(MERVANE_VERSION));

@@ -52,16 +52,20 @@ void TImage::SetScale(double value)
 void TImage::SetBounds(int left, int top, int w, int h)
 {
     if (autoSize_ && picture_.Graphic() && !picture_.Graphic()->Empty()) {
-        w = picture_.Width();
-        h = picture_.Height();
+        // The picture's size in device pixels, as the view shows pictures.
+        const double ratio = PixelRatio();
+        w = int(std::ceil(picture_.Width() / ratio - 1e-9));
+        h = int(std::ceil(picture_.Height() / ratio - 1e-9));
     }
     setGeometry(left, top, w, h);
 }
 
-TRect TImage::DestRect() const
+TRect TImage::DeviceRect() const
 {
     const int w = picture_.Width(), h = picture_.Height();
-    const int cw = ClientWidth(), ch = ClientHeight();
+    const double ratio = PixelRatio();
+    // The device pixels wholly inside the control.
+    const int cw = int(std::floor(ClientWidth() * ratio + 1e-9)), ch = int(std::floor(ClientHeight() * ratio + 1e-9));
     int width = w, height = h;
     if (scale_ != 1.0) {
         width = int(std::lround(w * scale_));
@@ -99,6 +103,28 @@ TRect TImage::DestRect() const
     return r;
 }
 
+QPointF TImage::DeviceShift() const
+{
+    const double ratio = PixelRatio();
+    if (ratio == std::floor(ratio))
+        return QPointF(0, 0);
+    // The top-level window starts on a whole device pixel.
+    const QPointF origin = QPointF(mapTo(window(), QPoint(0, 0))) * ratio;
+    return QPointF(std::round(origin.x()) - origin.x(), std::round(origin.y()) - origin.y());
+}
+
+TRect TImage::DestRect() const
+{
+    const TRect d = DeviceRect();
+    const double ratio = PixelRatio();
+    if (ratio == 1.0)
+        return d;
+    const QPointF shift = DeviceShift();
+    auto down = [&](int v, double s) { return int(std::floor((v + s) / ratio + 1e-9)); };
+    auto up = [&](int v, double s) { return int(std::ceil((v + s) / ratio - 1e-9)); };
+    return Rect(down(d.Left, shift.x()), down(d.Top, shift.y()), up(d.Right, shift.x()), up(d.Bottom, shift.y()));
+}
+
 void TImage::Invalidate()
 {
     update();
@@ -122,24 +148,39 @@ void TImage::paintEvent(QPaintEvent* event)
     const TGraphic* graphic = picture_.Graphic();
     if (!graphic || graphic->Empty())
         return;
-    const TRect r = DestRect();
+    const TRect r = DeviceRect();
     const QRect dest(r.Left, r.Top, r.Width(), r.Height());
     if (dest.isEmpty())
         return;
     QPainter painter(this);
     painter.setClipRect(event->rect());
+    // From here on the painter works in device pixels, from the whole
+    // device pixel nearest the control's origin: every image below is drawn
+    // one of its pixels to one device pixel, never resampled.
+    const QTransform toDevice = painter.deviceTransform();
+    const double ratio = toDevice.m11() > 0 ? toDevice.m11() : 1.0;
+    const QPointF origin = toDevice.map(QPointF(0, 0));
+    const QPointF shift(std::round(origin.x()) - origin.x(), std::round(origin.y()) - origin.y());
+    painter.setWorldTransform(QTransform::fromTranslate(shift.x(), shift.y()) *
+                              QTransform::fromScale(1.0 / ratio, 1.0 / ratio));
+    const QRectF exposed(event->rect().x() * ratio - shift.x(), event->rect().y() * ratio - shift.y(),
+                         event->rect().width() * ratio, event->rect().height() * ratio);
+    const QRect exposedDevice(QPoint(int(std::floor(exposed.left())), int(std::floor(exposed.top()))),
+                              QPoint(int(std::ceil(exposed.right())) - 1, int(std::ceil(exposed.bottom())) - 1));
     const auto* bitmap = dynamic_cast<const TBitmap*>(graphic);
     if (!bitmap) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         graphic->Draw(painter, dest);
         return;
     }
-    const QRect part = event->rect().intersected(dest);
+    const QRect part = exposedDevice.intersected(dest);
+    if (part.isEmpty())
+        return;
     if (!bitmap->Transparent() && dest.width() == bitmap->Width() && dest.height() == bitmap->Height()) {
         const QImage view = bitmap->ImageView();
         if (!view.isNull()) {
             // Only the exposed part is converted for the screen.
-            painter.drawImage(part.topLeft(), view, part.translated(-dest.topLeft()));
+            painter.drawImage(QRectF(part), view, QRectF(part.translated(-dest.topLeft())));
             return;
         }
     }
@@ -147,7 +188,9 @@ void TImage::paintEvent(QPaintEvent* event)
         paintEnlarged(painter, *bitmap, dest, part);
         return;
     }
-    painter.drawImage(part.topLeft(), preview(*bitmap, dest.size()), part.translated(-dest.topLeft()));
+    // The source rectangle is in the kept look's own pixels, whatever its
+    // device pixel ratio says.
+    painter.drawImage(QRectF(part), preview(*bitmap, dest.size()), QRectF(part.translated(-dest.topLeft())));
 }
 
 void TImage::paintEnlarged(QPainter& painter, const TBitmap& bitmap, const QRect& dest, const QRect& part)
@@ -191,6 +234,8 @@ const QImage& TImage::preview(const TBitmap& bitmap, QSize size)
     } else {
         image = bitmap.ToImage().scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
+    // Made at the device size: it says so to anyone drawing it by its size.
+    image.setDevicePixelRatio(PixelRatio());
     previews_[0].stamp = stamp;
     return image;
 }

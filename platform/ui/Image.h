@@ -3,7 +3,10 @@
 // rectangle its fit rule gives (Stretch, Proportional, Center); what is
 // shown of a bitmap (a shrunken view of a large one, the see-through look
 // of a transparent one) is made once per change of the bitmap or of the
-// shown size and kept, never remade at every paint.
+// shown size and kept, never remade at every paint. The control works in
+// device pixels: at Scale 1 one picture pixel is one pixel of the screen,
+// whatever the screen's scale factor (1.5, 2), and the kept look is made at
+// the device size, so the painter never resamples it.
 #pragma once
 
 #include <QImage>
@@ -36,12 +39,24 @@ public:
     double Scale() const { return scale_; }
     void SetScale(double value);
 
-    // Moves and sizes the control; with AutoSize the size is the picture's.
+    // Moves and sizes the control; with AutoSize the size is the picture's
+    // in device pixels.
     void SetBounds(int left, int top, int width, int height);
     int ClientWidth() const { return width(); }
     int ClientHeight() const { return height(); }
 
-    // Where the picture is drawn, in control coordinates.
+    // Where the picture is drawn, in device pixels from the control's
+    // origin (the fit rule and the centring work on the device size).
+    TRect DeviceRect() const;
+    // Device pixels per control coordinate (devicePixelRatioF: 1, 1.5, 2).
+    double PixelRatio() const { return devicePixelRatioF(); }
+    // Where the picture's device rectangle starts, relative to the control's
+    // origin in device pixels: at a fractional ratio the control's origin
+    // may fall inside a device pixel, and the picture is drawn from the
+    // nearest whole one (a shift within half a pixel; 0 at whole ratios).
+    QPointF DeviceShift() const;
+    // Where the picture is drawn, in control coordinates: the device
+    // rectangle rounded outwards.
     TRect DestRect() const;
 
     // Repaints (the pixels may have changed; what is kept of their looks
@@ -75,6 +90,7 @@ private:
     // The kept look of the bitmap at the shown size, made when missing.
     const QImage& preview(const TBitmap& bitmap, QSize size);
     // Paints the exposed part of a bitmap shown larger than it is, straight
-    // from its pixels, each a block of control pixels.
+    // from its pixels, each a block of device pixels (the painter in device
+    // pixels, as every paint here).
     void paintEnlarged(QPainter& painter, const TBitmap& bitmap, const QRect& dest, const QRect& part);
 };

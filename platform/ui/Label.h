@@ -33,6 +33,14 @@ public:
     // Sizes the label to its text when AutoSize is on.
     void AdjustBounds();
 
+    // The font's pixels are device pixels: on a scaled screen the text is
+    // drawn as large as a picture shown at 100 % gets it (a title label).
+    bool DevicePixelFont() const { return devicePixelFont_; }
+    void SetDevicePixelFont(bool value);
+    // The label's size in device pixels (with a device pixel font and
+    // AutoSize, the text's own size in the font's pixels).
+    QSize DeviceSize() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     // The standard label drawing: background unless transparent, then the text.
@@ -45,4 +53,5 @@ private:
     bool transparent_ = false;
     TColor color_ = clBtnFace;
     bool autoSize_ = true;
+    bool devicePixelFont_ = false;
 };

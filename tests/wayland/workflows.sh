@@ -16,10 +16,13 @@ case $mode in
   xwayland) start_desktop 1 xwayland "$2" ;;
   *) fail "unknown mode $mode" ;;
 esac
-# Blue on the left half, yellow on the right.
-convert -size 600x400 xc:'#3366cc' -fill '#ffcc00' -draw 'rectangle 300,0 599,399' "$work/photo.png"
+# Blue on the left half, yellow on the right; at 100 % one picture pixel
+# is one device pixel, so at scale 2 the photo is twice as large to cover
+# the same part of the window, and a drag covers twice its pixels.
+pw=$((600 * scale)) ph=$((400 * scale))
+convert -size ${pw}x$ph xc:'#3366cc' -fill '#ffcc00' -draw "rectangle $((pw / 2)),0 $((pw - 1)),$((ph - 1))" "$work/photo.png"
 start_mervane "$1" "$work/photo.png"
-wait_title 'Size: 600 x 400 [100 %]'
+wait_title "Size: $pw x $ph [100 %]"
 shot opened
 [ "$(colour_at "$work/opened.png" 100 100)" = "51,102,204" ] || fail "the picture is not shown"
 
@@ -46,7 +49,7 @@ done
 release
 wait "$shift_pid"
 echo "caption while dragging: $caption; share of the top edge drawn: $marked"
-[ "$caption" = "100 x 120" ] || fail "caption while dragging is '$caption'"
+[ "$caption" = "$((100 * scale)) x $((120 * scale))" ] || fail "caption while dragging is '$caption'"
 awk -v m="$marked" 'BEGIN { exit !(m > 0.2) }' || fail "no selection rectangle on screen while dragging"
 wait_title "$work/photo.png"
 
@@ -55,14 +58,14 @@ key ctrl c
 sleep 0.5
 as_user wl-paste -t image/png >"$work/cropped.png" || fail "nothing on the clipboard after Ctrl+C"
 size=$(identify -format '%w x %h' "$work/cropped.png")
-[ "$size" = "100 x 120" ] || fail "the cropped picture is $size"
+[ "$size" = "$((100 * scale)) x $((120 * scale))" ] || fail "the cropped picture is $size"
 [ "$(convert "$work/cropped.png" -format '%[fx:int(255*p{50,60}.b)]' info:)" = 204 ] || fail "the crop is not the blue part"
 
 # "UNDO" is the sixth item of the picture's menu.
 click_client 300 200 right
 sleep 0.3
 keys Down Down Down Down Down Down Return
-wait_title 'Size: 600 x 400 [100 %]'
+wait_title "Size: $pw x $ph [100 %]"
 
 # Turns from the tool bar. (Through XWayland the first click after a menu
 # is lost unless the pointer has moved over the window.)
@@ -71,9 +74,9 @@ sleep 0.5
 unfold_toolbar
 sleep 0.3
 click_tool turnRightButton
-wait_title 'Size: 400 x 600 [75 %]'
+wait_title "Size: $ph x $pw [75 %]"
 click_tool turnLeftButton
-wait_title 'Size: 600 x 400 [100 %]'
+wait_title "Size: $pw x $ph [100 %]"
 
 # Colour picking: no portal answers on this desktop's bus. Natively the
 # pick comes from the window itself; through XWayland the screen reads
@@ -101,7 +104,7 @@ double_click 60 30
 text "Big Sky"
 key Return
 sleep 0.3
-[[ "$(title)" == 'Size: 600 x 400 [100 %] - photo.png'* ]] || fail "a key reached the tool bar: $(title)"
+[[ "$(title)" == "Size: $pw x $ph [100 %] - photo.png"* ]] || fail "a key reached the tool bar: $(title)"
 
 # Ctrl+S writes beside the source at once.
 key ctrl s
@@ -122,7 +125,7 @@ key ctrl a
 text "$work/saved.bmp"
 key Return
 wait_file "$work/saved.bmp"
-[ "$(identify -format '%w x %h' "$work/saved.bmp")" = "600 x 400" ] || fail "saved.bmp is not the picture"
+[ "$(identify -format '%w x %h' "$work/saved.bmp")" = "$pw x $ph" ] || fail "saved.bmp is not the picture"
 
 # A picture from another program.
 solid "$work/green.png" '#00ff00' 120x80
@@ -141,6 +144,25 @@ clip image/png <"$work/blue.png"
 as_user swaymsg -q workspace 1
 activate
 wait_title 'Size: 90 x 70 [100 %]'
+
+# A one-pixel checkerboard at 100 % stays one device pixel on screen: a
+# row through its middle holds its 101 pixels, no two alike.
+convert -size 2x2 xc:white -fill black -draw 'point 1,0 point 0,1' "$work/tile.png"
+convert -size 101x61 tile:"$work/tile.png" "$work/checker.png"
+unfold_toolbar # folds it again, clear of the picture's middle
+sleep 0.3
+clip image/png <"$work/checker.png"
+activate
+key ctrl v
+wait_title 'Size: 101 x 61 [100 %]'
+sleep 0.3
+shot checker-shown
+read -r n same < <(convert "$work/checker-shown.png" \
+  -crop "$((684 * scale))x1+$(((cx + 40) * scale))+$(((cy + 220) * scale))" +repage txt:- | awk -F'[ ,:()]+' 'NR > 1 { v = ($3 == 255 && $4 == 255 && $5 == 255) ? 1 : ($3 + $4 + $5 == 0) ? 0 : -1
+    if (v >= 0) { n++; if (prev == v && px == $1 - 1) same++ } prev = v; px = $1 }
+    END { print n + 0, same + 0 }')
+echo "checkerboard row: $n pixels of it, $same neighbours alike"
+((n == 101 && same == 0)) || fail "the 1-pixel checkerboard is not 1 device pixel on screen"
 
 stop_mervane
 grep -qx 'Text=Big Sky ' "$work/bin/mervane.dat" || fail "the title text was not kept"

@@ -70,7 +70,8 @@ TEST_F(Keys, MenuItemsShowTheirRealKeys)
             shown << a->text() + QLatin1Char('=') + a->shortcut().toString();
     // "Save" opens the dialog: the quick save's Ctrl+S is not its key.
     EXPECT_EQ(shown.join(QLatin1Char(',')),
-              QStringLiteral("New image=Ctrl+O,Reload image=F5,Copy=Ctrl+C,Paste=Ctrl+V,UNDO=Ctrl+Z,Redo=Ctrl+Shift+Z"));
+              QStringLiteral("New image=Ctrl+O,Reload image=F5,Copy=Ctrl+C,Paste=Ctrl+V,UNDO=Ctrl+Z,Redo=Ctrl+Shift+Z,"
+                             "Fit=Ctrl+0,100 %=Ctrl+1,Zoom in=+,Zoom out=-"));
     // And every shown key does what its item does.
     for (QAction* a : f.contextMenu->actions()) {
         if (a->shortcut().isEmpty())

@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "WindowFixture.h"
+#include "app/ToolBarRows.h"
 #include "imaging/PixelRoutines.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
@@ -100,7 +101,7 @@ TEST_F(TitleToolTest, MenuShowsTheItemsOfTheObjectClicked)
     MainWindow& f = open();
     EXPECT_EQ(visibleItems(f, MenuGroup::Picture).join(QLatin1Char(',')),
               QStringLiteral("New image,Reload image,Copy,Paste,Save,UNDO,Redo,Sharpen image,Contrast +,Contrast -,Resize...,"
-                             "Recent,Stay on top"));
+                             "Fit,100 %,Zoom in,Zoom out,Recent,Stay on top"));
     EXPECT_EQ(visibleItems(f, MenuGroup::Title).join(QLatin1Char(',')),
               QStringLiteral("Set text,Edit text,Create watermark,Add frame,Normal text,Raised text,Sunken text"));
     EXPECT_EQ(visibleItems(f, MenuGroup::Watermark).join(QLatin1Char(',')),
@@ -129,7 +130,7 @@ TEST_F(TitleToolTest, ToolSwitchWheelAndFolding)
     EXPECT_EQ(f.titleLabel->Font().Size(), size - 3);
 
     f.toolBarToggle->click();
-    EXPECT_EQ(f.toolBar->width(), 762);
+    EXPECT_EQ(f.toolBar->width(), kUnfoldedToolBarWidth);
     f.toolBar->resize(36, 38);
     f.toolBarToggle->click();
     EXPECT_EQ(f.toolBar->width(), 35);

@@ -17,7 +17,7 @@ TEST_F(WindowLayout, EveryToolBarControlStaysInReachInANarrowWindow)
     struct Case {
         int clientWidth;
         int rows;
-    } cases[] = {{764, 1}, {762, 1}, {600, 2}, {420, 2}, {400, 3}, {300, 3}, {200, 6}};
+    } cases[] = {{764, 1}, {762, 1}, {748, 1}, {600, 2}, {420, 2}, {400, 3}, {300, 3}, {200, 6}};
     for (const Case& c : cases) {
         f.SetClientSize(c.clientWidth, 448);
         QApplication::processEvents();

@@ -159,3 +159,19 @@ TEST_F(Zoom, EnlargedPixelsAreWholeBlocks)
         for (int x = 0; x < 32; ++x)
             ASSERT_EQ(QColor(shown.pixel(x, y)).lightness() > 128, ((x / 8 + y / 8) % 2) == 0) << x << "," << y;
 }
+
+// The picture's menu zooms as its keys do.
+TEST_F(Zoom, MenuItemsZoom)
+{
+    MainWindow& f = open({writeBmp(QStringLiteral("a.bmp"), GradientBitmap(1600, 1200))});
+    const struct {
+        QAction* item;
+        const char* zoom;
+    } steps[] = {{f.zoomInAction, "50 %"},      {f.zoomOutAction, "33 %"}, {f.actualSizeAction, "100 %"},
+                 {f.zoomInAction, "150 %"},     {f.fitAction, "37 %"}};
+    for (const auto& s : steps) {
+        s.item->trigger();
+        EXPECT_EQ(zoomOf(f), QLatin1String(s.zoom)) << s.item->text().toStdString();
+    }
+    EXPECT_TRUE(f.fitViewBox->isChecked());
+}

@@ -19,7 +19,8 @@ open_dialog() {
   else
     click_client 300 100 3
     sleep 0.3
-    xdotool key Up Up Up Return # "Resize...", above "Recent" and "Stay on top"
+    # "Resize...", above the zoom items (four), "Recent" and "Stay on top".
+    xdotool key Up Up Up Up Up Up Up Return
   fi
   dialog=$(wait_window Resize) || fail "no window titled Resize ($1)"
   xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
