@@ -433,7 +433,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             auto* m = static_cast<QMouseEvent*>(event);
             downX_ = int(m->position().x());
             downY_ = int(m->position().y());
-            if (m->button() == Qt::LeftButton)
+            // Inside the crop selection it crops; elsewhere it places the tool.
+            if (m->button() == Qt::LeftButton && cropTool_.inside(downX_, downY_))
+                Guarded(this, [&] { cropTool_.apply(); });
+            else if (m->button() == Qt::LeftButton)
                 Guarded(this, [&] { pictureDoubleClick(); });
             return false;
         }
