@@ -65,9 +65,10 @@ void CropTool::showSelection()
         bar_->onCancel = [this] { Guarded(&w_, [&] { drop(); }); };
     }
     bar_->showSelection(r, selection_.pictureWidth(), selection_.pictureHeight());
-    // Above the tool bar, clear of the status line below it.
+    // At the foot of the client area: clear of the tool bar and the status
+    // line in the middle, and of the title's usual place at the top.
     bar_->adjustSize();
-    bar_->move(0, std::max(0, w_.toolBar->y() - bar_->height()));
+    bar_->move(0, std::max(0, client->height() - bar_->height()));
     bar_->show();
     bar_->raise();
 }

@@ -56,7 +56,7 @@ TEST_F(CropToolTest, PresetDragHandleTypedSizeThenEnter)
     ASSERT_TRUE(bar().isVisible());
     EXPECT_EQ(bar().widthField->value(), 300);
     EXPECT_EQ(bar().heightField->value(), 200);
-    // The bar sits clear of the status line and of the picture's middle row.
+    // The bar sits clear of the status line and the tool bar.
     EXPECT_FALSE(bar().geometry().intersects(f.statusLine->geometry()));
     EXPECT_FALSE(bar().geometry().intersects(f.toolBar->geometry()));
 
