@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "CropBar.h"
 
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
 
@@ -23,9 +23,14 @@ CropBar::CropBar(QWidget* parent) : QFrame(parent)
     setObjectName(QStringLiteral("cropBar"));
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setAutoFillBackground(true);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 2, 4, 2);
+    // The shape's controls and the size's, side by side or one above the
+    // other when the window is too narrow for one row.
+    rows_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    rows_->setContentsMargins(4, 2, 4, 2);
+    rows_->setSpacing(10);
+    auto* row = new QHBoxLayout;
     row->setSpacing(4);
+    rows_->addLayout(row);
     auto label = [&](const QString& text) { row->addWidget(new QLabel(text, this)); };
 
     aspectList = new QComboBox(this);
@@ -44,7 +49,10 @@ CropBar::CropBar(QWidget* parent) : QFrame(parent)
     orientation->addItem(tr("Landscape"));
     orientation->addItem(tr("Portrait"));
     row->addWidget(orientation);
-    row->addSpacing(6);
+    row->addStretch();
+    row = new QHBoxLayout;
+    row->setSpacing(4);
+    rows_->addLayout(row);
 
     const int most = 1 << 20;
     xField = numberField(this, "cropX", 0, most);
@@ -69,6 +77,7 @@ CropBar::CropBar(QWidget* parent) : QFrame(parent)
     }
     xField->setToolTip(tr("The selection's place and size in picture pixels"));
     row->addSpacing(6);
+    row->addStretch();
 
     cropButton = new QPushButton(tr("Crop"), this);
     cropButton->setObjectName(QStringLiteral("cropButton"));
@@ -100,6 +109,15 @@ CropBar::CropBar(QWidget* parent) : QFrame(parent)
     enableForChoice();
     adjustSize();
     hide();
+}
+
+void CropBar::fitTo(int width)
+{
+    rows_->setDirection(QBoxLayout::LeftToRight);
+    if (rows_->sizeHint().width() > width)
+        rows_->setDirection(QBoxLayout::TopToBottom);
+    adjustSize();
+    resize(std::min(this->width(), std::max(width, minimumSizeHint().width())), height());
 }
 
 void CropBar::enableForChoice()

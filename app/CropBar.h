@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QFrame>
 #include <QPushButton>
@@ -23,6 +24,8 @@ public:
     void setAspect(const CropAspect& aspect);
     CropAspect aspect() const;
     void showSelection(const TRect& selection, int pictureWidth, int pictureHeight);
+    // Lays the bar out in one row when it fits the width, else in two.
+    void fitTo(int width);
 
     std::function<void()> onAspectChanged;
     std::function<void(CropField, int)> onFieldTyped;
@@ -44,4 +47,5 @@ private:
     // The custom sides for a custom ratio, the orientation where it matters.
     void enableForChoice();
     bool quiet_ = false; // the bar is being set, not typed into
+    QBoxLayout* rows_;
 };

@@ -67,7 +67,7 @@ void CropTool::showSelection()
     bar_->showSelection(r, selection_.pictureWidth(), selection_.pictureHeight());
     // At the foot of the client area: clear of the tool bar and the status
     // line in the middle, and of the title's usual place at the top.
-    bar_->adjustSize();
+    bar_->fitTo(client->width());
     bar_->move(0, std::max(0, client->height() - bar_->height()));
     bar_->show();
     bar_->raise();

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QWheelEvent>
 
+#include "CropBar.h"
 #include "FullPictureLoad.h"
 #include "Glyphs.h"
 #include "ToolBar.h"
@@ -378,8 +379,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this)
         return true; // the menu key opened the picture's menu already
+    // The tool bar's and the crop bar's fields and lists take the wheel for their own steps.
     if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this && !toolBar->isAncestorOf(static_cast<QWidget*>(watched))) {
+        static_cast<QWidget*>(watched)->window() == this && !toolBar->isAncestorOf(static_cast<QWidget*>(watched)) &&
+        !(cropTool_.bar() && cropTool_.bar()->isAncestorOf(static_cast<QWidget*>(watched)))) {
         auto* over = static_cast<QWidget*>(watched);
         Guarded(this, [&] { wheel(over, *static_cast<QWheelEvent*>(event)); });
         return true;

@@ -88,6 +88,27 @@ TEST_F(CropToolTest, PresetDragHandleTypedSizeThenEnter)
     EXPECT_FALSE(f.document().CanUndo()); // the crop was one step
 }
 
+// In a window too narrow for one row the bar takes two, every control on
+// screen, still at the foot of the window.
+TEST_F(CropToolTest, BarFitsANarrowWindow)
+{
+    const struct {
+        int width;
+        bool twoRows;
+    } cases[] = {{1100, false}, {430, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        MainWindow& f = photo();
+        f.SetClientSize(c.width, 500);
+        drag(at(10, 10), at(100, 100), Qt::ShiftModifier);
+        ASSERT_TRUE(bar().isVisible());
+        const QRect cropAt(bar().cancelButton->mapTo(f.ClientArea(), QPoint(0, 0)), bar().cancelButton->size());
+        EXPECT_LE(cropAt.right(), f.ClientWidth());
+        EXPECT_EQ(bar().geometry().bottom() + 1, f.ClientArea()->height());
+        EXPECT_EQ(bar().xField->y() > bar().aspectList->geometry().bottom(), c.twoRows);
+    }
+}
+
 // Escape, "Cancel", a picture that changes size and an adjusted selection
 // made empty all drop the selection; none is a step.
 TEST_F(CropToolTest, DroppedSelectionsChangeNothing)

@@ -31,6 +31,14 @@ drag() {
   sleep 0.3
 }
 
+# copied NAME: the picture copied with Ctrl+C, read back as $work/NAME.png; prints its size.
+copied() {
+  xdotool key ctrl+c
+  sleep 0.5
+  xclip -selection clipboard -o -t image/png >"$work/$1.png"
+  identify -format '%w x %h' "$work/$1.png"
+}
+
 # Under 3:2 the drag to (400, 240) selects (100, 50)-(400, 250).
 drag 100 50 400 240 shift
 [ "$(title)" = "300 x 200" ] || fail "the 3:2 selection is '$(title)'"
@@ -49,10 +57,8 @@ shot selected
 
 xdotool key Return
 wait_title "$work/photo.png"
-xdotool key ctrl+c
-sleep 0.5
-xclip -selection clipboard -o -t image/png >"$work/cropped.png"
-[ "$(identify -format '%w x %h' "$work/cropped.png")" = "360 x 240" ] || fail "the crop is $(identify -format '%w x %h' "$work/cropped.png")"
+size=$(copied cropped)
+[ "$size" = "360 x 240" ] || fail "the crop is $size"
 # Its picture pixels (110, 60), (450, 60) and (110, 280): blue, yellow, red.
 [ "$(colour_at "$work/cropped.png" 10 10)" = "51,102,204" ] || fail "the crop's top left is not the blue part"
 [ "$(colour_at "$work/cropped.png" 350 10)" = "255,204,0" ] || fail "the crop's top right is not the yellow part"
@@ -70,10 +76,7 @@ wait_title 'Size: 360 x 240 [100 %]'
 shot dropped
 [ "$(colour_at "$work/dropped.png" $((cx + px + 20)) $((cy + py + 20)))" = "51,102,204" ] ||
   fail "the dropped selection's handle is still drawn"
-xdotool key ctrl+c
-sleep 0.5
-xclip -selection clipboard -o -t image/png >"$work/after.png"
-[ "$(identify -format '%w x %h' "$work/after.png")" = "360 x 240" ] || fail "Escape changed the picture"
+[ "$(copied after)" = "360 x 240" ] || fail "Escape changed the picture"
 stop_mervane
 grep -q '^CropAspect=3:2 landscape' "$work/bin/mervane.dat" || fail "the aspect was not kept: $(settings)"
 echo "a 3:2 selection, widened by its handle, cropped with Enter; Escape dropped one"
