@@ -6,12 +6,13 @@
 
 #include "imaging/CropSelection.h"
 
-namespace {
-
-std::ostream& operator<<(std::ostream& os, const TRect& r)
+// Rectangles print as corners in the failure messages (found beside TRect).
+static std::ostream& operator<<(std::ostream& os, const TRect& r)
 {
     return os << "(" << r.Left << "," << r.Top << ")-(" << r.Right << "," << r.Bottom << ")";
 }
+
+namespace {
 
 constexpr int kW = 600, kH = 400;
 
