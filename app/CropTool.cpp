@@ -4,80 +4,155 @@
 #include <algorithm>
 #include <cmath>
 
-#include "FocusOverlay.h"
-#include "MainWindow.h"
-#include "imaging/PixelRoutines.h"
+#include <QRectF>
 
-TRect ViewToImageRect(const QRectF& rect, const TPictureView& view, int horzPosition, int vertPosition)
-{
-    // The view lies scrolled by the positions under the client area.
-    return view.ToPicture(rect.translated(horzPosition, vertPosition));
-}
+#include "CropBar.h"
+#include "CropOverlay.h"
+#include "MainWindow.h"
+#include "platform/ui/Dialogs.h"
 
 TRect ViewToImageRect(const TRect& rect, const TPictureView& view, int horzPosition, int vertPosition)
 {
-    return ViewToImageRect(QRectF(QPointF(rect.Left, rect.Top), QPointF(rect.Right, rect.Bottom)), view,
-                           horzPosition, vertPosition);
+    // The view lies scrolled by the positions under the client area.
+    TRect r = rect;
+    OffsetRect(r, horzPosition, vertPosition);
+    return view.ToPicture(r);
 }
 
 namespace {
-// The rectangle drawn for a selection, on whole control coordinates.
-TRect outline(const QRectF& r)
-{
-    return Rect(int(std::lround(r.left())), int(std::lround(r.top())), int(std::lround(r.right())),
-                int(std::lround(r.bottom())));
-}
-
 // Alt+drag selects, and Shift+drag too: many window managers take Alt+drag
 // for moving the window, so there Alt never reaches the picture.
 bool selectKeyHeld(Qt::KeyboardModifiers keys) { return keys & (Qt::AltModifier | Qt::ShiftModifier); }
 } // namespace
 
-void CropTool::drawFocusRect(const TRect& rect)
+TPoint CropTool::edgeAt(QPointF at) const
 {
+    const TRect r = w_.pictureView->ToPicture(QRectF(at, at));
+    return TPoint{r.Left, r.Top};
+}
+
+TRect CropTool::shownInView() const
+{
+    const TRect& s = selection_.rect();
+    const TPoint a = w_.pictureView->FromPicture(s.Left, s.Top);
+    const TPoint b = w_.pictureView->FromPicture(s.Right, s.Bottom);
+    return Rect(a.X, a.Y, b.X, b.Y);
+}
+
+bool CropTool::inside(int x, int y) const
+{
+    if (!active_)
+        return false;
+    const TRect r = shownInView();
+    return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+}
+
+void CropTool::showSelection()
+{
+    QWidget* client = w_.ClientArea();
     if (!overlay_)
-        overlay_ = new FocusOverlay(w_.ClientArea());
-    overlay_->toggle(rect);
+        overlay_ = new CropOverlay(client);
+    TRect shown = shownInView();
+    OffsetRect(shown, -w_.HorzScrollBar().Position(), -w_.VertScrollBar().Position());
+    overlay_->showSelection(shown);
+    const TRect& r = selection_.rect();
+    w_.setWindowTitle(QStringLiteral("%1 x %2").arg(r.Width()).arg(r.Height()));
+    if (drag_ == Drag::New)
+        return; // the bar comes with the selection made
+    if (!bar_) {
+        bar_ = new CropBar(client);
+        bar_->setAspect(aspect_);
+        bar_->onAspectChanged = [this] { Guarded(&w_, [&] { setAspect(bar_->aspect()); }); };
+        bar_->onFieldTyped = [this](CropField f, int v) { Guarded(&w_, [&] { setField(f, v); }); };
+        bar_->onCrop = [this] { Guarded(&w_, [&] { apply(); }); };
+        bar_->onCancel = [this] { Guarded(&w_, [&] { drop(); }); };
+    }
+    bar_->showSelection(r, selection_.pictureWidth(), selection_.pictureHeight());
+    // At the foot of the client area: clear of the tool bar and the status
+    // line in the middle, and of the title's usual place at the top.
+    bar_->fitTo(client->width());
+    bar_->move(0, std::max(0, client->height() - bar_->height()));
+    bar_->show();
+    bar_->raise();
+}
+
+void CropTool::hideSelection()
+{
+    if (overlay_)
+        overlay_->hideSelection();
+    if (bar_)
+        bar_->hide();
 }
 
 void CropTool::press(Qt::MouseButton button, Qt::KeyboardModifiers keys, QPointF at)
 {
-    if (!selectKeyHeld(keys) || button != Qt::LeftButton)
+    if (button != Qt::LeftButton)
         return;
-    // The selection is measured on the whole picture.
-    w_.ensureFullPicture();
-    origin_ = at - QPointF(w_.HorzScrollBar().Position(), w_.VertScrollBar().Position());
-    selecting_ = true;
-    selected_ = QRectF(origin_, origin_);
-    selection_ = outline(selected_);
-    drawFocusRect(selection_);
+    if (selectKeyHeld(keys)) {
+        // The selection is measured on the whole picture.
+        w_.ensureFullPicture();
+        const TPicture& picture = w_.pictureView->Picture();
+        selection_ = CropSelection(picture.Width(), picture.Height());
+        selection_.setRatio(RatioOf(aspect_, picture.Width(), picture.Height()));
+        selection_.begin(CropHandle::None, edgeAt(at));
+        active_ = true;
+        drag_ = Drag::New;
+        if (bar_)
+            bar_->hide();
+        showSelection();
+        return;
+    }
+    if (!active_)
+        return;
+    const CropHandle handle = HandleAt(shownInView(), TPoint{int(std::lround(at.x())), int(std::lround(at.y()))}, CropOverlay::kHandleRadius + 1);
+    if (handle == CropHandle::None)
+        return;
+    selection_.begin(handle, edgeAt(at));
+    drag_ = Drag::Adjust;
 }
 
 void CropTool::move(Qt::KeyboardModifiers, QPointF at)
 {
-    if (!selecting_)
+    if (drag_ == Drag::None)
         return;
-    drawFocusRect(selection_);
-    selected_ = QRectF(origin_, at - QPointF(w_.HorzScrollBar().Position(), w_.VertScrollBar().Position()))
-                    .normalized();
-    selection_ = outline(selected_);
-    drawFocusRect(selection_);
-    const TRect r = ViewToImageRect(selected_, *w_.pictureView, w_.HorzScrollBar().Position(),
-                                    w_.VertScrollBar().Position());
-    w_.setWindowTitle(QStringLiteral("%1 x %2").arg(r.Width()).arg(r.Height()));
+    selection_.dragTo(edgeAt(at));
+    showSelection();
 }
 
 void CropTool::release(Qt::MouseButton, Qt::KeyboardModifiers keys, QPointF)
 {
-    if (!selecting_)
+    if (drag_ == Drag::None)
         return;
-    selecting_ = false;
-    drawFocusRect(selection_);
-    selection_ = ViewToImageRect(selected_, *w_.pictureView, w_.HorzScrollBar().Position(),
-                                 w_.VertScrollBar().Position());
-    // Let go of the key first, or nothing selected: nothing is cropped and
-    // the caption shows the picture again.
-    if (!selectKeyHeld(keys) || selection_.Width() <= 0 || selection_.Height() <= 0) {
+    const bool made = drag_ == Drag::New;
+    drag_ = Drag::None;
+    // Let go of the key first, or nothing selected: nothing stays selected
+    // and the caption shows the picture again.
+    if ((made && !selectKeyHeld(keys)) || selection_.empty()) {
+        drop();
+        return;
+    }
+    showSelection();
+}
+
+void CropTool::drop()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    drag_ = Drag::None;
+    hideSelection();
+    w_.updateView();
+}
+
+void CropTool::apply()
+{
+    if (!active_)
+        return;
+    const TRect selected = selection_.rect();
+    active_ = false;
+    drag_ = Drag::None;
+    hideSelection();
+    if (selection_.empty()) {
         w_.updateView();
         return;
     }
@@ -89,6 +164,41 @@ void CropTool::release(Qt::MouseButton, Qt::KeyboardModifiers keys, QPointF)
             w.setWindowTitle(w.document().Source());
         }
     } finally{w_};
-    const TRect selected = selection_;
-    w_.document().Change([&](TPicture& p) { p.SetBitmap(*CropBitmap(p.Bitmap(), selected)); });
+    w_.ensureFullPicture();
+    w_.document().Change([&](TPicture& p) { CropPicture(p, selected); });
+}
+
+void CropTool::setField(CropField field, int value)
+{
+    if (!active_)
+        return;
+    selection_.setField(field, value);
+    showSelection();
+}
+
+void CropTool::setAspect(const CropAspect& aspect)
+{
+    aspect_ = aspect;
+    if (bar_ && !(bar_->aspect() == aspect))
+        bar_->setAspect(aspect);
+    if (!active_)
+        return;
+    selection_.setRatio(RatioOf(aspect_, selection_.pictureWidth(), selection_.pictureHeight()));
+    showSelection();
+}
+
+void CropTool::viewChanged()
+{
+    if (!active_)
+        return;
+    const TPicture& picture = w_.pictureView->Picture();
+    if (picture.Width() != selection_.pictureWidth() || picture.Height() != selection_.pictureHeight()) {
+        // Another picture, or this one turned or resized: the selection
+        // measured the one before.
+        active_ = false;
+        drag_ = Drag::None;
+        hideSelection();
+        return;
+    }
+    showSelection();
 }

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QWheelEvent>
 
+#include "CropBar.h"
 #include "FullPictureLoad.h"
 #include "Glyphs.h"
 #include "ToolBar.h"
@@ -386,8 +387,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this)
         return true; // the menu key opened the picture's menu already
+    // The tool bar's and the crop bar's fields and lists take the wheel for their own steps.
     if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this && !toolBar->isAncestorOf(static_cast<QWidget*>(watched))) {
+        static_cast<QWidget*>(watched)->window() == this && !toolBar->isAncestorOf(static_cast<QWidget*>(watched)) &&
+        !(cropTool_.bar() && cropTool_.bar()->isAncestorOf(static_cast<QWidget*>(watched)))) {
         auto* over = static_cast<QWidget*>(watched);
         Guarded(this, [&] { wheel(over, *static_cast<QWheelEvent*>(event)); });
         return true;
@@ -439,7 +442,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             auto* m = static_cast<QMouseEvent*>(event);
             downX_ = int(m->position().x());
             downY_ = int(m->position().y());
-            if (m->button() == Qt::LeftButton)
+            // Inside the crop selection it crops; elsewhere it places the tool.
+            if (m->button() == Qt::LeftButton && cropTool_.inside(downX_, downY_))
+                Guarded(this, [&] { cropTool_.apply(); });
+            else if (m->button() == Qt::LeftButton)
                 Guarded(this, [&] { pictureDoubleClick(); });
             return false;
         }

@@ -185,6 +185,9 @@ public:
     void zoomOut() { zoom_.step(-1); }
     void zoomToFit() { zoom_.fit(); }
     void zoomToActual() { zoom_.zoomTo(1.0, QPoint(ClientWidth() / 2, ClientHeight() / 2)); }
+    // Crops to the selection on the picture, or drops it (nothing without one).
+    void applyCrop() { cropTool_.apply(); }
+    void dropCrop() { cropTool_.drop(); }
     void copyPicture();
     void pastePicture();
     // "Save": the quick save when Ctrl is held with the click, else the dialog.

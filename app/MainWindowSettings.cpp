@@ -33,6 +33,7 @@ WindowSettings MainWindow::settings() const
     s.place = normalPlace();
     s.maximized = windowState() & Qt::WindowMaximized;
     s.stayOnTop = stayOnTopAction->isChecked();
+    s.cropAspect = cropTool_.aspect();
     return s;
 }
 
@@ -66,6 +67,7 @@ void MainWindow::loadSettings()
     recent_ = s.recent;
     showRecentFiles();
     setStayOnTop(s.stayOnTop);
+    cropTool_.setAspect(s.cropAspect);
     restorePlace(s);
 }
 

@@ -44,6 +44,7 @@ void MainWindow::updateView()
         caption += QStringLiteral(" - ") + ExtractFileName(source) +
                    (doc.Modified() && !doc.PreviewShown() ? QStringLiteral("*") : QString());
     setCaption(caption);
+    cropTool_.viewChanged();
 }
 
 void MainWindow::fitViewChanged()

@@ -56,6 +56,9 @@ WindowSettings ReadSettings(const IniFile& ini, const WindowSettings& defaults)
         s.place = QRect(left, top, width, height);
     s.maximized = integer(kWindowMaximized, s.maximized) != 0;
     s.stayOnTop = integer(kStayOnTop, s.stayOnTop) != 0;
+    const QString aspect = ini.ReadString(section, key(kCropAspect), QString());
+    if (!aspect.isEmpty())
+        s.cropAspect = AspectFromText(aspect);
     return s;
 }
 
@@ -98,4 +101,5 @@ void WriteSettings(IniFile& ini, const WindowSettings& s)
     }
     integer(kWindowMaximized, s.maximized);
     integer(kStayOnTop, s.stayOnTop);
+    ini.WriteString(section, key(kCropAspect), AspectToText(s.cropAspect));
 }

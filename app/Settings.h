@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "History.h"
+#include "imaging/CropSelection.h"
 #include "imaging/Defaults.h"
 #include "platform/Colors.h"
 #include "platform/Font.h"
@@ -41,6 +42,7 @@ inline constexpr char kWindowWidth[] = "WindowWidth"; // the client area
 inline constexpr char kWindowHeight[] = "WindowHeight";
 inline constexpr char kWindowMaximized[] = "WindowMaximized"; // 1 or 0
 inline constexpr char kStayOnTop[] = "StayOnTop";   // 1 or 0
+inline constexpr char kCropAspect[] = "CropAspect"; // "free", "picture", "3:2 landscape", "5:7 portrait", ...
 } // namespace SettingsKey
 
 struct WindowSettings {
@@ -60,6 +62,7 @@ struct WindowSettings {
     QRect place;        // frame position and client size; null: never kept
     bool maximized = false;
     bool stayOnTop = true;
+    CropAspect cropAspect;
 };
 
 inline constexpr int kRecentFiles = 10;

@@ -41,6 +41,10 @@ const WindowKey kKeys[] = {
     {Qt::Key_Minus, kCtrl, &W::zoomOut},
     {Qt::Key_0, kCtrl, &W::zoomToFit},
     {Qt::Key_1, kCtrl, &W::zoomToActual},
+    // A number field takes Enter for its value; Escape drops the selection anywhere.
+    {Qt::Key_Return, kNone, &W::applyCrop, false, true},
+    {Qt::Key_Enter, kNone, &W::applyCrop, false, true},
+    {Qt::Key_Escape, kNone, &W::dropCrop},
 };
 
 } // namespace

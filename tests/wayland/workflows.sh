@@ -51,6 +51,7 @@ wait "$shift_pid"
 echo "caption while dragging: $caption; share of the top edge drawn: $marked"
 [ "$caption" = "$((100 * scale)) x $((120 * scale))" ] || fail "caption while dragging is '$caption'"
 awk -v m="$marked" 'BEGIN { exit !(m > 0.2) }' || fail "no selection rectangle on screen while dragging"
+key Return # the selection stays until Enter crops
 wait_title "$work/photo.png"
 
 # The cropped picture, read back by another program.

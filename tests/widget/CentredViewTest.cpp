@@ -27,6 +27,7 @@ protected:
         QTest::mouseMove(form->pictureView, to);
         caption = form->windowTitle();
         QTest::mouseRelease(form->pictureView, Qt::LeftButton, Qt::ShiftModifier, to);
+        QTest::keyClick(form.get(), Qt::Key_Return); // the selection stays until Enter crops
     }
     const TBitmap& picture() { return form->pictureView->Picture().Bitmap(); }
     const TBitmap source = GradientBitmap(200, 100);

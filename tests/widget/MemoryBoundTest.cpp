@@ -65,6 +65,7 @@ TEST_F(MemoryBound, EveryCommandHoldsThePictureItsHistoryAndOneNewPicture)
              QTest::mousePress(f.pictureView, Qt::LeftButton, Qt::AltModifier, QPoint(10, 10));
              QTest::mouseMove(f.pictureView, QPoint(300, 200));
              QTest::mouseRelease(f.pictureView, Qt::LeftButton, Qt::AltModifier, QPoint(300, 200));
+             QTest::keyClick(&f, Qt::Key_Return);
          }},
         {"load another", [&] { f.loadImage(second); }},
     };

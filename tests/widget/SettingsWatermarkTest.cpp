@@ -21,7 +21,7 @@ namespace {
 QByteArray windowKeys(const QWidget& w)
 {
     return QStringLiteral("WindowLeft=%1\nWindowTop=%2\nWindowWidth=%3\nWindowHeight=%4\nWindowMaximized=0\n"
-                          "StayOnTop=1\n")
+                          "StayOnTop=1\nCropAspect=free\n")
         .arg(w.x())
         .arg(w.y())
         .arg(w.width())

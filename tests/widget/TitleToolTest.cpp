@@ -284,6 +284,7 @@ protected:
         for (QWidget* w : form->findChildren<QWidget*>())
             overlayShown |= w->property("fixedOverlay").toBool() && w->isVisible();
         QTest::mouseRelease(form->pictureView, Qt::LeftButton, release, to);
+        QTest::keyClick(form.get(), Qt::Key_Return); // the selection stays until Enter crops
     }
     QString caption;
     bool overlayShown = false;
@@ -367,15 +368,20 @@ TEST_F(Crop, ScrolledFullSizeDragAddsTheScrollPositions)
     EXPECT_EQ(b.PixelColor(99, 49), source.PixelColor(309, 169));
 }
 
-TEST_F(Crop, SelectionBeyondThePictureIsWhite)
+// A drag past the picture's far corner selects up to its edges: the
+// selection, its handles and the crop stay on the picture.
+TEST_F(Crop, SelectionPastThePictureStopsAtItsEdges)
 {
-    MainWindow& f = open({writeBmp(QStringLiteral("g.bmp"), GradientBitmap(100, 80))});
+    const TBitmap source = GradientBitmap(100, 80);
+    MainWindow& f = open({writeBmp(QStringLiteral("g.bmp"), source)});
     const QPoint at(f.pictureView->ViewRect().Left, f.pictureView->ViewRect().Top);
     drag(at + QPoint(50, 40), at + QPoint(150, 120));
+    EXPECT_EQ(caption, QStringLiteral("50 x 40"));
     const TBitmap b = picture();
-    ASSERT_EQ(b.Width(), 100);
-    EXPECT_EQ(b.PixelColor(99, 79), clWhite);
-    EXPECT_NE(b.PixelColor(0, 0), clWhite);
+    ASSERT_EQ(b.Width(), 50);
+    ASSERT_EQ(b.Height(), 40);
+    EXPECT_EQ(b.PixelColor(49, 39), source.PixelColor(99, 79));
+    EXPECT_EQ(b.PixelColor(0, 0), source.PixelColor(50, 40));
 }
 
 TEST_F(Crop, DoubleClickPlacesTheVisibleTool)

@@ -37,6 +37,7 @@ sleep 0.3
 caption=$(title)
 xdotool mouseup 1 keyup shift
 sleep 0.3
+xdotool key Return
 [ "$caption" = "50 x 40" ] || fail "caption while dragging from the margin is '$caption'"
 wait_title "$work/photo.png"
 xdotool key ctrl+c

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Cropping with the real mouse on a desktop whose window manager takes
 # Alt+drag: Shift+drag shows the dotted rectangle while dragging and the
-# selection's size in the caption; the release crops; "UNDO" takes it back.
+# selection's size in the caption; Enter crops; "UNDO" takes it back.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 # Blue on the left half, yellow on the right.
@@ -26,6 +26,8 @@ sleep 0.3
 echo "caption while dragging: $caption; share of the top edge drawn: $marked"
 [ "$caption" = "100 x 120" ] || fail "caption while dragging is '$caption'"
 awk -v m="$marked" 'BEGIN { exit !(m > 0.3) }' || fail "no selection rectangle on screen while dragging"
+# The selection stays until Enter crops to it.
+xdotool key Return
 wait_title "$work/photo.png"
 
 # The cropped picture, read back through the clipboard.
@@ -40,4 +42,4 @@ size=$(identify -format '%w x %h' "$work/cropped.png")
 click_client 300 200 3
 xdotool key Down Down Down Down Down Down Return
 wait_title 'Size: 600 x 400 [100 %]'
-echo "Shift+drag crops with the rectangle shown; undo takes it back"
+echo "Shift+drag selects with the rectangle shown, Enter crops; undo takes it back"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# A selection dragged from lower right to upper left crops the rectangle
-# between its corners. Letting go of Shift before the button abandons the
+# A selection dragged from lower right to upper left, then Enter, crops the
+# rectangle between its corners. Letting go of Shift before the button abandons the
 # selection: nothing is cropped, the caption shows the picture again, and
 # the step before it is still there to undo.
 # Usage: crop_corners.sh MERVANE MERVANE_CONVERT   (run under xvfb-run)
@@ -28,6 +28,8 @@ drag_up_left() {
     xdotool mouseup 1
   else
     xdotool mouseup 1 keyup shift
+    sleep 0.2
+    xdotool key Return # crops to the selection
   fi
   sleep 0.3
 }

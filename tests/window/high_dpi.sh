@@ -81,7 +81,9 @@ for scale in 2 1.5; do
   slack=$([ "$scale" = 2 ] && echo 0 || echo 1)
   [ -n "$dw" ] && ((dw >= 120 - slack && dw <= 120 + slack && dh >= 80 - slack && dh <= 80 + slack)) ||
     fail "at scale $scale the drag selects $caption"
-  # The crop shows the source's name; 100 % brings the size back.
+  # The selection stays until Enter crops; the crop shows the source's
+  # name and 100 % brings the size back.
+  xdotool key Return
   wait_title "$work/checker.png"
   xdotool key ctrl+1
   wait_title_like "Size: $dw x $dh \\[100 %\\]*"
