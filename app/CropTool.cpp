@@ -79,7 +79,7 @@ void CropTool::release(Qt::MouseButton, Qt::KeyboardModifiers keys, int, int)
         ~Finally()
         {
             w.pictureView->Invalidate();
-            w.setWindowTitle(w.document().Source());
+            w.setWindowTitle(w.document().FromClipboard() ? MainWindow::tr("Clipboard image") : w.document().Source());
         }
     } finally{w_};
     const TRect selected = selection_;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/PixelStore.h"
 
+#include <QCoreApplication>
+
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -84,7 +86,7 @@ PixelStore::PixelStore(std::size_t bytes) : size_(bytes)
         data_ = static_cast<uint8_t*>(std::malloc(request));
     }
     if (!data_)
-        throw Exception("Out of memory");
+        throw Exception(QCoreApplication::translate("PixelStore", "Out of memory"));
     raisePeak(liveBytes.fetch_add(size_, std::memory_order_relaxed) + size_);
 }
 

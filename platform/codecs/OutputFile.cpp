@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -102,7 +103,7 @@ OutputFile::OutputFile(const QString& target, Mode mode)
     // Only a regular file is replaced: a device, FIFO or socket is left alone
     // (renaming over /dev/null would turn it into a picture).
     if (exists && !S_ISREG(st.st_mode))
-        throw Exception(QStringLiteral("Cannot create file \"%1\". It is not a regular file (a device, pipe or socket)").arg(target_));
+        throw Exception(QCoreApplication::translate("OutputFile", "Cannot create file \"%1\". It is not a regular file (a device, pipe or socket)").arg(target_));
     // Like any editor, refuse to replace a file the user may not write.
     if (exists && access(finalPath.constData(), W_OK) != 0)
         fail("Cannot create file", errno);

@@ -11,6 +11,8 @@
 // payload the decoder rejects) is an error with the library's text.
 #include "platform/codecs/photo/AvifReader.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <memory>
 #include <string_view>
@@ -131,7 +133,7 @@ void checkCodedSize(const AvifApi& api, const avifDecoder* decoder, ByteView dat
         throw std::bad_alloc();
     if (const char* reason = plainReason(result))
         Damaged("AVIF", reason);
-    throw Exception(QStringLiteral("AVIF error: %1").arg(QString::fromUtf8(AvifLibrary().avifResultToString(result))));
+    throw Exception(QCoreApplication::translate("AvifReader", "AVIF error: %1").arg(QString::fromUtf8(AvifLibrary().avifResultToString(result))));
 }
 
 } // namespace

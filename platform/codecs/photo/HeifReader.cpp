@@ -8,6 +8,8 @@
 // image) is an error with the library's text; no partial picture is kept.
 #include "platform/codecs/photo/HeifReader.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -40,7 +42,7 @@ void check(const heif_error& error)
     if (error.code == heif_error_Ok)
         return;
     // Memory errors include the library's size limit: a clear error as well.
-    throw Exception(QStringLiteral("HEIF error: %1").arg(QString::fromUtf8(error.message)));
+    throw Exception(QCoreApplication::translate("HeifReader", "HEIF error: %1").arg(QString::fromUtf8(error.message)));
 }
 
 void readColour(const HeifApi& api, const heif_image_handle* handle, DecodedPhoto& photo)

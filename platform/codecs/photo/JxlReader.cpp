@@ -9,6 +9,8 @@
 // early") or one the library refuses is an error; no partial picture is kept.
 #include "platform/codecs/photo/JxlReader.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -72,7 +74,7 @@ void checkLayers(const JxlApi& api, ByteView data)
     if (api.JxlDecoderSubscribeEvents(dec, JXL_DEC_FRAME) != JXL_DEC_SUCCESS ||
         api.JxlDecoderSetCoalescing(dec, JXL_FALSE) != JXL_DEC_SUCCESS ||
         api.JxlDecoderSetInput(dec, data.data(), data.size()) != JXL_DEC_SUCCESS)
-        throw Exception(QStringLiteral("JPEG XL error: the decoder cannot be set up"));
+        throw Exception(QCoreApplication::translate("JxlReader", "JPEG XL error: the decoder cannot be set up"));
     api.JxlDecoderCloseInput(dec);
     int layers = 0;
     double pixels = 0;
@@ -86,9 +88,9 @@ void checkLayers(const JxlApi& api, ByteView data)
         ++layers;
         pixels += double(header.layer_info.xsize) * double(header.layer_info.ysize);
         if (layers > kMaxLayers)
-            throw Exception(QStringLiteral("JPEG XL file has too many layers in its first frame (more than %1)").arg(kMaxLayers));
+            throw Exception(QCoreApplication::translate("JxlReader", "JPEG XL file has too many layers in its first frame (more than %1)").arg(kMaxLayers));
         if (pixels > kMaxLayerPixels)
-            throw Exception(QStringLiteral("JPEG XL file has too large layers in its first frame (more than %1 megapixels)")
+            throw Exception(QCoreApplication::translate("JxlReader", "JPEG XL file has too large layers in its first frame (more than %1 megapixels)")
                                 .arg(kMaxLayerPixels / 1e6));
         if (header.duration != 0 || header.is_last)
             return;
@@ -112,9 +114,9 @@ DecodedPhoto DecodeJxl(ByteView data)
             JXL_DEC_SUCCESS ||
         api.JxlDecoderSetParallelRunner(dec, threads.JxlResizableParallelRunner, runner.get()) != JXL_DEC_SUCCESS ||
         api.JxlDecoderSetUnpremultiplyAlpha(dec, JXL_TRUE) != JXL_DEC_SUCCESS)
-        throw Exception(QStringLiteral("JPEG XL error: the decoder cannot be set up"));
+        throw Exception(QCoreApplication::translate("JxlReader", "JPEG XL error: the decoder cannot be set up"));
     if (api.JxlDecoderSetInput(dec, data.data(), data.size()) != JXL_DEC_SUCCESS)
-        throw Exception(QStringLiteral("JPEG XL error: the decoder cannot be set up"));
+        throw Exception(QCoreApplication::translate("JxlReader", "JPEG XL error: the decoder cannot be set up"));
     api.JxlDecoderCloseInput(dec);
     checkLayers(api, data);
 
@@ -162,7 +164,7 @@ DecodedPhoto DecodeJxl(ByteView data)
             if (!target.top)
                 Damaged("JPEG XL", "pixels come before the header");
             if (api.JxlDecoderSetImageOutCallback(dec, &format, onPixels, &target) != JXL_DEC_SUCCESS)
-                throw Exception(QStringLiteral("JPEG XL error: the decoder refuses the pixel format"));
+                throw Exception(QCoreApplication::translate("JxlReader", "JPEG XL error: the decoder refuses the pixel format"));
             break;
         case JXL_DEC_FULL_IMAGE:
             // The first frame is all we show.

@@ -8,6 +8,8 @@
 // ("Damaged WebP file: ..."); no partial picture is kept.
 #include "platform/codecs/photo/WebpReader.h"
 
+#include <QCoreApplication>
+
 #include <cstring>
 #include <memory>
 
@@ -76,7 +78,7 @@ void decodeInto(const WebpApi& api, const uint8_t* bytes, std::size_t size, uint
 {
     WebPDecoderConfig config;
     if (!api.WebPInitDecoderConfigInternal(&config, WEBP_DECODER_ABI_VERSION))
-        throw Exception(QStringLiteral("WebP error: the library does not match its header"));
+        throw Exception(QCoreApplication::translate("WebpReader", "WebP error: the library does not match its header"));
     config.options.use_threads = 1;
     config.output.colorspace = alpha ? MODE_BGRA : MODE_BGR;
     config.output.is_external_memory = 1;

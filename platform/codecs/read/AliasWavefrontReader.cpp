@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/codecs/read/AliasWavefrontReader.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstring>
 
@@ -26,7 +28,7 @@ struct Header {
 Header readHeader(ByteView data)
 {
     if (data.size() < kHeaderSize)
-        throw Exception("Not an Alias/Wavefront image");
+        throw Exception(QCoreApplication::translate("AliasWavefrontReader", "Not an Alias/Wavefront image"));
     ByteCursor in(data, kErrors);
     in.Seek(8); // the active window: left, right, bottom, top
     const int left = in.I16BE();
@@ -49,7 +51,7 @@ Header readHeader(ByteView data)
         h.matteBits = 8;
     if (right < left || top < bottom || h.colourChannels < 1 || h.colourChannels > 64 || h.matteChannels < 0 ||
         h.matteChannels > 64 || h.colourBits < 1 || h.colourBits > 32 || h.matteBits < 1 || h.matteBits > 32)
-        throw Exception("Not an Alias/Wavefront image");
+        throw Exception(QCoreApplication::translate("AliasWavefrontReader", "Not an Alias/Wavefront image"));
     if (storage != 0)
         Unsupported(kFamily, QStringLiteral("storage type %1").arg(storage));
     if (h.colourBits > 16 || h.matteBits > 16)

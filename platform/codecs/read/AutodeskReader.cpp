@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/codecs/read/AutodeskReader.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstring>
 
@@ -201,5 +203,5 @@ std::unique_ptr<TGraphic> LoadAutodesk(ByteView data, const QString&)
         if (magic == kFlcMagic || magic == kFliMagic)
             return loadFlic(in, magic);
     }
-    throw Exception("Not an Autodesk Animator picture");
+    throw Exception(QCoreApplication::translate("AutodeskReader", "Not an Autodesk Animator picture"));
 }

@@ -23,6 +23,8 @@
 // After jpeglib.h, which it needs.
 #include <jerror.h>
 
+#include <QCoreApplication>
+
 #include "platform/ColourProfile.h"
 #include "platform/JpegImage.h"
 #include "platform/Orientation.h"
@@ -239,7 +241,7 @@ void startJpeg(JpegDecoder* s, ByteView data)
     CheckPictureSize(cinfo.image_width, cinfo.image_height, 24);
     // Counted before anything is decoded: a small file may hold thousands.
     if ((cinfo.progressive_mode || cinfo.arith_code) && !JpegScansWithinLimits(data, cinfo.image_width, cinfo.image_height))
-        throw Exception(QStringLiteral("JPEG file has too many scans (%1 for %2 x %3 pixels)")
+        throw Exception(QCoreApplication::translate("JpegReader", "JPEG file has too many scans (%1 for %2 x %3 pixels)")
                             .arg(countScans(data))
                             .arg(cinfo.image_width)
                             .arg(cinfo.image_height));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/codecs/read/PaintShopProReader.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -262,7 +264,7 @@ std::size_t unpackChannel(const Channel& c, int compression, std::vector<uint8_t
     case compLz77: {
         z_stream zs{};
         if (inflateInit(&zs) != Z_OK)
-            throw Exception("Out of memory");
+            throw Exception(QCoreApplication::translate("PaintShopProReader", "Out of memory"));
         zs.next_in = const_cast<Bytef*>(src);
         zs.avail_in = uInt(std::min<std::size_t>(n, UINT_MAX));
         zs.next_out = out.data();
@@ -496,7 +498,7 @@ bool coversCanvasOpaquely(const Raster& r, const ImageAttributes& a)
 std::unique_ptr<TGraphic> LoadPaintShopPro(ByteView data, const QString&)
 {
     if (data.size() < kSignatureSize + 4 || std::memcmp(data.data(), kSignature, sizeof kSignature - 1) != 0)
-        throw Exception("Not a Paint Shop Pro image");
+        throw Exception(QCoreApplication::translate("PaintShopProReader", "Not a Paint Shop Pro image"));
     ByteCursor in(data, kErrors);
     in.Seek(kSignatureSize);
     const int major = in.U16LE();

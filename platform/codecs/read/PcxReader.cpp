@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/codecs/read/PcxReader.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstring>
 
@@ -79,7 +81,7 @@ std::unique_ptr<TGraphic> LoadPcx(ByteView data, const QString&)
         Damaged(kKind, "the header is incomplete");
     const uint8_t* hd = data.data();
     if (hd[0] != kPcxSignature && hd[0] != kCaptureSignature)
-        throw Exception("Not a PCX image");
+        throw Exception(QCoreApplication::translate("PcxReader", "Not a PCX image"));
     const int encoding = hd[2];
     const int bits = hd[3];
     const int xMin = ReadU16LE(hd + 4), yMin = ReadU16LE(hd + 6);
@@ -106,7 +108,7 @@ std::unique_ptr<TGraphic> LoadPcx(ByteView data, const QString&)
     else if (bits == 8 && planes == 4)
         format = TPixelFormat::pf32bit;
     else
-        throw Exception(QStringLiteral("Unsupported PCX layout (%1 bits x %2 planes)").arg(bits).arg(planes));
+        throw Exception(QCoreApplication::translate("PcxReader", "Unsupported PCX layout (%1 bits x %2 planes)").arg(bits).arg(planes));
     if (int64_t(bytesPerLine) * 8 < int64_t(width) * bits)
         Damaged(kKind, "the scan lines are shorter than the picture");
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/codecs/read/PhotoCdReader.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstring>
 
@@ -55,7 +57,7 @@ inline uint8_t clampShift(int v)
 std::unique_ptr<TGraphic> LoadPhotoCd(ByteView data, const QString&)
 {
     if (data.size() < kInfoOffset + 7 || std::memcmp(data.data() + kInfoOffset, "PCD_IPI", 7) != 0)
-        throw Exception("Not a Kodak Photo-CD image");
+        throw Exception(QCoreApplication::translate("PhotoCdReader", "Not a Kodak Photo-CD image"));
     if (data.size() < kBaseOffset + kRowPairBytes * (kHeight / 2))
         Damaged(kFamily, "the Base picture is cut short");
     // 0: upright; 1: turn a quarter left; 2: half turn; 3: a quarter right.

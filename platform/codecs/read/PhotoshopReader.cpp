@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/codecs/read/PhotoshopReader.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -48,7 +50,7 @@ struct Header {
 Header readHeader(ByteCursor& in)
 {
     if (!in.StartsWith("8BPS", 4))
-        throw Exception("Not a Photoshop image");
+        throw Exception(QCoreApplication::translate("PhotoshopReader", "Not a Photoshop image"));
     in.Skip(4);
     const int version = in.U16BE();
     if (version != 1 && version != 2)
@@ -114,7 +116,7 @@ std::vector<uint8_t> inflateAll(ByteView src, std::size_t outLen)
     std::vector<uint8_t> out(std::min<std::size_t>(outLen, std::max<std::size_t>(1 << 16, src.size() * 4)));
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
-        throw Exception("Out of memory");
+        throw Exception(QCoreApplication::translate("PhotoshopReader", "Out of memory"));
     std::size_t inPos = 0;
     std::size_t produced = 0;
     int rc = Z_OK;
@@ -182,7 +184,7 @@ public:
         case compZipPredicted: {
             const uint64_t total = perChannel * uint64_t(count);
             if (total > MaxPictureBytes())
-                throw Exception(QStringLiteral("Picture too large (%1 x %2)").arg(h.width).arg(h.height));
+                throw Exception(QCoreApplication::translate("PhotoshopReader", "Picture too large (%1 x %2)").arg(h.width).arg(h.height));
             unpacked_ = inflateAll(data_.subspan(in.Position()), std::size_t(total));
             if (compression_ == compZipPredicted)
                 undoPrediction(h.depth);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/codecs/read/PnmReader.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstring>
 
@@ -93,7 +95,7 @@ private:
 std::unique_ptr<TGraphic> LoadPnm(ByteView data, const QString&)
 {
     if (data.size() < 2 || data[0] != 'P' || data[1] < '1' || data[1] > '6')
-        throw Exception("Not a PNM image");
+        throw Exception(QCoreApplication::translate("PnmReader", "Not a PNM image"));
     const int kind = data[1] - '0';
     const bool plain = kind <= 3;
     const int type = (kind - 1) % 3; // 0 bitmap, 1 grey map, 2 pixel map
@@ -103,7 +105,7 @@ std::unique_ptr<TGraphic> LoadPnm(ByteView data, const QString&)
     const int64_t height = in.HeaderNumber();
     const int64_t maxval = type == 0 ? 1 : in.HeaderNumber();
     if (width == 0 || height == 0)
-        throw Exception("The PNM file holds no image");
+        throw Exception(QCoreApplication::translate("PnmReader", "The PNM file holds no image"));
     if (maxval < 1 || maxval > 65535)
         Damaged(kKind, "the maximum sample value is invalid");
     CheckPictureSize(width, height, 24);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/codecs/read/SgiReader.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstring>
 
@@ -62,7 +64,7 @@ void unpackRleRow(const uint8_t* p, const uint8_t* end, uint8_t* out, int width)
 std::unique_ptr<TGraphic> LoadSgi(ByteView data, const QString&)
 {
     if (data.size() < 2 || ReadU16BE(data.data()) != kMagic)
-        throw Exception("Not an SGI image");
+        throw Exception(QCoreApplication::translate("SgiReader", "Not an SGI image"));
     if (data.size() < kHeaderSize)
         Damaged(kKind, "the header is incomplete");
     const uint8_t* hd = data.data();
@@ -76,13 +78,13 @@ std::unique_ptr<TGraphic> LoadSgi(ByteView data, const QString&)
     if (storage > 1 || (bpc != 1 && bpc != 2) || dimension < 1 || dimension > 3)
         Damaged(kKind, "the header is invalid");
     if (colourMap == 3)
-        throw Exception("This SGI file holds a colour map, not a picture");
+        throw Exception(QCoreApplication::translate("SgiReader", "This SGI file holds a colour map, not a picture"));
     if (dimension == 1)
         height = 1;
     if (dimension < 3)
         channels = 1;
     if (width == 0 || height == 0 || channels == 0)
-        throw Exception("The SGI file holds no image");
+        throw Exception(QCoreApplication::translate("SgiReader", "The SGI file holds no image"));
     CheckPictureSize(width, height, 32);
 
     // Channels beyond red, green, blue and alpha are not shown.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/codecs/read/TgaReader.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstring>
 
@@ -181,11 +183,11 @@ std::unique_ptr<TGraphic> LoadTga(ByteView data, const QString&)
     const bool rle = h.imageType >= kColourMappedRle;
     const int baseType = rle ? h.imageType - 8 : h.imageType;
     if (h.imageType == 0)
-        throw Exception("The TGA file holds no image");
+        throw Exception(QCoreApplication::translate("TgaReader", "The TGA file holds no image"));
     if (baseType < kColourMapped || baseType > kGrey)
-        throw Exception(QStringLiteral("Unsupported TGA image type %1").arg(h.imageType));
+        throw Exception(QCoreApplication::translate("TgaReader", "Unsupported TGA image type %1").arg(h.imageType));
     if (h.width == 0 || h.height == 0)
-        throw Exception("The TGA file holds no image");
+        throw Exception(QCoreApplication::translate("TgaReader", "The TGA file holds no image"));
     CheckPictureSize(h.width, h.height, 32);
 
     in.Skip(std::size_t(h.idLength));
@@ -229,7 +231,7 @@ std::unique_ptr<TGraphic> LoadTga(ByteView data, const QString&)
         if (h.colourMapType != 1 || map.empty())
             Damaged(kKind, "the colour map is missing");
         if (h.pixelBits != 8)
-            throw Exception(QStringLiteral("Unsupported TGA colour-mapped depth (%1 bits)").arg(h.pixelBits));
+            throw Exception(QCoreApplication::translate("TgaReader", "Unsupported TGA colour-mapped depth (%1 bits)").arg(h.pixelBits));
         // A pixel value v names map entry v - first.
         palette.assign(256, qRgb(0, 0, 0));
         for (int i = 0; i < int(map.size()) && h.mapFirst + i < 256; ++i)
@@ -253,7 +255,7 @@ std::unique_ptr<TGraphic> LoadTga(ByteView data, const QString&)
             if (!pixelAlpha)
                 conversion = Conversion::Copy32Opaque;
         } else {
-            throw Exception(QStringLiteral("Unsupported TGA true-colour depth (%1 bits)").arg(h.pixelBits));
+            throw Exception(QCoreApplication::translate("TgaReader", "Unsupported TGA true-colour depth (%1 bits)").arg(h.pixelBits));
         }
         break;
     default: // grey
@@ -264,7 +266,7 @@ std::unique_ptr<TGraphic> LoadTga(ByteView data, const QString&)
             format = TPixelFormat::pf32bit;
             conversion = Conversion::GreyAlpha;
         } else {
-            throw Exception(QStringLiteral("Unsupported TGA grey depth (%1 bits)").arg(h.pixelBits));
+            throw Exception(QCoreApplication::translate("TgaReader", "Unsupported TGA grey depth (%1 bits)").arg(h.pixelBits));
         }
         break;
     }
