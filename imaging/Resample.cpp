@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "Resample.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -10,6 +8,8 @@
 #include <mutex>
 #include <numbers>
 #include <vector>
+
+#include <QCoreApplication>
 
 #include "Primitives.h"
 #include "ResamplePasses.h"

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "SharpenContrast.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+
+#include <QCoreApplication>
 
 #include "Vectorise.h"
 #include "platform/Parallel.h"

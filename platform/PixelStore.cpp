@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "platform/PixelStore.h"
 
-#include <QCoreApplication>
-
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
 
 #include <sys/mman.h>
+
+#include <QCoreApplication>
 
 #include "platform/Types.h"
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "platform/SizeLimit.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <atomic>
 
 #include <unistd.h>
+
+#include <QCoreApplication>
 
 #include "platform/Types.h"
 

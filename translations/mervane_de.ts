@@ -7,12 +7,32 @@
         <source>Not an Alias/Wavefront image</source>
         <translation>Kein Alias/Wavefront-Bild</translation>
     </message>
+    <message>
+        <source>storage type %1</source>
+        <translation>Speicherart %1</translation>
+    </message>
+    <message>
+        <source>%1 bits per sample</source>
+        <translation>%1 Bit pro Kanalwert</translation>
+    </message>
+    <message>
+        <source>%1 colour channels</source>
+        <translation>%1 Farbkanäle</translation>
+    </message>
 </context>
 <context>
     <name>AutodeskReader</name>
     <message>
         <source>Not an Autodesk Animator picture</source>
         <translation>Kein Autodesk-Animator-Bild</translation>
+    </message>
+    <message>
+        <source>%1 bits per pixel</source>
+        <translation>%1 Bit pro Pixel</translation>
+    </message>
+    <message>
+        <source>compression %1</source>
+        <translation>Komprimierung %1</translation>
     </message>
 </context>
 <context>
@@ -91,6 +111,21 @@
     <message>
         <source>%1… %2 s</source>
         <translation>%1 … %2 s</translation>
+    </message>
+</context>
+<context>
+    <name>Codec</name>
+    <message>
+        <source>Damaged or truncated %1 file</source>
+        <translation>Beschädigte oder abgeschnittene %1-Datei</translation>
+    </message>
+    <message>
+        <source>Damaged %1 file: %2</source>
+        <translation>Beschädigte %1-Datei: %2</translation>
+    </message>
+    <message>
+        <source>Unsupported %1 file: %2</source>
+        <translation>Nicht unterstützte %1-Datei: %2</translation>
     </message>
 </context>
 <context>
@@ -254,6 +289,14 @@
     <message>
         <source>JPEG file has too many scans (%1 for %2 x %3 pixels)</source>
         <translation>Die JPEG-Datei hat zu viele Scans (%1 für %2 x %3 Pixel)</translation>
+    </message>
+    <message>
+        <source>Picture too large (%1 x %2)</source>
+        <translation>Das Bild ist zu groß (%1 x %2)</translation>
+    </message>
+    <message>
+        <source>JPEG error: empty file</source>
+        <translation>JPEG-Fehler: leere Datei</translation>
     </message>
 </context>
 <context>
@@ -535,6 +578,14 @@ oder es wird nicht in voller Größe angezeigt</translation>
         <source>Cannot create file &quot;%1&quot;. It is not a regular file (a device, pipe or socket)</source>
         <translation>Die Datei „%1“ kann nicht angelegt werden. Sie ist keine reguläre Datei (ein Gerät, eine Pipe oder ein Socket)</translation>
     </message>
+    <message>
+        <source>Cannot create file &quot;%1&quot;. %2</source>
+        <translation>Die Datei „%1“ kann nicht angelegt werden. %2</translation>
+    </message>
+    <message>
+        <source>Cannot write file &quot;%1&quot;. %2</source>
+        <translation>Die Datei „%1“ kann nicht geschrieben werden. %2</translation>
+    </message>
 </context>
 <context>
     <name>PaintShopProReader</name>
@@ -545,6 +596,18 @@ oder es wird nicht in voller Größe angezeigt</translation>
     <message>
         <source>Not a Paint Shop Pro image</source>
         <translation>Kein Paint-Shop-Pro-Bild</translation>
+    </message>
+    <message>
+        <source>compression %1</source>
+        <translation>Komprimierung %1</translation>
+    </message>
+    <message>
+        <source>file version %1 (before Paint Shop Pro 5)</source>
+        <translation>Dateiversion %1 (vor Paint Shop Pro 5)</translation>
+    </message>
+    <message>
+        <source>%1 bits per pixel</source>
+        <translation>%1 Bit pro Pixel</translation>
     </message>
 </context>
 <context>
@@ -578,6 +641,38 @@ oder es wird nicht in voller Größe angezeigt</translation>
     <message>
         <source>Picture too large (%1 x %2)</source>
         <translation>Das Bild ist zu groß (%1 x %2)</translation>
+    </message>
+    <message>
+        <source>version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>%1 bits per sample</source>
+        <translation>%1 Bit pro Kanalwert</translation>
+    </message>
+    <message>
+        <source>compression %1</source>
+        <translation>Komprimierung %1</translation>
+    </message>
+    <message>
+        <source>predicted %1-bit samples</source>
+        <translation>vorhergesagte %1-Bit-Kanalwerte</translation>
+    </message>
+    <message>
+        <source>%1-bit bitmap mode</source>
+        <translation>%1-Bit-Bitmap-Modus</translation>
+    </message>
+    <message>
+        <source>%1-bit indexed colour</source>
+        <translation>%1-Bit-indizierte Farben</translation>
+    </message>
+    <message>
+        <source>colour mode %1</source>
+        <translation>Farbmodus %1</translation>
+    </message>
+    <message>
+        <source>1-bit samples in colour mode %1</source>
+        <translation>1-Bit-Kanalwerte im Farbmodus %1</translation>
     </message>
 </context>
 <context>
@@ -913,6 +1008,10 @@ oder es wird nicht in voller Größe angezeigt</translation>
     <message>
         <source>This fax file is not a TIFF file; raw fax data cannot be read</source>
         <translation>Diese Faxdatei ist keine TIFF-Datei; rohe Faxdaten können nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>unbekannter Fehler</translation>
     </message>
 </context>
 <context>
@@ -1395,6 +1494,13 @@ Rückgabewert:
     <message>
         <source>The Windows metafile does not give the size of its picture</source>
         <translation>Die Windows-Metafile-Datei gibt die Größe ihres Bildes nicht an</translation>
+    </message>
+</context>
+<context>
+    <name>Writers</name>
+    <message>
+        <source>Cannot save a picture as &quot;%1&quot;. The types that can be written are %2 and %3.</source>
+        <translation>Ein Bild kann nicht als „%1“ gespeichert werden. Schreibbar sind die Typen %2 und %3.</translation>
     </message>
 </context>
 <context>

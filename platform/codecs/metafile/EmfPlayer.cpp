@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/codecs/metafile/EmfPlayer.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
+
+#include <QCoreApplication>
 
 #include "platform/SizeLimit.h"
 #include "platform/Types.h"

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/codecs/metafile/WmfPlayer.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include <QCoreApplication>
 
 #include "platform/SizeLimit.h"
 #include "platform/Types.h"

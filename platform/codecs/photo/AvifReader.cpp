@@ -11,12 +11,12 @@
 // payload the decoder rejects) is an error with the library's text.
 #include "platform/codecs/photo/AvifReader.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <memory>
 #include <string_view>
 #include <vector>
+
+#include <QCoreApplication>
 
 #include "platform/ColourProfile.h"
 #include "platform/SizeLimit.h"

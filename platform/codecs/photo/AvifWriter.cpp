@@ -9,9 +9,9 @@
 // default (6) takes twice as long for a file about 4% smaller.
 #include "platform/codecs/photo/AvifWriter.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
+
+#include <QCoreApplication>
 
 #include "platform/Bitmap.h"
 #include "platform/Types.h"

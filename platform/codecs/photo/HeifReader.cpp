@@ -8,12 +8,12 @@
 // image) is an error with the library's text; no partial picture is kept.
 #include "platform/codecs/photo/HeifReader.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <QCoreApplication>
 
 #include "platform/ColourProfile.h"
 #include "platform/SizeLimit.h"

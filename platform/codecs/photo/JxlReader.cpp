@@ -9,12 +9,12 @@
 // early") or one the library refuses is an error; no partial picture is kept.
 #include "platform/codecs/photo/JxlReader.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <thread>
+
+#include <QCoreApplication>
 
 #include "platform/ColourProfile.h"
 #include "platform/Parallel.h"

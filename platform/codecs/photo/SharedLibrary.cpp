@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/codecs/photo/SharedLibrary.h"
 
-#include <QCoreApplication>
-
 #include <dlfcn.h>
+
+#include <QCoreApplication>
 
 #include "platform/Types.h"
 

@@ -8,10 +8,10 @@
 // ("Damaged WebP file: ..."); no partial picture is kept.
 #include "platform/codecs/photo/WebpReader.h"
 
-#include <QCoreApplication>
-
 #include <cstring>
 #include <memory>
+
+#include <QCoreApplication>
 
 #include "platform/ColourProfile.h"
 #include "platform/Orientation.h"

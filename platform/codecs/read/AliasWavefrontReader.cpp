@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform/codecs/read/AliasWavefrontReader.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <cstring>
+
+#include <QCoreApplication>
 
 #include "platform/Bitmap.h"
 #include "platform/SizeLimit.h"
@@ -53,11 +53,11 @@ Header readHeader(ByteView data)
         h.matteChannels > 64 || h.colourBits < 1 || h.colourBits > 32 || h.matteBits < 1 || h.matteBits > 32)
         throw Exception(QCoreApplication::translate("AliasWavefrontReader", "Not an Alias/Wavefront image"));
     if (storage != 0)
-        Unsupported(kFamily, QStringLiteral("storage type %1").arg(storage));
+        Unsupported(kFamily, QCoreApplication::translate("AliasWavefrontReader", "storage type %1").arg(storage));
     if (h.colourBits > 16 || h.matteBits > 16)
-        Unsupported(kFamily, QStringLiteral("%1 bits per sample").arg(std::max(h.colourBits, h.matteBits)));
+        Unsupported(kFamily, QCoreApplication::translate("AliasWavefrontReader", "%1 bits per sample").arg(std::max(h.colourBits, h.matteBits)));
     if (h.colourChannels != 1 && h.colourChannels != 3)
-        Unsupported(kFamily, QStringLiteral("%1 colour channels").arg(h.colourChannels));
+        Unsupported(kFamily, QCoreApplication::translate("AliasWavefrontReader", "%1 colour channels").arg(h.colourChannels));
     h.width = right - left + 1;
     h.height = top - bottom + 1;
     CheckPictureSize(h.width, h.height, 32);

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform/codecs/read/AutodeskReader.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <cstring>
+
+#include <QCoreApplication>
 
 #include "platform/Bitmap.h"
 #include "platform/SizeLimit.h"
@@ -54,9 +54,9 @@ std::unique_ptr<TGraphic> loadCel(ByteCursor& in)
     const uint32_t dataSize = in.U32LE();
     in.Skip(16);
     if (depth != 8)
-        Unsupported(kFamily, QStringLiteral("%1 bits per pixel").arg(depth));
+        Unsupported(kFamily, QCoreApplication::translate("AutodeskReader", "%1 bits per pixel").arg(depth));
     if (compression != 0)
-        Unsupported(kFamily, QStringLiteral("compression %1").arg(compression));
+        Unsupported(kFamily, QCoreApplication::translate("AutodeskReader", "compression %1").arg(compression));
     auto bitmap = newPicture(width, height);
     const ByteView palette = in.Take(768);
     std::vector<QRgb> pal(256);
@@ -133,7 +133,7 @@ std::unique_ptr<TGraphic> loadFlic(ByteCursor& in, uint16_t magic)
     if (frames == 0)
         Damaged(kFamily, "the animation has no frames");
     if (depth != 8 && depth != 0)
-        Unsupported(kFamily, QStringLiteral("%1 bits per pixel").arg(depth));
+        Unsupported(kFamily, QCoreApplication::translate("AutodeskReader", "%1 bits per pixel").arg(depth));
     auto bitmap = newPicture(width, height);
     uint8_t* line = bitmap->ScanLine(0);
     for (int y = 0; y < height; ++y, line += bitmap->RowStride())

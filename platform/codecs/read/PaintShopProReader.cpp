@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "platform/codecs/read/PaintShopProReader.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
 #include <zlib.h>
+
+#include <QCoreApplication>
 
 #include "platform/Bitmap.h"
 #include "platform/SizeLimit.h"
@@ -276,7 +276,7 @@ std::size_t unpackChannel(const Channel& c, int compression, std::vector<uint8_t
             Damaged(kFamily, "compressed channel data cannot be unpacked");
         return produced;
     }
-    default: Unsupported(kFamily, QStringLiteral("compression %1").arg(compression));
+    default: Unsupported(kFamily, QCoreApplication::translate("PaintShopProReader", "compression %1").arg(compression));
     }
 }
 
@@ -504,7 +504,7 @@ std::unique_ptr<TGraphic> LoadPaintShopPro(ByteView data, const QString&)
     const int major = in.U16LE();
     in.Skip(2);
     if (major < 3)
-        Unsupported(kFamily, QStringLiteral("file version %1 (before Paint Shop Pro 5)").arg(major));
+        Unsupported(kFamily, QCoreApplication::translate("PaintShopProReader", "file version %1 (before Paint Shop Pro 5)").arg(major));
 
     ImageAttributes attributes;
     bool haveAttributes = false;
@@ -574,7 +574,7 @@ std::unique_ptr<TGraphic> LoadPaintShopPro(ByteView data, const QString&)
 
     const auto checkDepth = [](int bits) {
         if (bits != 1 && bits != 4 && bits != 8 && bits != 24)
-            Unsupported(kFamily, QStringLiteral("%1 bits per pixel").arg(bits));
+            Unsupported(kFamily, QCoreApplication::translate("PaintShopProReader", "%1 bits per pixel").arg(bits));
     };
     const auto paletteFor = [&](const std::vector<QRgb>& own) {
         if (!own.empty())

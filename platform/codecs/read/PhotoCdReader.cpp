@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform/codecs/read/PhotoCdReader.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <cstring>
+
+#include <QCoreApplication>
 
 #include "platform/Bitmap.h"
 #include "platform/codecs/ByteCursor.h"

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "platform/codecs/read/PhotoshopReader.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 
 #include <zlib.h>
+
+#include <QCoreApplication>
 
 #include "platform/Bitmap.h"
 #include "platform/ColourProfile.h"
@@ -54,7 +54,7 @@ Header readHeader(ByteCursor& in)
     in.Skip(4);
     const int version = in.U16BE();
     if (version != 1 && version != 2)
-        Unsupported(kFamily, QStringLiteral("version %1").arg(version));
+        Unsupported(kFamily, QCoreApplication::translate("PhotoshopReader", "version %1").arg(version));
     in.Skip(6);
     Header h;
     h.large = version == 2;
@@ -71,7 +71,7 @@ Header readHeader(ByteCursor& in)
     h.width = int(columns);
     h.height = int(rows);
     if (h.depth != 1 && h.depth != 8 && h.depth != 16 && h.depth != 32)
-        Unsupported(kFamily, QStringLiteral("%1 bits per sample").arg(h.depth));
+        Unsupported(kFamily, QCoreApplication::translate("PhotoshopReader", "%1 bits per sample").arg(h.depth));
     return h;
 }
 
@@ -191,7 +191,7 @@ public:
             break;
         }
         default:
-            Unsupported(kFamily, QStringLiteral("compression %1").arg(compression_));
+            Unsupported(kFamily, QCoreApplication::translate("PhotoshopReader", "compression %1").arg(compression_));
         }
     }
 
@@ -214,7 +214,7 @@ private:
     void undoPrediction(int depth)
     {
         if (depth != 8 && depth != 16)
-            Unsupported(kFamily, QStringLiteral("predicted %1-bit samples").arg(depth));
+            Unsupported(kFamily, QCoreApplication::translate("PhotoshopReader", "predicted %1-bit samples").arg(depth));
         for (std::size_t r = 0; r < unpacked_.size() / rowBytes_; ++r) {
             uint8_t* p = unpacked_.data() + r * rowBytes_;
             if (depth == 8) {
@@ -392,12 +392,12 @@ std::unique_ptr<TGraphic> LoadPhotoshop(ByteView data, const QString&)
     switch (h.mode) {
     case modeBitmap:
         if (h.depth != 1)
-            Unsupported(kFamily, QStringLiteral("%1-bit bitmap mode").arg(h.depth));
+            Unsupported(kFamily, QCoreApplication::translate("PhotoshopReader", "%1-bit bitmap mode").arg(h.depth));
         layout = Layout::bits1;
         break;
     case modeIndexed:
         if (h.depth != 8)
-            Unsupported(kFamily, QStringLiteral("%1-bit indexed colour").arg(h.depth));
+            Unsupported(kFamily, QCoreApplication::translate("PhotoshopReader", "%1-bit indexed colour").arg(h.depth));
         if (colourData.size() < 768)
             Damaged(kFamily, "the colour table is missing");
         layout = Layout::index8;
@@ -427,10 +427,10 @@ std::unique_ptr<TGraphic> LoadPhotoshop(ByteView data, const QString&)
             Damaged(kFamily, "too few channels for Lab");
         layout = extraIsAlpha ? Layout::labAlpha : Layout::lab;
         break;
-    default: Unsupported(kFamily, QStringLiteral("colour mode %1").arg(h.mode));
+    default: Unsupported(kFamily, QCoreApplication::translate("PhotoshopReader", "colour mode %1").arg(h.mode));
     }
     if (h.depth == 1 && layout != Layout::bits1)
-        Unsupported(kFamily, QStringLiteral("1-bit samples in colour mode %1").arg(h.mode));
+        Unsupported(kFamily, QCoreApplication::translate("PhotoshopReader", "1-bit samples in colour mode %1").arg(h.mode));
 
     int used = 1;
     TPixelFormat format = TPixelFormat::pf8bit;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform/codecs/read/PnmReader.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <cstring>
+
+#include <QCoreApplication>
 
 #include "platform/Bitmap.h"
 #include "platform/SizeLimit.h"

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/codecs/read/TiffReader.h"
 
-#include <QCoreApplication>
-
 #include <tiffio.h>
 
 #include <algorithm>
@@ -12,6 +10,8 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+
+#include <QCoreApplication>
 
 #include "platform/ColourProfile.h"
 #include "platform/SizeLimit.h"
@@ -418,7 +418,7 @@ TBitmap decodeThroughRgba(TIFF* tif, const Page& p, const MemoryFile& file, bool
     std::vector<uint32_t> raster(std::size_t(p.width) * p.height);
     if (!TIFFReadRGBAImageOriented(tif, p.width, p.height, raster.data(), ORIENTATION_TOPLEFT, 1)) {
         // Either an unusual layout libtiff declines or damaged data; its message says which.
-        const QString why = file.firstError.empty() ? QStringLiteral("unknown error") : QString::fromStdString(file.firstError);
+        const QString why = file.firstError.empty() ? QCoreApplication::translate("TiffReader", "unknown error") : QString::fromStdString(file.firstError);
         throw Exception(QCoreApplication::translate("TiffReader", "Cannot decode this TIFF picture: %1").arg(why));
     }
     TBitmap out;
