@@ -127,6 +127,370 @@
         <source>Unsupported %1 file: %2</source>
         <translation>Nicht unterstützte %1-Datei: %2</translation>
     </message>
+    <message>
+        <source>the file ends too early</source>
+        <translation>die Datei endet zu früh</translation>
+    </message>
+    <message>
+        <source>an offset points past the end of the file</source>
+        <translation>ein Verweis zeigt hinter das Dateiende</translation>
+    </message>
+    <message>
+        <source>the file is not an AVIF picture</source>
+        <translation>die Datei ist kein AVIF-Bild</translation>
+    </message>
+    <message>
+        <source>the file holds no picture</source>
+        <translation>die Datei enthält kein Bild</translation>
+    </message>
+    <message>
+        <source>its colours cannot be converted to RGB</source>
+        <translation>seine Farben können nicht nach RGB umgerechnet werden</translation>
+    </message>
+    <message>
+        <source>its bit depth is not supported</source>
+        <translation>seine Farbtiefe wird nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>the file&apos;s structure is damaged</source>
+        <translation>der Aufbau der Datei ist beschädigt</translation>
+    </message>
+    <message>
+        <source>the picture data is damaged</source>
+        <translation>die Bilddaten sind beschädigt</translation>
+    </message>
+    <message>
+        <source>the transparency data is damaged</source>
+        <translation>die Transparenzdaten sind beschädigt</translation>
+    </message>
+    <message>
+        <source>the picture and its transparency differ in size</source>
+        <translation>das Bild und seine Transparenz sind verschieden groß</translation>
+    </message>
+    <message>
+        <source>the picture does not match the size the file states</source>
+        <translation>das Bild passt nicht zu der Größe, die die Datei angibt</translation>
+    </message>
+    <message>
+        <source>the picture&apos;s tile grid is invalid</source>
+        <translation>das Kachelraster des Bildes ist ungültig</translation>
+    </message>
+    <message>
+        <source>the file ends early</source>
+        <translation>die Datei endet vorzeitig</translation>
+    </message>
+    <message>
+        <source>no AV1 decoder is installed</source>
+        <translation>kein AV1-Decoder ist installiert</translation>
+    </message>
+    <message>
+        <source>the coded picture has no sequence header</source>
+        <translation>das kodierte Bild hat keinen Sequenzkopf</translation>
+    </message>
+    <message>
+        <source>the header claims a larger picture than the coded one</source>
+        <translation>der Kopf gibt ein größeres Bild an als das kodierte</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>die Datei ist leer</translation>
+    </message>
+    <message>
+        <source>the image has no size</source>
+        <translation>das Bild hat keine Größe</translation>
+    </message>
+    <message>
+        <source>the first frame does not match the header</source>
+        <translation>das erste Einzelbild passt nicht zum Kopf</translation>
+    </message>
+    <message>
+        <source>the crop box (clap) does not lie inside the picture</source>
+        <translation>der Zuschnitt (clap) liegt nicht im Bild</translation>
+    </message>
+    <message>
+        <source>a box has an impossible size</source>
+        <translation>eine Box hat eine unmögliche Größe</translation>
+    </message>
+    <message>
+        <source>an item location has an invalid field size</source>
+        <translation>eine Elementposition hat eine ungültige Feldgröße</translation>
+    </message>
+    <message>
+        <source>a sequence parameter set ends too early</source>
+        <translation>ein Sequenzparametersatz endet zu früh</translation>
+    </message>
+    <message>
+        <source>a sequence parameter set has an invalid number</source>
+        <translation>ein Sequenzparametersatz enthält eine ungültige Zahl</translation>
+    </message>
+    <message>
+        <source>a coded picture is larger than the image</source>
+        <translation>ein kodiertes Bild ist größer als das Bild</translation>
+    </message>
+    <message>
+        <source>the grid is larger than the image</source>
+        <translation>das Raster ist größer als das Bild</translation>
+    </message>
+    <message>
+        <source>the tiles of the grid are larger than the image</source>
+        <translation>die Kacheln des Rasters sind größer als das Bild</translation>
+    </message>
+    <message>
+        <source>the primary image has no size</source>
+        <translation>das Hauptbild hat keine Größe</translation>
+    </message>
+    <message>
+        <source>the image has no bit depth</source>
+        <translation>das Bild hat keine Farbtiefe</translation>
+    </message>
+    <message>
+        <source>the decoded image does not match its header</source>
+        <translation>das dekodierte Bild passt nicht zu seinem Kopf</translation>
+    </message>
+    <message>
+        <source>the header cannot be read</source>
+        <translation>der Kopf kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>the picture has no size</source>
+        <translation>das Bild hat keine Größe</translation>
+    </message>
+    <message>
+        <source>pixels come before the header</source>
+        <translation>Pixel stehen vor dem Kopf</translation>
+    </message>
+    <message>
+        <source>the file holds no frame</source>
+        <translation>die Datei enthält kein Einzelbild</translation>
+    </message>
+    <message>
+        <source>the decoder refuses the data</source>
+        <translation>der Decoder lehnt die Daten ab</translation>
+    </message>
+    <message>
+        <source>out of memory</source>
+        <translation>nicht genug Arbeitsspeicher</translation>
+    </message>
+    <message>
+        <source>invalid parameter</source>
+        <translation>ungültiger Parameter</translation>
+    </message>
+    <message>
+        <source>corrupt data</source>
+        <translation>beschädigte Daten</translation>
+    </message>
+    <message>
+        <source>unsupported feature</source>
+        <translation>nicht unterstützte Funktion</translation>
+    </message>
+    <message>
+        <source>decoding suspended</source>
+        <translation>Dekodierung angehalten</translation>
+    </message>
+    <message>
+        <source>decoding aborted</source>
+        <translation>Dekodierung abgebrochen</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>the animation cannot be read</source>
+        <translation>die Animation kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>the animation does not match its header</source>
+        <translation>die Animation passt nicht zu ihrem Kopf</translation>
+    </message>
+    <message>
+        <source>the first frame cannot be decoded</source>
+        <translation>das erste Einzelbild kann nicht dekodiert werden</translation>
+    </message>
+    <message>
+        <source>the first frame lies outside the canvas</source>
+        <translation>das erste Einzelbild liegt außerhalb der Leinwand</translation>
+    </message>
+    <message>
+        <source>a compressed row is cut short</source>
+        <translation>eine komprimierte Zeile ist abgeschnitten</translation>
+    </message>
+    <message>
+        <source>the picture has no pixels</source>
+        <translation>das Bild hat keine Pixel</translation>
+    </message>
+    <message>
+        <source>the pixel data is smaller than the picture</source>
+        <translation>die Pixeldaten sind kleiner als das Bild</translation>
+    </message>
+    <message>
+        <source>an empty run in the picture data</source>
+        <translation>ein leerer Lauf in den Bilddaten</translation>
+    </message>
+    <message>
+        <source>the animation has no frames</source>
+        <translation>die Animation hat keine Einzelbilder</translation>
+    </message>
+    <message>
+        <source>a chunk with an impossible size</source>
+        <translation>ein Block mit unmöglicher Größe</translation>
+    </message>
+    <message>
+        <source>the first frame is missing</source>
+        <translation>das erste Einzelbild fehlt</translation>
+    </message>
+    <message>
+        <source>the header is incomplete</source>
+        <translation>der Kopf ist unvollständig</translation>
+    </message>
+    <message>
+        <source>the TIFF preview lies outside the file</source>
+        <translation>die TIFF-Vorschau liegt außerhalb der Datei</translation>
+    </message>
+    <message>
+        <source>the metafile preview lies outside the file</source>
+        <translation>die Metafile-Vorschau liegt außerhalb der Datei</translation>
+    </message>
+    <message>
+        <source>a block marker is missing</source>
+        <translation>eine Blockmarke fehlt</translation>
+    </message>
+    <message>
+        <source>a block is shorter than its fixed part</source>
+        <translation>ein Block ist kürzer als sein fester Teil</translation>
+    </message>
+    <message>
+        <source>an information chunk has an impossible size</source>
+        <translation>ein Informationsblock hat eine unmögliche Größe</translation>
+    </message>
+    <message>
+        <source>a chunk has an impossible size</source>
+        <translation>ein Block hat eine unmögliche Größe</translation>
+    </message>
+    <message>
+        <source>channel data is cut short</source>
+        <translation>Kanaldaten sind abgeschnitten</translation>
+    </message>
+    <message>
+        <source>a layer has an impossible rectangle</source>
+        <translation>eine Ebene hat ein unmögliches Rechteck</translation>
+    </message>
+    <message>
+        <source>compressed channel data cannot be unpacked</source>
+        <translation>komprimierte Kanaldaten können nicht entpackt werden</translation>
+    </message>
+    <message>
+        <source>a colour channel is missing</source>
+        <translation>ein Farbkanal fehlt</translation>
+    </message>
+    <message>
+        <source>the index channel is missing</source>
+        <translation>der Indexkanal fehlt</translation>
+    </message>
+    <message>
+        <source>the image attributes are missing</source>
+        <translation>die Bildattribute fehlen</translation>
+    </message>
+    <message>
+        <source>the composite picture does not match the canvas</source>
+        <translation>das zusammengesetzte Bild passt nicht zur Leinwand</translation>
+    </message>
+    <message>
+        <source>the picture has no raster layers</source>
+        <translation>das Bild hat keine Rasterebenen</translation>
+    </message>
+    <message>
+        <source>the pixel data ends early</source>
+        <translation>die Pixeldaten enden vorzeitig</translation>
+    </message>
+    <message>
+        <source>the encoding is unknown</source>
+        <translation>die Kodierung ist unbekannt</translation>
+    </message>
+    <message>
+        <source>the picture bounds are invalid</source>
+        <translation>die Bildgrenzen sind ungültig</translation>
+    </message>
+    <message>
+        <source>the scan lines are shorter than the picture</source>
+        <translation>die Bildzeilen sind kürzer als das Bild</translation>
+    </message>
+    <message>
+        <source>the Base picture is cut short</source>
+        <translation>das Base-Bild ist abgeschnitten</translation>
+    </message>
+    <message>
+        <source>the picture has no channels</source>
+        <translation>das Bild hat keine Kanäle</translation>
+    </message>
+    <message>
+        <source>the compressed pixel data is cut short</source>
+        <translation>die komprimierten Pixeldaten sind abgeschnitten</translation>
+    </message>
+    <message>
+        <source>the compressed pixel data cannot be unpacked</source>
+        <translation>die komprimierten Pixeldaten können nicht entpackt werden</translation>
+    </message>
+    <message>
+        <source>the colour table is missing</source>
+        <translation>die Farbtabelle fehlt</translation>
+    </message>
+    <message>
+        <source>too few channels for RGB</source>
+        <translation>zu wenige Kanäle für RGB</translation>
+    </message>
+    <message>
+        <source>too few channels for CMYK</source>
+        <translation>zu wenige Kanäle für CMYK</translation>
+    </message>
+    <message>
+        <source>too few channels for Lab</source>
+        <translation>zu wenige Kanäle für Lab</translation>
+    </message>
+    <message>
+        <source>the header is invalid</source>
+        <translation>der Kopf ist ungültig</translation>
+    </message>
+    <message>
+        <source>the maximum sample value is invalid</source>
+        <translation>der größte Kanalwert ist ungültig</translation>
+    </message>
+    <message>
+        <source>a coded row ends early</source>
+        <translation>eine kodierte Zeile endet vorzeitig</translation>
+    </message>
+    <message>
+        <source>a coded row is shorter than the picture</source>
+        <translation>eine kodierte Zeile ist kürzer als das Bild</translation>
+    </message>
+    <message>
+        <source>the row tables are incomplete</source>
+        <translation>die Zeilentabellen sind unvollständig</translation>
+    </message>
+    <message>
+        <source>a row offset points outside the file</source>
+        <translation>ein Zeilenverweis zeigt aus der Datei hinaus</translation>
+    </message>
+    <message>
+        <source>the colour map entry size is invalid</source>
+        <translation>die Eintragsgröße der Farbtabelle ist ungültig</translation>
+    </message>
+    <message>
+        <source>the colour map type is invalid</source>
+        <translation>der Typ der Farbtabelle ist ungültig</translation>
+    </message>
+    <message>
+        <source>the colour map is missing</source>
+        <translation>die Farbtabelle fehlt</translation>
+    </message>
+    <message>
+        <source>the tile size is invalid</source>
+        <translation>die Kachelgröße ist ungültig</translation>
+    </message>
+    <message>
+        <source>the sample layout is invalid</source>
+        <translation>die Anordnung der Kanalwerte ist ungültig</translation>
+    </message>
 </context>
 <context>
     <name>ColourPicker</name>

@@ -74,7 +74,7 @@ void unpackChannel(ByteCursor& in, uint8_t* out, std::size_t outLen)
     std::size_t o = 0;
     while (o < outLen) {
         if (run.Remaining() == 0)
-            Damaged(kFamily, "a compressed row is cut short");
+            Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "a compressed row is cut short"));
         const int n = int8_t(run.U8());
         if (n >= 0) {
             const uint8_t v = run.U8();

@@ -64,9 +64,9 @@ Header readHeader(ByteCursor& in)
     h.depth = in.U16BE();
     h.mode = in.U16BE();
     if (h.channels < 1)
-        Damaged(kFamily, "the picture has no channels");
+        Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the picture has no channels"));
     if (rows == 0 || columns == 0)
-        Damaged(kFamily, "the picture has no pixels");
+        Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the picture has no pixels"));
     CheckPictureSize(columns, rows, 32);
     h.width = int(columns);
     h.height = int(rows);
@@ -84,19 +84,19 @@ void unpackBits(const uint8_t* src, std::size_t srcLen, uint8_t* dst, std::size_
     std::size_t o = 0;
     while (o < dstLen) {
         if (i >= srcLen)
-            Damaged(kFamily, "a compressed row is cut short");
+            Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "a compressed row is cut short"));
         const int n = int8_t(src[i++]);
         if (n >= 0) {
             const std::size_t count = std::size_t(n) + 1;
             if (count > srcLen - i)
-                Damaged(kFamily, "a compressed row is cut short");
+                Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "a compressed row is cut short"));
             const std::size_t put = std::min(count, dstLen - o);
             std::memcpy(dst + o, src + i, put);
             i += count;
             o += put;
         } else if (n != -128) {
             if (i >= srcLen)
-                Damaged(kFamily, "a compressed row is cut short");
+                Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "a compressed row is cut short"));
             const std::size_t put = std::min(std::size_t(1 - n), dstLen - o);
             std::memset(dst + o, src[i++], put);
             o += put;
@@ -111,7 +111,7 @@ constexpr uint64_t kMaxInflateRatio = 1032;
 std::vector<uint8_t> inflateAll(ByteView src, std::size_t outLen)
 {
     if (uint64_t(outLen) > uint64_t(src.size()) * kMaxInflateRatio + 64)
-        Damaged(kFamily, "the compressed pixel data is cut short");
+        Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the compressed pixel data is cut short"));
     // The buffer grows with what the stream really gives.
     std::vector<uint8_t> out(std::min<std::size_t>(outLen, std::max<std::size_t>(1 << 16, src.size() * 4)));
     z_stream zs{};
@@ -136,14 +136,14 @@ std::vector<uint8_t> inflateAll(ByteView src, std::size_t outLen)
         produced += before - zs.avail_out;
         if (rc != Z_OK && rc != Z_STREAM_END) {
             inflateEnd(&zs);
-            Damaged(kFamily, "the compressed pixel data cannot be unpacked");
+            Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the compressed pixel data cannot be unpacked"));
         }
         if (rc == Z_OK && zs.avail_in == 0 && inPos >= src.size() && before == zs.avail_out)
             break;
     }
     inflateEnd(&zs);
     if (produced < outLen)
-        Damaged(kFamily, "the compressed pixel data is cut short");
+        Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the compressed pixel data is cut short"));
     return out;
 }
 
@@ -177,7 +177,7 @@ public:
                 at += n;
             }
             if (at > data_.size())
-                Damaged(kFamily, "the compressed pixel data is cut short");
+                Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the compressed pixel data is cut short"));
             break;
         }
         case compZip:
@@ -399,7 +399,7 @@ std::unique_ptr<TGraphic> LoadPhotoshop(ByteView data, const QString&)
         if (h.depth != 8)
             Unsupported(kFamily, QCoreApplication::translate("PhotoshopReader", "%1-bit indexed colour").arg(h.depth));
         if (colourData.size() < 768)
-            Damaged(kFamily, "the colour table is missing");
+            Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the colour table is missing"));
         layout = Layout::index8;
         break;
     case modeGrey: layout = extraIsAlpha ? Layout::greyAlpha : Layout::grey; break;
@@ -414,17 +414,17 @@ std::unique_ptr<TGraphic> LoadPhotoshop(ByteView data, const QString&)
         break;
     case modeRgb:
         if (h.channels < 3)
-            Damaged(kFamily, "too few channels for RGB");
+            Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "too few channels for RGB"));
         layout = extraIsAlpha ? Layout::rgbAlpha : Layout::rgb;
         break;
     case modeCmyk:
         if (h.channels < 4)
-            Damaged(kFamily, "too few channels for CMYK");
+            Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "too few channels for CMYK"));
         layout = Layout::cmyk;
         break;
     case modeLab:
         if (h.channels < 3)
-            Damaged(kFamily, "too few channels for Lab");
+            Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "too few channels for Lab"));
         layout = extraIsAlpha ? Layout::labAlpha : Layout::lab;
         break;
     default: Unsupported(kFamily, QCoreApplication::translate("PhotoshopReader", "colour mode %1").arg(h.mode));

@@ -142,13 +142,13 @@ public:
             TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
             TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
             if (tw == 0 || th == 0 || (uint64_t(tw) * bitsPerPixel_) % 8 != 0)
-                Damaged(kKind, "the tile size is invalid");
+                Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the tile size is invalid"));
             tileWidth_ = tw;
             bandRows_ = std::min(th, p.height);
             tileRowBytes_ = (uint64_t(tw) * bitsPerPixel_ + 7) / 8;
             const uint64_t tileBytes = tileRowBytes_ * th;
             if (tileBytes > MaxPictureBytes())
-                Damaged(kKind, "the tile size is invalid");
+                Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the tile size is invalid"));
             tile_.resize(std::size_t(std::max<uint64_t>(tileBytes, uint64_t(TIFFTileSize64(tif)))));
         } else if (planes_ == 1) {
             // Interleaved strips are read a scan line at a time: no strip-sized buffer.
@@ -521,7 +521,7 @@ TBitmap decodePage(TIFF* tif, Page& p, const MemoryFile& file, const QByteArray&
     } else if (colour == Colour::Palette) {
         uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
         if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue)
-            Damaged(kKind, "the colour map is missing");
+            Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the colour map is missing"));
         const std::size_t entries = std::size_t(1) << p.bps;
         // Some writers store 8-bit values in the 16-bit map.
         bool eightBit = true;
@@ -753,7 +753,7 @@ TBitmap DecodeTiff(ByteView data, QByteArray* icc)
         throw Exception(QCoreApplication::translate("TiffReader", "The TIFF file holds no image"));
     CheckPictureSize(p.width, p.height, 32);
     if (p.spp == 0 || p.bps == 0)
-        Damaged(kKind, "the sample layout is invalid");
+        Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the sample layout is invalid"));
 
     const QByteArray none;
     bool greyConverted = false;
