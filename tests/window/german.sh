@@ -23,6 +23,14 @@ error=$("${german[@]}" "$2" --rotate up in.png out.png 2>&1) || status=$?
 [ "$status" = 2 ] || fail "exit status $status for a bad option value"
 [ "$error" = 'mervane-convert: --rotate braucht left oder right, nicht „up“' ] || fail "error: $error"
 "${german[@]}" "$1" --help | grep -q '^Aufruf: mervane \[Bild\]$' || fail "mervane --help not German"
+# What scripts read stays as it is: the tool bar's layout, and the report's
+# fields and statuses (its error is the message, German).
+[ "$("${german[@]}" "$1" --tool-bar-layout)" = "$("${english[@]}" "$1" --tool-bar-layout)" ] ||
+  fail "--tool-bar-layout differs in German"
+printf 'P6\n10 10\n255\nabc' >"$work/short.ppm"
+report=$("${german[@]}" "$2" --report - -o "$work/out" "$work/short.ppm" 2>/dev/null) && fail "a damaged input converted"
+grep -q '"status":"bad-input"' <<<"$report" || fail "report: $report"
+grep -q '"error":"Beschädigte PNM-Datei: die Pixeldaten enden vorzeitig"' <<<"$report" || fail "report: $report"
 
 # wait_dialog NAME: waits for a window of the program with that caption
 # (searching by a name with umlauts does not match).
