@@ -1950,10 +1950,6 @@ mervane-convert --help und die Handbuchseiten mervane(1) und mervane-convert(1).
         <translation>%1 von %2  %3  %4 s</translation>
     </message>
     <message>
-        <source>stopped: the output place failed; %1 of %2 inputs not started</source>
-        <translation>beendet: der Ablageort versagte; %1 von %2 Eingaben nicht begonnen</translation>
-    </message>
-    <message>
         <source>Cannot read the list %1. %2</source>
         <translation>Die Liste %1 kann nicht gelesen werden. %2</translation>
     </message>
@@ -2000,6 +1996,13 @@ mervane-convert --help und die Handbuchseiten mervane(1) und mervane-convert(1).
     <message>
         <source>give either -o OUTDIR or --in-place-numbered</source>
         <translation>entweder -o OUTDIR oder --in-place-numbered angeben</translation>
+    </message>
+    <message numerus="yes">
+        <source>stopped: the output place failed; %1 of %n inputs not started</source>
+        <translation>
+            <numerusform>beendet: der Ablageort versagte; %1 von %n Eingabe nicht begonnen</numerusform>
+            <numerusform>beendet: der Ablageort versagte; %1 von %n Eingaben nicht begonnen</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -424,8 +424,9 @@ int runBatch(const Batch& b, const QStringList& inputs, const QString& reportNam
         std::fprintf(stderr, "\n");
     if (stop)
         std::fprintf(stderr, "mervane-convert: %s\n",
-                     qPrintable(QCoreApplication::translate("mervane-convert", "stopped: the output place failed; %1 of %2 inputs not started")
-                                    .arg(int(inputs.size()) - done).arg(inputs.size())));
+                     qPrintable(QCoreApplication::translate("mervane-convert", "stopped: the output place failed; %1 of %n inputs not started",
+                                                           nullptr, int(inputs.size()))
+                                    .arg(int(inputs.size()) - done)));
     return environment > 0 ? kEnvironment : bad > 0 ? kBadInputs : kAllDone;
 }
 
