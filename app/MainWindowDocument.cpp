@@ -285,7 +285,7 @@ void MainWindow::clipboardChanged(QObject* sender)
         return;
     const QImage image = qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData());
     if (image.isNull())
-        throw Exception("Invalid clipboard format");
+        throw Exception(tr("Invalid clipboard format"));
     showNormal();
     raise();
     activateWindow();

@@ -865,6 +865,10 @@ oder es wird nicht in voller Größe angezeigt</translation>
         <source>Size: %1 x %2 [%3 %]</source>
         <translation>Größe: %1 x %2 [%3 %]</translation>
     </message>
+    <message>
+        <source>Invalid clipboard format</source>
+        <translation>Ungültiges Format in der Zwischenablage</translation>
+    </message>
 </context>
 <context>
     <name>Metafile</name>
