@@ -76,7 +76,15 @@ screens() {
   sleep 0.3
   stop_mervane
 }
-screens german "Größe: 1600 x 1200 [37 %]" de "Größe ändern" "Öffnen"
+# Qt's own texts are German with qt6-translations-l10n (which test.sh
+# installs); without it they stay English and the program works all the same.
+qt_open=Öffnen
+if [ ! -e /usr/share/qt6/translations/qtbase_de.qm ]; then
+  [ "${CI:-}" = true ] && fail "qt6-translations-l10n is not installed"
+  echo "no qtbase_de.qm: Qt's file dialog stays English"
+  qt_open=Open
+fi
+screens german "Größe: 1600 x 1200 [37 %]" de "Größe ändern" "$qt_open"
 screens english "Size: 1600 x 1200 [37 %]" en "Resize" "Open"
 
 # Where the two languages' screens differ: in the menu, and in the status
