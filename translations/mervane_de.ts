@@ -1556,8 +1556,8 @@ abgebrochenen Lauf fort)</translation>
     <message>
         <source>read more inputs from FILE (- for standard input), one a
 line</source>
-        <translation>weitere Eingaben aus FILE lesen (- für die Standardeingabe),
-eine je Zeile</translation>
+        <translation>weitere Eingaben aus FILE lesen (- für die
+Standardeingabe), eine je Zeile</translation>
     </message>
     <message>
         <source>with --files-from: the names end with NUL, not a new line</source>
@@ -1568,8 +1568,8 @@ einem Zeilenumbruch</translation>
         <source>take only part I of N (0 &lt;= I &lt; N) of the inputs, sorted by
 name: the I-th of N equal runs of that list</source>
         <translation>nur Teil I von N (0 &lt;= I &lt; N) der nach Namen sortierten
-Eingaben nehmen: den I-ten von N gleich langen Abschnitten
-dieser Liste</translation>
+Eingaben nehmen: den I-ten von N gleich langen
+Abschnitten dieser Liste</translation>
     </message>
     <message>
         <source>write one JSON line per input as it ends (- for standard
@@ -1583,9 +1583,9 @@ bytes_out, ms</translation>
     <message>
         <source>write what could be read of a damaged or truncated input
 (still reported, and the exit status is still 1)</source>
-        <translation>das Lesbare einer beschädigten oder abgeschnittenen Eingabe
-schreiben (sie wird trotzdem gemeldet, der Rückgabewert
-bleibt 1)</translation>
+        <translation>das Lesbare einer beschädigten oder abgeschnittenen
+Eingabe schreiben (sie wird trotzdem gemeldet, der
+Rückgabewert bleibt 1)</translation>
     </message>
     <message>
         <source>pictures converted at once (default: the available cores)</source>
@@ -1705,8 +1705,8 @@ center±N (Vorgabe 36,17)</translation>
     <message>
         <source>blend a picture by the percentage; its top-left colour is
 transparent</source>
-        <translation>ein Bild mit dem Prozentsatz einblenden; seine Farbe links
-oben ist transparent</translation>
+        <translation>ein Bild mit dem Prozentsatz einblenden; seine Farbe
+links oben ist transparent</translation>
     </message>
     <message>
         <source>blend a text made with the title settings</source>
@@ -1740,7 +1740,8 @@ order given and writes the result by its extension (%1; none: JPEG).
 
 </source>
         <translation>Aufruf: mervane-convert [Operationen...] INPUT OUTPUT
-        mervane-convert [Operationen...] (-o OUTDIR | --in-place-numbered) INPUT...
+        mervane-convert [Operationen...] (-o OUTDIR | --in-place-numbered)
+                        INPUT...
         mervane-convert --help | --version
 
 Liest jede Eingabe INPUT (jedes Bild, das das Programm öffnet), wendet die
