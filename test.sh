@@ -24,7 +24,7 @@ scripts/setup.sh xvfb xauth x11-utils imagemagick xclip xdotool openbox \
   webp libavif-bin libheif-examples libjxl-tools time \
   git xz-utils ccache debhelper lintian devscripts libjpeg-dev \
   sway xwayland wtype grim wl-clipboard jq dbus-daemon wayland-protocols qt6-wayland \
-  slurm-wlm munge parallel openssh-server openssh-client python3 bc procps
+  slurm-wlm munge parallel openssh-server openssh-client python3 bc procps qt6-translations-l10n
 # A compiler cache, where the machine has one, makes rebuilds of other
 # checkouts quick; the build is the same without it.
 cache=()

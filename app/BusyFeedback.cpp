@@ -19,7 +19,7 @@ BusyFeedback::BusyFeedback(TLabel* status, const QString& what, bool active)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (status_)
         before_ = status_->Caption();
-    showLine(what_ + QStringLiteral("…"));
+    showLine(QCoreApplication::translate("BusyFeedback", "%1…").arg(what_));
 }
 
 BusyFeedback::~BusyFeedback()
@@ -48,7 +48,7 @@ void BusyFeedback::RunAside(const std::function<void()>& work)
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
         if (active_)
-            showLine(QStringLiteral("%1… %2 s").arg(what_).arg(double(clock_.elapsed()) / 1000.0, 0, 'f', 1));
+            showLine(QCoreApplication::translate("BusyFeedback", "%1… %2 s").arg(what_).arg(double(clock_.elapsed()) / 1000.0, 0, 'f', 1));
     });
     tick.start(100);
     std::thread worker([&] {

@@ -12,8 +12,8 @@
 
 namespace {
 
-const QString kInWindowOnly =
-    QStringLiteral("Colours are picked inside this window only: picking outside needs the desktop's portal");
+const char* const kInWindowOnly =
+    QT_TRANSLATE_NOOP("ColourPicker", "Colours are picked inside this window only: picking outside needs the desktop's portal");
 
 // A press with the left button captures the mouse for the swatch; with
 // another button the swatch hears only what happens over it.
@@ -52,8 +52,8 @@ void ColourPicker::press(TShape* swatch)
     if (!portalPick_) {
         portalPick_ = new PortalColourPick(&w_);
         portalPick_->OnColour = [this](const QColor& c) { take(target_, QRgbToColor(c.rgb())); };
-        portalPick_->OnCancelled = [this] { w_.showStatus(QStringLiteral("Colour picking cancelled")); };
-        portalPick_->OnUnavailable = [this](const QString&) { w_.showStatus(kInWindowOnly); };
+        portalPick_->OnCancelled = [this] { w_.showStatus(QCoreApplication::translate("ColourPicker", "Colour picking cancelled")); };
+        portalPick_->OnUnavailable = [this](const QString&) { w_.showStatus(QCoreApplication::translate("ColourPicker", kInWindowOnly)); };
     }
     portalPick_->Start(portalWindowId(&w_));
 }
@@ -79,7 +79,7 @@ void ColourPicker::release(TShape* swatch, QMouseEvent* event)
     // The control under the pointer shows its hint once the mouse is free;
     // the reason for picking inside only comes back after it.
     if (inWindow_ && portalPick_ && portalPick_->Unavailable())
-        QTimer::singleShot(0, &w_, [this] { w_.showStatus(kInWindowOnly); });
+        QTimer::singleShot(0, &w_, [this] { w_.showStatus(QCoreApplication::translate("ColourPicker", kInWindowOnly)); });
 }
 
 void ColourPicker::take(TShape* swatch, TColor color)

@@ -161,7 +161,7 @@ void CropTool::apply()
         ~Finally()
         {
             w.pictureView->Invalidate();
-            w.setWindowTitle(w.document().Source());
+            w.setWindowTitle(w.document().FromClipboard() ? MainWindow::tr("Clipboard image") : w.document().Source());
         }
     } finally{w_};
     w_.ensureFullPicture();

@@ -78,7 +78,7 @@ void MainWindow::buildDesign()
     SetClientAligned(pictureView);
     // Alt+drag moves windows on many desktops, so Shift crops as well.
     HintTracker::SetHint(pictureView,
-                         QStringLiteral("Hold Shift (or Alt) and drag with the left button to crop; "
+                         tr("Hold Shift (or Alt) and drag with the left button to crop; "
                                         "right-click for the picture's menu"),
                          false);
 
@@ -208,7 +208,7 @@ void MainWindow::buildToolBar()
     find(resizeDialogButton, "resizeDialogButton");
     // A Wayland desktop tells only the active window about the clipboard.
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        HintTracker::SetHint(watchClipboardBox, QStringLiteral("Watch clipboard for images - pictures copied while "
+        HintTracker::SetHint(watchClipboardBox, tr("Watch clipboard for images - pictures copied while "
                                                                "the window was inactive arrive when it becomes active "
                                                                "again"));
 }
@@ -251,23 +251,23 @@ void MainWindow::buildMenu()
 {
     contextMenu = new QMenu(this);
     contextMenu->setObjectName(QStringLiteral("contextMenu"));
-    newImageAction = addItem(QStringLiteral("New image"), MenuGroup::Picture, &MainWindow::openImage);
-    reloadImageAction = addItem(QStringLiteral("Reload image"), MenuGroup::Picture, &MainWindow::reloadImage);
-    copyAction = addItem(QStringLiteral("Copy"), MenuGroup::Picture, &MainWindow::copyPicture);
-    pasteAction = addItem(QStringLiteral("Paste"), MenuGroup::Picture, &MainWindow::pastePicture);
-    saveAction = addItem(QStringLiteral("Save"), MenuGroup::Picture, &MainWindow::save);
-    setTitleAction = addItem(QStringLiteral("Set text"), MenuGroup::Title, nullptr);
-    editTitleAction = addItem(QStringLiteral("Edit text"), MenuGroup::Title, nullptr);
-    createWatermarkAction = addItem(QStringLiteral("Create watermark"), MenuGroup::Title, nullptr);
-    setWatermarkAction = addItem(QStringLiteral("Set watermark"), MenuGroup::Watermark, nullptr);
-    newWatermarkAction = addItem(QStringLiteral("New watermark"), MenuGroup::Watermark, nullptr);
-    undoAction = addItem(QStringLiteral("UNDO"), MenuGroup::Picture, &MainWindow::undo);
-    redoAction = addItem(QStringLiteral("Redo"), MenuGroup::Picture, &MainWindow::redo);
-    titleFrameAction = addItem(QStringLiteral("Add frame"), MenuGroup::Title, nullptr);
+    newImageAction = addItem(tr("New image"), MenuGroup::Picture, &MainWindow::openImage);
+    reloadImageAction = addItem(tr("Reload image"), MenuGroup::Picture, &MainWindow::reloadImage);
+    copyAction = addItem(tr("Copy"), MenuGroup::Picture, &MainWindow::copyPicture);
+    pasteAction = addItem(tr("Paste"), MenuGroup::Picture, &MainWindow::pastePicture);
+    saveAction = addItem(tr("Save"), MenuGroup::Picture, &MainWindow::save);
+    setTitleAction = addItem(tr("Set text"), MenuGroup::Title, nullptr);
+    editTitleAction = addItem(tr("Edit text"), MenuGroup::Title, nullptr);
+    createWatermarkAction = addItem(tr("Create watermark"), MenuGroup::Title, nullptr);
+    setWatermarkAction = addItem(tr("Set watermark"), MenuGroup::Watermark, nullptr);
+    newWatermarkAction = addItem(tr("New watermark"), MenuGroup::Watermark, nullptr);
+    undoAction = addItem(tr("UNDO"), MenuGroup::Picture, &MainWindow::undo);
+    redoAction = addItem(tr("Redo"), MenuGroup::Picture, &MainWindow::redo);
+    titleFrameAction = addItem(tr("Add frame"), MenuGroup::Title, nullptr);
     titleFrameAction->setCheckable(true);
-    normalTextAction = addItem(QStringLiteral("Normal text"), MenuGroup::Title, nullptr);
-    raisedTextAction = addItem(QStringLiteral("Raised text"), MenuGroup::Title, nullptr);
-    sunkenTextAction = addItem(QStringLiteral("Sunken text"), MenuGroup::Title, nullptr);
+    normalTextAction = addItem(tr("Normal text"), MenuGroup::Title, nullptr);
+    raisedTextAction = addItem(tr("Raised text"), MenuGroup::Title, nullptr);
+    sunkenTextAction = addItem(tr("Sunken text"), MenuGroup::Title, nullptr);
     // A radio group whose checked item can be unchecked again.
     lookGroup = new QActionGroup(this);
     lookGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
@@ -276,17 +276,15 @@ void MainWindow::buildMenu()
         lookGroup->addAction(a);
     }
     normalTextAction->setChecked(true);
-    sharpenAction = addItem(QStringLiteral("Sharpen image"), MenuGroup::Picture, nullptr);
-    contrastUpAction = addItem(QStringLiteral("Contrast +"), MenuGroup::Picture, nullptr);
-    contrastDownAction = addItem(QStringLiteral("Contrast -"), MenuGroup::Picture, nullptr);
-    resizeDialogAction = addItem(QStringLiteral("Resize..."), MenuGroup::Picture, &MainWindow::openResizeDialog);
-    fitAction = addItem(QCoreApplication::translate("MainWindow", "Fit"), MenuGroup::Picture, &MainWindow::zoomToFit);
-    actualSizeAction =
-        addItem(QCoreApplication::translate("MainWindow", "100 %"), MenuGroup::Picture, &MainWindow::zoomToActual);
-    zoomInAction = addItem(QCoreApplication::translate("MainWindow", "Zoom in"), MenuGroup::Picture, &MainWindow::zoomIn);
-    zoomOutAction =
-        addItem(QCoreApplication::translate("MainWindow", "Zoom out"), MenuGroup::Picture, &MainWindow::zoomOut);
-    reloadWatermarkAction = addItem(QStringLiteral("Reload watermark"), MenuGroup::Watermark, nullptr);
+    sharpenAction = addItem(tr("Sharpen image"), MenuGroup::Picture, nullptr);
+    contrastUpAction = addItem(tr("Contrast +"), MenuGroup::Picture, nullptr);
+    contrastDownAction = addItem(tr("Contrast -"), MenuGroup::Picture, nullptr);
+    resizeDialogAction = addItem(tr("Resize..."), MenuGroup::Picture, &MainWindow::openResizeDialog);
+    fitAction = addItem(tr("Fit"), MenuGroup::Picture, &MainWindow::zoomToFit);
+    actualSizeAction = addItem(tr("100 %"), MenuGroup::Picture, &MainWindow::zoomToActual);
+    zoomInAction = addItem(tr("Zoom in"), MenuGroup::Picture, &MainWindow::zoomIn);
+    zoomOutAction = addItem(tr("Zoom out"), MenuGroup::Picture, &MainWindow::zoomOut);
+    reloadWatermarkAction = addItem(tr("Reload watermark"), MenuGroup::Watermark, nullptr);
 }
 
 void MainWindow::setCaption(const QString& caption) { setWindowTitle(caption); }
@@ -317,8 +315,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // Settings that cannot be written must not keep the window from closing:
     // after the error the user may close without them.
     if (!canClose)
-        canClose = Dialogs().Choose(this, QStringLiteral("The settings could not be saved."),
-                                    QStringLiteral("Close without saving the settings"), QStringLiteral("Stay open"));
+        canClose = Dialogs().Choose(this, tr("The settings could not be saved."),
+                                    tr("Close without saving the settings"), tr("Stay open"));
     if (canClose)
         event->accept();
     else

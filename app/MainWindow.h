@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -59,6 +60,8 @@
 enum class MenuGroup { Picture = 1, Title = 2, Watermark = 3 };
 
 class MainWindow : public TScrollingForm {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
+
 public:
     // Builds the window from its design and runs start with the
     // command-line arguments (program name excluded).

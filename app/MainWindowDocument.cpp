@@ -32,7 +32,7 @@ void MainWindow::loadImage(const QString& fileName)
         return;
     // The picture still being read for the previous open is of no use now.
     dropPreview();
-    const BusyFeedback busy(statusLine, QStringLiteral("Opening %1").arg(ExtractFileName(fileName)),
+    const BusyFeedback busy(statusLine, tr("Opening %1").arg(ExtractFileName(fileName)),
                             QFileInfo(fileName).size() >= kBusyFileBytes);
     if (openPreview(fileName))
         return;
@@ -50,7 +50,7 @@ void MainWindow::showLoaded(bool damaged)
 {
     // What could be read is shown, so the user can rescue it.
     if (damaged)
-        showStatus(QStringLiteral("The file is damaged: part of the picture is missing"));
+        showStatus(tr("The file is damaged: part of the picture is missing"));
     pictureView->Invalidate();
     // Lay the view out again for the new picture.
     resize(width() + 1, height());
@@ -97,7 +97,7 @@ void MainWindow::ensureFullPicture()
     if (!fullLoad_->Pending())
         return;
     {
-        BusyFeedback busy(statusLine, QStringLiteral("Opening %1").arg(ExtractFileName(document_->PreviewSource())));
+        BusyFeedback busy(statusLine, tr("Opening %1").arg(ExtractFileName(document_->PreviewSource())));
         waitingForFull_ = true;
         struct Done {
             bool& flag;
@@ -183,7 +183,7 @@ bool MainWindow::checkShownFullSize()
 {
     if (isShownFullSize())
         return true;
-    Dialogs().ShowMessage(this, QStringLiteral("Image is either not present \r\nor not showing full size"));
+    Dialogs().ShowMessage(this, tr("Image is either not present \r\nor not showing full size"));
     return false;
 }
 
@@ -192,7 +192,7 @@ void MainWindow::stepInHistory(bool forward)
     ensureFullPicture();
     if (forward ? !document_->CanRedo() : !document_->CanUndo())
         return;
-    const BusyFeedback busy(statusLine, QStringLiteral("Working"), largePicture());
+    const BusyFeedback busy(statusLine, tr("Working"), largePicture());
     if (forward)
         document_->Redo();
     else
@@ -235,7 +235,7 @@ void MainWindow::copyPicture()
     if (!graphic || graphic->Empty())
         return;
     const TBitmap& bitmap = pictureView->Picture().Bitmap();
-    const BusyFeedback busy(statusLine, QStringLiteral("Copying"), largePicture());
+    const BusyFeedback busy(statusLine, tr("Copying"), largePicture());
     // An indexed picture travels with its colour table.
     const QImage view = bitmap.PixelFormat() == TPixelFormat::pf8bit || bitmap.PixelFormat() == TPixelFormat::pf1bit
                             ? bitmap.ImageView().copy()
@@ -285,11 +285,11 @@ void MainWindow::clipboardChanged(QObject* sender)
         return;
     const QImage image = qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData());
     if (image.isNull())
-        throw Exception("Invalid clipboard format");
+        throw Exception(tr("Invalid clipboard format"));
     showNormal();
     raise();
     activateWindow();
-    setCaption(PictureDocument::kClipboardSource);
+    setCaption(tr("Clipboard image"));
     document_->Paste(TBitmap::FromImage(image));
     pictureView->Invalidate();
 }
@@ -314,10 +314,10 @@ void MainWindow::savePicture(bool quick)
         try {
             QString written;
             {
-                BusyFeedback busy(statusLine, QStringLiteral("Saving"));
+                BusyFeedback busy(statusLine, tr("Saving"));
                 written = document_->QuickSave([&](const std::function<void()>& work) { busy.RunAside(work); });
             }
-            showStatus(QStringLiteral("Saved %1").arg(ExtractFileName(written)));
+            showStatus(tr("Saved %1").arg(ExtractFileName(written)));
         } catch (const std::exception& e) {
             Dialogs().ShowMessage(this, QString::fromUtf8(e.what()));
         }
@@ -340,7 +340,7 @@ void MainWindow::savePicture(bool quick)
         return;
     document_->SetSaveChoices(choices);
     try {
-        BusyFeedback busy(statusLine, QStringLiteral("Saving %1").arg(ExtractFileName(name)));
+        BusyFeedback busy(statusLine, tr("Saving %1").arg(ExtractFileName(name)));
         document_->SaveAs(name, [&](const std::function<void()>& work) { busy.RunAside(work); });
     } catch (const std::exception& e) {
         Dialogs().ShowMessage(this, QString::fromUtf8(e.what()));

@@ -15,12 +15,12 @@
 
 void MainWindow::buildFileItems()
 {
-    recentMenu = new QMenu(QStringLiteral("Recent"), contextMenu);
+    recentMenu = new QMenu(tr("Recent"), contextMenu);
     recentMenu->setObjectName(QStringLiteral("recentMenu"));
     // Last in the menu, so that the items above keep their places.
     QAction* recentItem = contextMenu->addMenu(recentMenu);
     recentItem->setData(int(MenuGroup::Picture));
-    stayOnTopAction = addItem(QStringLiteral("Stay on top"), MenuGroup::Picture, nullptr);
+    stayOnTopAction = addItem(tr("Stay on top"), MenuGroup::Picture, nullptr);
     stayOnTopAction->setCheckable(true);
     stayOnTopAction->setChecked(true);
     connect(stayOnTopAction, &QAction::toggled, this, [this](bool on) { setStayOnTop(on); });
@@ -55,7 +55,7 @@ void MainWindow::openRecent(const QString& fileName)
         // Gone since: of no more use in the list.
         recent_.removeAll(fileName);
         showRecentFiles();
-        throw Exception(QStringLiteral("The file \"%1\" no longer exists").arg(fileName));
+        throw Exception(tr("The file \"%1\" no longer exists").arg(fileName));
     }
     loadImage(fileName);
 }
@@ -70,8 +70,8 @@ void MainWindow::openNeighbour(int step)
     const QString from = stepSource_ == source && !stepTried_.isEmpty() ? stepTried_ : source;
     const QString next = NeighbourPicture(from, step);
     if (next.isEmpty()) {
-        showStatus(step > 0 ? QStringLiteral("This is the folder's last picture")
-                            : QStringLiteral("This is the folder's first picture"));
+        showStatus(step > 0 ? tr("This is the folder's last picture")
+                            : tr("This is the folder's first picture"));
         return;
     }
     stepSource_ = source;

@@ -50,7 +50,7 @@ void MainWindow::loadSettings()
         try {
             watermarkImage->Picture().LoadFromFile(s.markFile);
         } catch (const Exception& e) {
-            throw Exception(QStringLiteral("The watermark \"%1\" could not be read. %2").arg(s.markFile, e.message()));
+            throw Exception(tr("The watermark \"%1\" could not be read. %2").arg(s.markFile, e.message()));
         }
         watermarkImage->update();
     });

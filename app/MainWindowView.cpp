@@ -37,11 +37,11 @@ void MainWindow::updateView()
                             ? int(std::lround(100.0 * pictureView->ViewWidth() / fullSize_.width()))
                             : zoom_.shownPercent();
     QString caption =
-        QStringLiteral("Size: %1 x %2 [%3 %]").arg(size.width()).arg(size.height()).arg(percent);
+        tr("Size: %1 x %2 [%3 %]").arg(size.width()).arg(size.height()).arg(percent);
     const PictureDocument& doc = *document_;
     const QString source = doc.PreviewShown() ? doc.PreviewSource() : doc.Source();
     if (!source.isEmpty())
-        caption += QStringLiteral(" - ") + ExtractFileName(source) +
+        caption += QStringLiteral(" - ") + (source == PictureDocument::kClipboardSource ? tr("Clipboard image") : ExtractFileName(source)) +
                    (doc.Modified() && !doc.PreviewShown() ? QStringLiteral("*") : QString());
     setCaption(caption);
     cropTool_.viewChanged();

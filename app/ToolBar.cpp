@@ -23,47 +23,47 @@ using W = MainWindow;
 // clang-format off
 const ToolBarControl kControls[] = {
     {.name = "toolBarToggle", .kind = K::GlyphButton, .place = {5, 7, 25, 25}, .glyph = Glyph::Menu,
-     .hint = "Open and close menu bar", .handler = &W::toggleToolBar, .hintWindow = false, .rightToLeft = true},
-    {.name = "fontButton", .kind = K::Button, .place = {38, 7, 41, 25}, .caption = "Font",
-     .hint = "Select font for the text tool", .handler = &W::chooseFont},
+     .hint = QT_TRANSLATE_NOOP("ToolBar", "Open and close menu bar"), .handler = &W::toggleToolBar, .hintWindow = false, .rightToLeft = true},
+    {.name = "fontButton", .kind = K::Button, .place = {38, 7, 41, 25}, .caption = QT_TRANSLATE_NOOP("ToolBar", "Font"),
+     .hint = QT_TRANSLATE_NOOP("ToolBar", "Select font for the text tool"), .handler = &W::chooseFont},
     {.name = "titleColourSwatch", .kind = K::Swatch, .place = {85, 10, 19, 19},
-     .hint = "Drag cursor anywhere to select font colour or set when selecting font", .value = int(kDefaultTitleColour)},
-    {.name = "titleToolChoice", .kind = K::Choice, .place = {107, 11, 45, 17}, .caption = "Text",
-     .hint = "Show text tool", .handler = &W::showChosenTool, .value = 1},
-    {.name = "watermarkToolChoice", .kind = K::Choice, .place = {151, 13, 58, 13}, .caption = "W'mark",
-     .hint = "Show watermark tool", .handler = &W::showChosenTool},
-    {.name = "blendPercent", .kind = K::Number, .place = {215, 8, 46, 22}, .hint = "Watermark transparency",
+     .hint = QT_TRANSLATE_NOOP("ToolBar", "Drag cursor anywhere to select font colour or set when selecting font"), .value = int(kDefaultTitleColour)},
+    {.name = "titleToolChoice", .kind = K::Choice, .place = {107, 11, 45, 17}, .caption = QT_TRANSLATE_NOOP("ToolBar", "Text"),
+     .hint = QT_TRANSLATE_NOOP("ToolBar", "Show text tool"), .handler = &W::showChosenTool, .value = 1},
+    {.name = "watermarkToolChoice", .kind = K::Choice, .place = {151, 13, 58, 13}, .caption = QT_TRANSLATE_NOOP("ToolBar", "W'mark"),
+     .hint = QT_TRANSLATE_NOOP("ToolBar", "Show watermark tool"), .handler = &W::showChosenTool},
+    {.name = "blendPercent", .kind = K::Number, .place = {215, 8, 46, 22}, .hint = QT_TRANSLATE_NOOP("ToolBar", "Watermark transparency"),
      .handler = &W::blendPercentChanged, .minimum = 0, .maximum = 100, .value = kDefaultBlendPercent, .enabled = false},
-    {.name = "fitViewBox", .kind = K::Tick, .place = {267, 11, 47, 16}, .caption = "View",
-     .hint = "View the whole image in current window ", .handler = &W::fitViewChanged, .value = 1},
+    {.name = "fitViewBox", .kind = K::Tick, .place = {267, 11, 47, 16}, .caption = QT_TRANSLATE_NOOP("ToolBar", "View"),
+     .hint = QT_TRANSLATE_NOOP("ToolBar", "View the whole image in current window "), .handler = &W::fitViewChanged, .value = 1},
     {.name = "turnLeftButton", .kind = K::GlyphButton, .place = {315, 7, 25, 25}, .glyph = Glyph::RotateLeft,
-     .hint = "Rotate image left", .handler = &W::turnLeft},
+     .hint = QT_TRANSLATE_NOOP("ToolBar", "Rotate image left"), .handler = &W::turnLeft},
     {.name = "turnRightButton", .kind = K::GlyphButton, .place = {342, 7, 25, 25}, .glyph = Glyph::RotateRight,
-     .hint = "Rotate image right", .handler = &W::turnRight, .rightToLeft = true},
-    {.name = "resizeButton", .kind = K::Button, .place = {370, 7, 43, 25}, .caption = "Resize",
-     .hint = "Resize image to selected dimension. ", .handler = &W::resizePicture},
+     .hint = QT_TRANSLATE_NOOP("ToolBar", "Rotate image right"), .handler = &W::turnRight, .rightToLeft = true},
+    {.name = "resizeButton", .kind = K::Button, .place = {370, 7, 43, 25}, .caption = QT_TRANSLATE_NOOP("ToolBar", "Resize"),
+     .hint = QT_TRANSLATE_NOOP("ToolBar", "Resize image to selected dimension. "), .handler = &W::resizePicture},
     {.name = "resizeLimit", .kind = K::Number, .place = {417, 8, 52, 22},
-     .hint = "Maximum resize dimension - 0(zero) will resize to current view size - Dblclick to set to zero",
+     .hint = QT_TRANSLATE_NOOP("ToolBar", "Maximum resize dimension - 0(zero) will resize to current view size - Dblclick to set to zero"),
      .minimum = 0, .maximum = 10000, .value = 800, .doubleClick = &W::clearResizeLimit},
     {.name = "frameButton", .kind = K::GlyphButton, .place = {474, 7, 25, 25}, .glyph = Glyph::Frame,
-     .hint = "Add a frame around image of selected frame size", .handler = &W::addFrame},
+     .hint = QT_TRANSLATE_NOOP("ToolBar", "Add a frame around image of selected frame size"), .handler = &W::addFrame},
     {.name = "frameWithBottomBandButton", .kind = K::GlyphButton, .place = {501, 7, 25, 25},
-     .glyph = Glyph::FrameBottom, .hint = "Add a frame with an additional text space at bottom",
+     .glyph = Glyph::FrameBottom, .hint = QT_TRANSLATE_NOOP("ToolBar", "Add a frame with an additional text space at bottom"),
      .handler = &W::addFrameWithBottomBand},
     {.name = "frameWithTopBandButton", .kind = K::GlyphButton, .place = {528, 7, 25, 25}, .glyph = Glyph::FrameTop,
-     .hint = "Add a frame with an additional text space at top", .handler = &W::addFrameWithTopBand},
-    {.name = "frameWidth", .kind = K::Number, .place = {557, 8, 43, 22}, .hint = "Frame width in pixels",
+     .hint = QT_TRANSLATE_NOOP("ToolBar", "Add a frame with an additional text space at top"), .handler = &W::addFrameWithTopBand},
+    {.name = "frameWidth", .kind = K::Number, .place = {557, 8, 43, 22}, .hint = QT_TRANSLATE_NOOP("ToolBar", "Frame width in pixels"),
      .minimum = 1, .maximum = 30, .value = kDefaultFrameWidth},
     {.name = "frameColourSwatch", .kind = K::Swatch, .place = {603, 10, 22, 19},
-     .hint = "Drag cursor to select frame colour", .value = int(kDefaultFrameColour)},
+     .hint = QT_TRANSLATE_NOOP("ToolBar", "Drag cursor to select frame colour"), .value = int(kDefaultFrameColour)},
     {.name = "borderColourSwatch", .kind = K::Swatch, .place = {624, 10, 20, 19},
-     .hint = "Drag cursor to select frame border line colour", .value = int(kDefaultBorderColour)},
-    {.name = "watchClipboardBox", .kind = K::Tick, .place = {652, 11, 37, 17}, .caption = "CB",
-     .hint = "Watch clipboard for images", .handler = &W::watchClipboardChanged},
+     .hint = QT_TRANSLATE_NOOP("ToolBar", "Drag cursor to select frame border line colour"), .value = int(kDefaultBorderColour)},
+    {.name = "watchClipboardBox", .kind = K::Tick, .place = {652, 11, 37, 17}, .caption = QT_TRANSLATE_NOOP("ToolBar", "CB"),
+     .hint = QT_TRANSLATE_NOOP("ToolBar", "Watch clipboard for images"), .handler = &W::watchClipboardChanged},
     {.name = "undoButton", .kind = K::GlyphButton, .place = {696, 7, 25, 25}, .glyph = Glyph::Undo,
-     .hint = "UNDO last change", .handler = &W::undo, .rightToLeft = true},
-    {.name = "resizeDialogButton", .kind = K::GlyphButton, .place = {723, 7, 25, 25}, .caption = "Size",
-     .glyph = Glyph::Size, .hint = "Resize image to a chosen size", .handler = &W::openResizeDialog},
+     .hint = QT_TRANSLATE_NOOP("ToolBar", "UNDO last change"), .handler = &W::undo, .rightToLeft = true},
+    {.name = "resizeDialogButton", .kind = K::GlyphButton, .place = {723, 7, 25, 25}, .caption = QT_TRANSLATE_NOOP("ToolBar", "Size"),
+     .glyph = Glyph::Size, .hint = QT_TRANSLATE_NOOP("ToolBar", "Resize image to a chosen size"), .handler = &W::openResizeDialog},
 };
 // clang-format on
 
@@ -81,7 +81,7 @@ const ToolBarControl& ToolBarControlNamed(std::string_view name)
 
 QWidget* MakeToolBarControl(const ToolBarControl& c, QWidget* toolBar)
 {
-    const QString caption = QString::fromUtf8(c.caption ? c.caption : "");
+    const QString caption = c.caption ? QCoreApplication::translate("ToolBar", c.caption) : QString();
     QWidget* w = nullptr;
     switch (c.kind) {
     case ToolKind::GlyphButton: {
@@ -127,7 +127,7 @@ QWidget* MakeToolBarControl(const ToolBarControl& c, QWidget* toolBar)
     w->setEnabled(c.enabled);
     if (c.rightToLeft)
         w->setLayoutDirection(Qt::RightToLeft);
-    HintTracker::SetHint(w, QString::fromUtf8(c.hint), c.hintWindow);
+    HintTracker::SetHint(w, c.hint ? QCoreApplication::translate("ToolBar", c.hint) : QString(), c.hintWindow);
     return w;
 }
 

@@ -11,6 +11,7 @@
 #include "MainWindow.h"
 #include "ToolBar.h"
 #include "platform/PictureFormats.h"
+#include "platform/Translations.h"
 
 namespace {
 
@@ -36,21 +37,20 @@ QByteArray wrapped(const QString& paragraph)
 void printHelp()
 {
     const QByteArray about = wrapped(
-        QStringLiteral("Prepares photographs for publishing in one window: titles, frames, watermarks, quarter "
+        QCoreApplication::translate("main", "Prepares photographs for publishing in one window: titles, frames, watermarks, quarter "
                        "turns, resizing, sharpening, contrast and cropping, saved as %1, or copied to the "
                        "clipboard. The picture given is opened at once.")
             .arg(SavedFormatNames()));
-    std::printf("usage: mervane [picture]\n"
-                "       mervane --help | --version\n\n"
-                "%s\n\n"
-                "  -h, --help      print this text and exit\n"
+    std::printf("%s%s\n\n%s", QCoreApplication::translate("main", "usage: mervane [picture]\n"
+                "       mervane --help | --version\n\n").toUtf8().constData(),
+                about.constData(),
+                QCoreApplication::translate("main", "  -h, --help      print this text and exit\n"
                 "  --version       print the version and exit\n\n"
                 "The choices made in the window are kept in mervane.dat beside the program, or in\n"
                 "~/.config/Mervane/mervane.dat when that file cannot be written or the program is\n"
                 "installed; a mervane.dat beside the program then gives the starting choices.\n\n"
                 "mervane-convert applies the same routines from the command line; see\n"
-                "mervane-convert --help, and the manual pages mervane(1) and mervane-convert(1).\n",
-                about.constData());
+                "mervane-convert --help, and the manual pages mervane(1) and mervane-convert(1).\n").toUtf8().constData());
 }
 
 // The program's icon at every size built in.
@@ -70,6 +70,9 @@ int main(int argc, char** argv)
     // Answered before any window system is needed.
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            // Still no window system: the translation needs only the core.
+            QCoreApplication core(argc, argv);
+            InstallTranslations();
             printHelp();
             return 0;
         }
@@ -90,6 +93,7 @@ int main(int argc, char** argv)
     // view works in device pixels either way.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
+    InstallTranslations();
     QApplication::setApplicationName(QStringLiteral("Mervane"));
     QApplication::setApplicationVersion(QStringLiteral(MERVANE_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.mervane.Mervane"));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Frames.h"
 
+#include <QCoreApplication>
+
 #include "Primitives.h"
 #include "Resample.h"
 #include "platform/Canvas.h"
@@ -21,7 +23,7 @@ void frameGraphic(TGraphic* graphic, TColor frameColor, TColor borderColor, int 
 {
     auto* target = dynamic_cast<TBitmap*>(graphic);
     if (!target)
-        throw Exception("Only a bitmap can be framed");
+        throw Exception(QCoreApplication::translate("Frames", "Only a bitmap can be framed"));
 
     int64_t innerW = graphic->Width();
     int64_t innerH = graphic->Height();
@@ -30,7 +32,7 @@ void frameGraphic(TGraphic* graphic, TColor frameColor, TColor borderColor, int 
         innerH -= layout.shrinkY;
     }
     if (innerW < 0 || innerH < 0)
-        throw Exception(QStringLiteral("Frame width %1 is too large for a picture of %2 x %3")
+        throw Exception(QCoreApplication::translate("Frames", "Frame width %1 is too large for a picture of %2 x %3")
                             .arg(frameWidth)
                             .arg(graphic->Width())
                             .arg(graphic->Height()));

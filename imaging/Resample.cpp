@@ -9,6 +9,8 @@
 #include <numbers>
 #include <vector>
 
+#include <QCoreApplication>
+
 #include "Primitives.h"
 #include "ResamplePasses.h"
 #include "platform/Parallel.h"
@@ -167,7 +169,7 @@ ResampleAxis buildAxis(int srcSize, int dstSize, const Filter& filter, int tapMu
         for (double w : folded) {
             const double q = std::nearbyint(w / total * kResampleWeightOne);
             if (std::fabs(q) > 30000.0)
-                throw Exception("Resampling weights out of range");
+                throw Exception(QCoreApplication::translate("Resample", "Resampling weights out of range"));
             quantised.push_back(int32_t(q));
             sum += quantised.back();
             if (std::abs(quantised.back()) > std::abs(quantised[largest]))
@@ -329,7 +331,7 @@ public:
                 lock.unlock();
                 try {
                     if (read_(rowsOf(*slot), rowBytes_, slot->count) != slot->count)
-                        throw Exception("The picture ended before its last row");
+                        throw Exception(QCoreApplication::translate("Resample", "The picture ended before its last row"));
                 } catch (...) {
                     lock.lock();
                     failed_ = true;
@@ -423,7 +425,7 @@ TBitmap* source24(TGraphic* graphic, TBitmap& converted)
 void checkFilter(ResampleFilter filter)
 {
     if (int(filter) >= kFilterCount)
-        throw Exception(QStringLiteral("Unknown resampling filter (%1)").arg(int(filter)));
+        throw Exception(QCoreApplication::translate("Resample", "Unknown resampling filter (%1)").arg(int(filter)));
 }
 
 } // namespace
@@ -484,7 +486,7 @@ void StretchIntoBitmap(TGraphic* graphic, TBitmap& target, const TRect& area, Re
     checkFilter(filter);
     if (target.PixelFormat() != TPixelFormat::pf24bit || area.Left < 0 || area.Top < 0 ||
         area.Right > target.Width() || area.Bottom > target.Height())
-        throw Exception("The resampling target must be an area of a 24-bit bitmap");
+        throw Exception(QCoreApplication::translate("Resample", "The resampling target must be an area of a 24-bit bitmap"));
     if (!graphic || graphic->Empty() || IsRectEmpty(area))
         return;
     TBitmap converted;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <QCoreApplication>
+
 #include "Vectorise.h"
 #include "platform/Parallel.h"
 
@@ -93,9 +95,9 @@ void SharpenBitmap(TBitmap* bitmap, float alpha)
     const int w = bitmap->Width();
     const int h = bitmap->Height();
     if (w <= 2 || h <= 2)
-        throw Exception("Bitmap must be at least 3x3");
+        throw Exception(QCoreApplication::translate("SharpenContrast", "Bitmap must be at least 3x3"));
     if (!(alpha > 1.0f && alpha < 6.0f))
-        throw Exception("Alpha must be >1 and <6");
+        throw Exception(QCoreApplication::translate("SharpenContrast", "Alpha must be >1 and <6"));
 
     // Centre weight alpha, each of the four neighbours -(alpha - 1) / 5, in
     // 16-bit fixed point; rint rounds a half to the even integer.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 
+#include <QCoreApplication>
 #include <QPainter>
 
 #include "platform/Canvas.h"
@@ -241,7 +242,7 @@ void TBitmap::SetSize(int width, int height)
     if (width == width_ && height == height_)
         return;
     if (width < 0 || height < 0)
-        throw Exception("Invalid bitmap size");
+        throw Exception(QCoreApplication::translate("Bitmap", "Invalid bitmap size"));
     TBitmap old(*this);
     const bool wasEmpty = Empty();
     resetStore(width, height, format_, true);
@@ -504,7 +505,7 @@ void TGraphic::AssignTo(TBitmap& target) const
     target = result;
 }
 
-void TGraphic::SaveToFile(const QString&) const { throw Exception("This picture cannot be saved in its own format"); }
+void TGraphic::SaveToFile(const QString&) const { throw Exception(QCoreApplication::translate("Bitmap", "This picture cannot be saved in its own format")); }
 
 void TGraphic::SetTransparent(bool value)
 {

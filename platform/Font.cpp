@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 
@@ -32,7 +33,7 @@ QFont TFont::ToQFont() const
 {
     // Without the GUI application Qt has no fonts and would abort.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        throw Exception("Text cannot be drawn: fonts are not available");
+        throw Exception(QCoreApplication::translate("Font", "Text cannot be drawn: fonts are not available"));
     InstallFontSubstitutes();
     QFont font(name_);
     font.setPixelSize(std::max(1, std::abs(height_)));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/IniFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <QSet>
@@ -95,7 +96,7 @@ void writeLines(const QString& fileName, const QStringList& lines)
     QSaveFile file(fileName);
     const QByteArray bytes = lines.isEmpty() ? QByteArray() : (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Exception(QStringLiteral("Unable to write to %1").arg(fileName));
+        throw Exception(QCoreApplication::translate("IniFile", "Unable to write to %1").arg(fileName));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
 
@@ -200,7 +201,7 @@ QString GraphicFilter()
     }
     if (all.size() == 1)
         return entries.first();
-    return QStringLiteral("All (%1)|%1|").arg(patterns.join(QLatin1Char(';'))) + entries.join(QLatin1Char('|'));
+    return QCoreApplication::translate("PictureFormats", "All (%1)|%1|").arg(patterns.join(QLatin1Char(';'))) + entries.join(QLatin1Char('|'));
 }
 
 QString SaveDialogFilter()
@@ -212,17 +213,17 @@ QString SaveDialogFilter()
         patterns << pattern;
         entries << QStringLiteral("%1 (%2)|%2").arg(QLatin1String(f->saveDescription), pattern);
     }
-    return QStringLiteral("All (%1)|%2|").arg(patterns.join(QLatin1Char(',')), patterns.join(QLatin1Char(';'))) +
+    return QCoreApplication::translate("PictureFormats", "All (%1)|%2|").arg(patterns.join(QLatin1Char(',')), patterns.join(QLatin1Char(';'))) +
            entries.join(QLatin1Char('|'));
 }
 
 namespace {
 
-// "a, b or c" (or "and").
-QString inWords(QStringList names, const char* lastJoin)
+// "a, b or c" (or "and"): lastJoin is "%1 or %2".
+QString inWords(QStringList names, const QString& lastJoin)
 {
     const QString last = names.takeLast();
-    return names.isEmpty() ? last : names.join(QLatin1String(", ")) + QLatin1String(lastJoin) + last;
+    return names.isEmpty() ? last : lastJoin.arg(names.join(QLatin1String(", ")), last);
 }
 
 } // namespace
@@ -232,7 +233,7 @@ QString SavedFormatNames()
     QStringList names;
     for (const FormatDescriptor* f : SaveDialogFormats())
         names << QLatin1String(f->name);
-    return inWords(names, " or ");
+    return inWords(names, QCoreApplication::translate("PictureFormats", "%1 or %2"));
 }
 
 QString ReadFormatNames()
@@ -240,7 +241,7 @@ QString ReadFormatNames()
     QStringList names;
     for (const FormatDescriptor& f : kFormats)
         names << QLatin1String(f.name);
-    return inWords(names, " and ");
+    return inWords(names, QCoreApplication::translate("PictureFormats", "%1 and %2"));
 }
 
 GraphicLoader LoaderBySignature(ByteView data)
@@ -322,9 +323,9 @@ void checkPlausibleSize(const QString& fileName, ByteView header, uint64_t size,
     uint64_t samples = 0;
     if (header.size() >= 3 && header[0] == 0xFF && header[1] == 0xD8 && header[2] == 0xFF && jpegFrame(header, samples) &&
         size > samples * 8 + kMetadataRoom)
-        throw Exception(QStringLiteral("The file \"%1\" is far larger (%2 bytes) than its picture can need").arg(fileName).arg(size));
+        throw Exception(QCoreApplication::translate("PictureFormats", "The file \"%1\" is far larger (%2 bytes) than its picture can need").arg(fileName).arg(size));
     if (size > kMetadataRoom && allocated < size / 4)
-        throw Exception(QStringLiteral("The file \"%1\" is mostly empty space (%2 bytes, %3 of them stored)")
+        throw Exception(QCoreApplication::translate("PictureFormats", "The file \"%1\" is mostly empty space (%2 bytes, %3 of them stored)")
                             .arg(fileName)
                             .arg(size)
                             .arg(allocated));
@@ -339,28 +340,28 @@ FileContents ReadWholeFile(const QString& fileName)
     const QByteArray path = QFile::encodeName(fileName);
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+        throw Exception(QCoreApplication::translate("PictureFormats", "Cannot open file \"%1\". %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
     const struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat st;
     if (::fstat(fd, &st) != 0)
-        throw Exception(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+        throw Exception(QCoreApplication::translate("PictureFormats", "Cannot read file \"%1\". %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
     if (S_ISDIR(st.st_mode))
-        throw Exception(QStringLiteral("\"%1\" is a folder, not a picture file").arg(fileName));
+        throw Exception(QCoreApplication::translate("PictureFormats", "\"%1\" is a folder, not a picture file").arg(fileName));
     if (!S_ISREG(st.st_mode))
-        throw Exception(QStringLiteral("\"%1\" is not a regular file (a pipe, device or socket)").arg(fileName));
+        throw Exception(QCoreApplication::translate("PictureFormats", "\"%1\" is not a regular file (a pipe, device or socket)").arg(fileName));
     const qint64 size = st.st_size;
     if (size <= 0)
-        throw Exception(QStringLiteral("The file \"%1\" is empty").arg(fileName));
+        throw Exception(QCoreApplication::translate("PictureFormats", "The file \"%1\" is empty").arg(fileName));
     if (uint64_t(size) > MaxPictureBytes())
-        throw Exception(QStringLiteral("The file \"%1\" is too large to read").arg(fileName));
+        throw Exception(QCoreApplication::translate("PictureFormats", "The file \"%1\" is too large to read").arg(fileName));
     FileContents contents;
     try {
         contents.data = std::make_unique_for_overwrite<uint8_t[]>(std::size_t(size));
     } catch (const std::bad_alloc&) {
-        throw Exception(QStringLiteral("The file \"%1\" is too large to read").arg(fileName));
+        throw Exception(QCoreApplication::translate("PictureFormats", "The file \"%1\" is too large to read").arg(fileName));
     }
     // Read what the file holds now: another program may be writing or
     // cutting it at this moment, and a short file is a damaged one. The
@@ -374,9 +375,9 @@ FileContents ReadWholeFile(const QString& fileName)
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
-                throw Exception(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+                throw Exception(QCoreApplication::translate("PictureFormats", "Cannot read file \"%1\". %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
             if (got == 0)
-                throw Exception(QStringLiteral("The file \"%1\" is damaged or truncated: it ended after %2 of %3 bytes")
+                throw Exception(QCoreApplication::translate("PictureFormats", "The file \"%1\" is damaged or truncated: it ended after %2 of %3 bytes")
                                     .arg(fileName)
                                     .arg(done)
                                     .arg(size));
@@ -413,7 +414,7 @@ const PictureFormat& formatOf(const QString& fileName)
     const QString ext = ExtractFileExt(fileName).mid(1);
     const PictureFormat* format = FindPictureFormat(ext);
     if (!format)
-        throw Exception(QStringLiteral("Unknown picture file extension (.%1)").arg(ext));
+        throw Exception(QCoreApplication::translate("PictureFormats", "Unknown picture file extension (.%1)").arg(ext));
     return *format;
 }
 

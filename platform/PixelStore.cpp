@@ -7,6 +7,8 @@
 
 #include <sys/mman.h>
 
+#include <QCoreApplication>
+
 #include "platform/Types.h"
 
 namespace {
@@ -84,7 +86,7 @@ PixelStore::PixelStore(std::size_t bytes) : size_(bytes)
         data_ = static_cast<uint8_t*>(std::malloc(request));
     }
     if (!data_)
-        throw Exception("Out of memory");
+        throw Exception(QCoreApplication::translate("PixelStore", "Out of memory"));
     raisePeak(liveBytes.fetch_add(size_, std::memory_order_relaxed) + size_);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include "platform/Bitmap.h"
@@ -128,7 +129,7 @@ SaveOptions FitToSize(const TBitmap& bitmap, const QString& fileName, SaveOption
         return options;
     const QualityFit fit = HighestQualityWithin(bitmap, fileName, options, maxBytes);
     if (fit.quality == 0)
-        throw Exception(QStringLiteral("The picture cannot be saved in %1: at the lowest quality it takes %2.")
+        throw Exception(QCoreApplication::translate("SaveSize", "The picture cannot be saved in %1: at the lowest quality it takes %2.")
                             .arg(KilobytesText(maxBytes), KilobytesText(fit.size)));
     options.quality = fit.quality;
     return options;

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
+
 #include "platform/Types.h"
 
 namespace {
@@ -31,9 +33,9 @@ std::size_t MaxPictureBytes()
 void CheckPictureSize(int64_t width, int64_t height, int bitsPerPixel)
 {
     if (width < 0 || height < 0)
-        throw Exception(QStringLiteral("Invalid picture size (%1 x %2)").arg(width).arg(height));
+        throw Exception(QCoreApplication::translate("SizeLimit", "Invalid picture size (%1 x %2)").arg(width).arg(height));
     const bool sideOk = width <= kMaxPictureSide && height <= kMaxPictureSide;
     // With both sides capped the product cannot overflow 64 bits.
     if (!sideOk || uint64_t(BitmapStride(width, std::max(bitsPerPixel, 24))) * uint64_t(height) > MaxPictureBytes())
-        throw Exception(QStringLiteral("Picture too large (%1 x %2)").arg(width).arg(height));
+        throw Exception(QCoreApplication::translate("SizeLimit", "Picture too large (%1 x %2)").arg(width).arg(height));
 }

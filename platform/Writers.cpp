@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Writers.h"
 
+#include <QCoreApplication>
 
 #include "platform/Bitmap.h"
 #include "platform/ColourProfile.h"
@@ -67,7 +68,7 @@ QString UnwritableTypeMessage(const QString& fileName)
         if (f.Writable())
             types << QStringLiteral("%1 (%2)").arg(QLatin1String(f.name), f.SaveExtensions().join(QLatin1String(", ")));
     const QString last = types.takeLast();
-    return QStringLiteral("Cannot save a picture as \"%1\". The types that can be written are %2 and %3.")
+    return QCoreApplication::translate("Writers", "Cannot save a picture as \"%1\". The types that can be written are %2 and %3.")
         .arg(ExtractFileName(fileName), types.join(QLatin1String(", ")), last);
 }
 

@@ -5,7 +5,7 @@
 # Usage: scripts/setup.sh [extra-package...]
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev librsvg2-bin libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev zlib1g-dev libdeflate-dev
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools librsvg2-bin libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev zlib1g-dev libdeflate-dev
   libgif-dev libtiff-dev liblcms2-dev libexiv2-dev libheif-dev libavif-dev libwebp-dev libjxl-dev fonts-liberation
   fonts-dejavu-core libgtest-dev dpkg-dev libwayland-dev "$@")
 

@@ -35,7 +35,8 @@ struct CursorErrors {
     // points past the end of the file".
     static constexpr CursorErrors DamagedFile(const char* kind)
     {
-        return {kind, "the file ends too early", "an offset points past the end of the file"};
+        return {kind, QT_TRANSLATE_NOOP("Codec", "the file ends too early"),
+                QT_TRANSLATE_NOOP("Codec", "an offset points past the end of the file")};
     }
 };
 
@@ -118,7 +119,7 @@ private:
     {
         if (kind)
             throw Exception(DamagedFileText(kind, text));
-        throw Exception(text);
+        throw Exception(QCoreApplication::translate("Codec", text));
     }
 
     ByteView data_;

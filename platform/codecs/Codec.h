@@ -36,6 +36,7 @@
 
 #include <memory>
 
+#include <QCoreApplication>
 #include <QString>
 
 #include "platform/ByteView.h"
@@ -48,11 +49,13 @@ using GraphicLoader = std::unique_ptr<TGraphic> (*)(ByteView data, const QString
 
 // The one wording of a damaged file: "Damaged <kind> file: <what>", or
 // "Damaged or truncated <kind> file" when the reader does not say what.
+// A what marked by QT_TRANSLATE_NOOP("Codec", ...) is translated.
 inline QString DamagedFileText(const char* kind, const char* what = nullptr)
 {
     if (!what)
-        return QStringLiteral("Damaged or truncated %1 file").arg(QLatin1String(kind));
-    return QStringLiteral("Damaged %1 file: %2").arg(QLatin1String(kind), QLatin1String(what));
+        return QCoreApplication::translate("Codec", "Damaged or truncated %1 file").arg(QLatin1String(kind));
+    return QCoreApplication::translate("Codec", "Damaged %1 file: %2")
+        .arg(QLatin1String(kind), QCoreApplication::translate("Codec", what));
 }
 
 // Raises DamagedFileText(kind, what).
@@ -61,5 +64,5 @@ inline QString DamagedFileText(const char* kind, const char* what = nullptr)
 // "Unsupported <kind> file: <what>", for a valid file using a feature the reader lacks.
 [[noreturn]] inline void Unsupported(const char* kind, const QString& what)
 {
-    throw Exception(QStringLiteral("Unsupported %1 file: %2").arg(QLatin1String(kind), what));
+    throw Exception(QCoreApplication::translate("Codec", "Unsupported %1 file: %2").arg(QLatin1String(kind), what));
 }

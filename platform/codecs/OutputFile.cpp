@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -99,16 +100,16 @@ OutputFile::OutputFile(const QString& target, Mode mode)
     const bool exists = mode == Mode::Replace && lstat(finalPath.constData(), &st) == 0;
     // A link still unresolved is a loop (or a chain too long to follow).
     if (exists && S_ISLNK(st.st_mode))
-        fail("Cannot create file", ELOOP);
+        fail(QT_TRANSLATE_NOOP("OutputFile", "Cannot create file \"%1\". %2"), ELOOP);
     if (exists && S_ISDIR(st.st_mode))
-        fail("Cannot create file", EISDIR);
+        fail(QT_TRANSLATE_NOOP("OutputFile", "Cannot create file \"%1\". %2"), EISDIR);
     // Only a regular file is replaced: a device, FIFO or socket is left alone
     // (renaming over /dev/null would turn it into a picture).
     if (exists && !S_ISREG(st.st_mode))
-        throw Exception(QStringLiteral("Cannot create file \"%1\". It is not a regular file (a device, pipe or socket)").arg(target_));
+        throw Exception(QCoreApplication::translate("OutputFile", "Cannot create file \"%1\". It is not a regular file (a device, pipe or socket)").arg(target_));
     // Like any editor, refuse to replace a file the user may not write.
     if (exists && access(finalPath.constData(), W_OK) != 0)
-        fail("Cannot create file", errno);
+        fail(QT_TRANSLATE_NOOP("OutputFile", "Cannot create file \"%1\". %2"), errno);
 
     const QString dir = ExtractFilePath(finalName_);
     const QString stem = dir + QLatin1Char('.') + ExtractFileName(finalName_).left(80) + QLatin1Char('-');
@@ -119,7 +120,7 @@ OutputFile::OutputFile(const QString& target, Mode mode)
             name += QLatin1Char(digits[QRandomGenerator::global()->bounded(int(sizeof digits - 1))]);
         const std::lock_guard<std::mutex> lock(temporariesLock);
         if (abandoned)
-            fail("Cannot create file", ECANCELED);
+            fail(QT_TRANSLATE_NOOP("OutputFile", "Cannot create file \"%1\". %2"), ECANCELED);
         fd_ = ::open(encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             // Held while the file is open, so that another run can tell a
@@ -128,7 +129,7 @@ OutputFile::OutputFile(const QString& target, Mode mode)
             tempName_ = name;
             temporaries.insert(encoded(name));
         } else if (errno != EEXIST || attempt >= 100) {
-            fail("Cannot create file", errno);
+            fail(QT_TRANSLATE_NOOP("OutputFile", "Cannot create file \"%1\". %2"), errno);
         }
     }
     if (exists && S_ISREG(st.st_mode))
@@ -164,7 +165,7 @@ int OutputFile::renameTemporary(Rename rename)
 
 void OutputFile::fail(const char* what, int error) const
 {
-    throw OutputError(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), target_, errorText(error)), error);
+    throw OutputError(QCoreApplication::translate("OutputFile", what).arg(target_, errorText(error)), error);
 }
 
 void OutputFile::flush()
@@ -175,7 +176,7 @@ void OutputFile::flush()
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            fail("Cannot write file", errno);
+            fail(QT_TRANSLATE_NOOP("OutputFile", "Cannot write file \"%1\". %2"), errno);
         }
         done += std::size_t(n);
     }
@@ -221,11 +222,11 @@ void OutputFile::finish()
     // On disk before it gets its name: a crash must not leave an empty file
     // where the old one was.
     if (::fsync(fd_) != 0)
-        fail("Cannot write file", errno);
+        fail(QT_TRANSLATE_NOOP("OutputFile", "Cannot write file \"%1\". %2"), errno);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0)
-        fail("Cannot write file", errno);
+        fail(QT_TRANSLATE_NOOP("OutputFile", "Cannot write file \"%1\". %2"), errno);
     finished_ = true;
 }
 
@@ -235,7 +236,7 @@ void OutputFile::Commit()
     const QByteArray from = encoded(tempName_);
     const QByteArray to = encoded(finalName_);
     if (const int error = renameTemporary([&] { return ::rename(from.constData(), to.constData()); }))
-        fail("Cannot create file", error);
+        fail(QT_TRANSLATE_NOOP("OutputFile", "Cannot create file \"%1\". %2"), error);
 }
 
 bool OutputFile::CommitNew(const QString& name)
@@ -246,7 +247,7 @@ bool OutputFile::CommitNew(const QString& name)
     auto taken = [&](int error) {
         if (error == EEXIST)
             return true;
-        throw OutputError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, errorText(error)), error);
+        throw OutputError(QCoreApplication::translate("OutputFile", "Cannot create file \"%1\". %2").arg(name, errorText(error)), error);
     };
     int error = renameTemporary(
         [&] { return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE); });
@@ -273,7 +274,7 @@ bool OutputFile::CommitNew(const QString& name)
     error = renameTemporary([&] { return ::rename(from.constData(), to.constData()); });
     if (error != 0) {
         ::unlink(to.constData());
-        throw OutputError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, errorText(error)), error);
+        throw OutputError(QCoreApplication::translate("OutputFile", "Cannot create file \"%1\". %2").arg(name, errorText(error)), error);
     }
     return true;
 }

@@ -85,7 +85,7 @@ public:
     bool ChooseFont(QWidget* parent, TFont& font) override
     {
         QDialog dialog(parent);
-        dialog.setWindowTitle(QStringLiteral("Font"));
+        dialog.setWindowTitle(QCoreApplication::translate("Dialogs", "Font"));
         auto* chooser = new QFontDialog(&dialog);
         chooser->setWindowFlags(Qt::Widget);
         chooser->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
@@ -100,7 +100,7 @@ public:
         QObject::connect(chooser, &QDialog::rejected, &dialog, &QDialog::reject);
 
         TColor colour = font.Color();
-        auto* colourButton = new QPushButton(QStringLiteral("&Colour..."), &dialog);
+        auto* colourButton = new QPushButton(QCoreApplication::translate("Dialogs", "&Colour..."), &dialog);
         colourButton->setAutoDefault(false);
         auto showColour = [&] {
             QPixmap swatch(16, 16);
@@ -109,7 +109,7 @@ public:
         };
         showColour();
         QObject::connect(colourButton, &QPushButton::clicked, &dialog, [&] {
-            const QColor picked = QColorDialog::getColor(ColorToQColor(colour), &dialog, QStringLiteral("Colour"));
+            const QColor picked = QColorDialog::getColor(ColorToQColor(colour), &dialog, QCoreApplication::translate("Dialogs", "Colour"));
             if (picked.isValid() && picked != ColorToQColor(colour)) {
                 colour = QRgbToColor(picked.rgb());
                 showColour();
@@ -228,7 +228,7 @@ void Guarded(QWidget* parent, const std::function<void()>& handler)
     try {
         handler();
     } catch (const std::bad_alloc&) {
-        Dialogs().ReportError(parent, QStringLiteral("Out of memory"));
+        Dialogs().ReportError(parent, QCoreApplication::translate("Dialogs", "Out of memory"));
     } catch (const std::exception& e) {
         Dialogs().ReportError(parent, QString::fromUtf8(e.what()));
     }

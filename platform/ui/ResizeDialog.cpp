@@ -14,17 +14,18 @@
 
 namespace {
 // The choices of the combo box, in the order of ResizeBy.
-const char* const kByCaptions[] = {"Longest side", "Width", "Height", "Percent"};
+const char* const kByCaptions[] = {QT_TRANSLATE_NOOP("ResizeDialog", "Longest side"), QT_TRANSLATE_NOOP("ResizeDialog", "Width"),
+                                   QT_TRANSLATE_NOOP("ResizeDialog", "Height"), QT_TRANSLATE_NOOP("ResizeDialog", "Percent")};
 } // namespace
 
 ResizeDialog::ResizeDialog(QSize picture, const ResizeForm& start, QWidget* parent)
     : QDialog(parent), picture_(picture)
 {
-    setWindowTitle(QStringLiteral("Resize"));
+    setWindowTitle(tr("Resize"));
     by_ = new QComboBox(this);
     by_->setObjectName(QStringLiteral("resizeBy"));
     for (const char* caption : kByCaptions)
-        by_->addItem(QString::fromLatin1(caption));
+        by_->addItem(tr(caption));
     by_->setCurrentIndex(int(start.by));
     value_ = new QSpinBox(this);
     value_->setObjectName(QStringLiteral("resizeValue"));
@@ -38,7 +39,7 @@ ResizeDialog::ResizeDialog(QSize picture, const ResizeForm& start, QWidget* pare
         auto* preset = new QPushButton(QString::number(side), this);
         preset->setObjectName(QStringLiteral("resizePreset%1").arg(side));
         preset->setAutoDefault(false);
-        preset->setToolTip(QStringLiteral("Longest side %1 pixels").arg(side));
+        preset->setToolTip(tr("Longest side %1 pixels").arg(side));
         connect(preset, &QPushButton::clicked, this, [this, side] {
             by_->setCurrentIndex(int(ResizeBy::LongSide));
             value_->setValue(side);
@@ -46,7 +47,7 @@ ResizeDialog::ResizeDialog(QSize picture, const ResizeForm& start, QWidget* pare
         presets->addWidget(preset);
     }
     // Made after the presets, so that Tab reaches it after them.
-    enlarge_ = new QCheckBox(QStringLiteral("Enlarge a smaller picture"), this);
+    enlarge_ = new QCheckBox(tr("Enlarge a smaller picture"), this);
     enlarge_->setObjectName(QStringLiteral("resizeEnlarge"));
     enlarge_->setChecked(start.enlarge);
 
@@ -57,11 +58,11 @@ ResizeDialog::ResizeDialog(QSize picture, const ResizeForm& start, QWidget* pare
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* fields = new QFormLayout;
-    fields->addRow(QStringLiteral("Resize by"), by_);
-    fields->addRow(QStringLiteral("Size"), value_);
-    fields->addRow(QStringLiteral("For the web"), presets);
+    fields->addRow(tr("Resize by"), by_);
+    fields->addRow(tr("Size"), value_);
+    fields->addRow(tr("For the web"), presets);
     fields->addRow(QString(), enlarge_);
-    fields->addRow(QStringLiteral("New size"), target_);
+    fields->addRow(tr("New size"), target_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addWidget(buttons);
@@ -87,7 +88,7 @@ void ResizeDialog::showTarget()
 {
     try {
         const QSize target = ResizeTarget(picture_, form());
-        target_->setText(target == picture_ ? QStringLiteral("%1 x %2 (unchanged)").arg(target.width()).arg(target.height())
+        target_->setText(target == picture_ ? tr("%1 x %2 (unchanged)").arg(target.width()).arg(target.height())
                                             : QStringLiteral("%1 x %2").arg(target.width()).arg(target.height()));
         ok_->setEnabled(true);
     } catch (const std::invalid_argument& e) {

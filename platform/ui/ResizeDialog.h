@@ -5,6 +5,7 @@
 // ResizeTarget refuses.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 
 #include "platform/ResizeForm.h"
@@ -16,6 +17,8 @@ class QPushButton;
 class QSpinBox;
 
 class ResizeDialog : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(ResizeDialog)
+
 public:
     ResizeDialog(QSize picture, const ResizeForm& start, QWidget* parent = nullptr);
     ResizeForm form() const;

@@ -20,8 +20,8 @@ constexpr int kSettleMs = 120;
 QString sizeInWords(std::uint64_t bytes)
 {
     if (bytes >= 1'000'000)
-        return QStringLiteral("About %1 MB").arg(double(bytes) / 1e6, 0, 'f', 1);
-    return QStringLiteral("About ") + KilobytesText(bytes);
+        return SaveOptionsPanel::tr("About %1 MB").arg(double(bytes) / 1e6, 0, 'f', 1);
+    return SaveOptionsPanel::tr("About %1").arg(KilobytesText(bytes));
 }
 
 } // namespace
@@ -42,18 +42,18 @@ SaveOptionsPanel::SaveOptionsPanel(const SaveChoices& start, SaveSizeEstimate es
     maxKB_->setRange(0, 1'000'000);
     maxKB_->setSingleStep(50);
     maxKB_->setSuffix(QStringLiteral(" KB"));
-    maxKB_->setSpecialValueText(QStringLiteral("No limit"));
+    maxKB_->setSpecialValueText(tr("No limit"));
     maxKB_->setValue(start.maxKB);
-    removeLocation_ = new QCheckBox(QStringLiteral("Remove &location"), this);
+    removeLocation_ = new QCheckBox(tr("Remove &location"), this);
     removeLocation_->setObjectName(QStringLiteral("removeLocation"));
     removeLocation_->setChecked(start.metadata != MetadataPolicy::KeepLocation);
-    removeAll_ = new QCheckBox(QStringLiteral("Remove all m&etadata"), this);
+    removeAll_ = new QCheckBox(tr("Remove all m&etadata"), this);
     removeAll_->setObjectName(QStringLiteral("removeMetadata"));
     removeAll_->setChecked(start.metadata == MetadataPolicy::Strip);
 
-    auto* qualityLabel = new QLabel(QStringLiteral("&Quality"), this);
+    auto* qualityLabel = new QLabel(tr("&Quality"), this);
     qualityLabel->setBuddy(quality_);
-    auto* maxLabel = new QLabel(QStringLiteral("At &most"), this);
+    auto* maxLabel = new QLabel(tr("At &most"), this);
     maxLabel->setBuddy(maxKB_);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -112,7 +112,7 @@ void SaveOptionsPanel::changed()
     removeLocation_->setEnabled(!removeAll_->isChecked());
     ++generation_;
     if (fitted) {
-        size_->setText(QStringLiteral("The best quality within %1 KB").arg(maxKB_->value()));
+        size_->setText(tr("The best quality within %1 KB").arg(maxKB_->value()));
         return;
     }
     size_->clear();
@@ -151,6 +151,6 @@ void SaveOptionsPanel::showEstimate(std::uint64_t generation, std::uint64_t byte
             startEstimate();
         return;
     }
-    size_->setText(error.isEmpty() ? sizeInWords(bytes) : QStringLiteral("No estimate"));
+    size_->setText(error.isEmpty() ? sizeInWords(bytes) : tr("No estimate"));
     size_->setToolTip(error);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <thread>
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -18,6 +19,8 @@ class QLabel;
 class QSpinBox;
 
 class SaveOptionsPanel : public QWidget {
+    Q_DECLARE_TR_FUNCTIONS(SaveOptionsPanel)
+
 public:
     SaveOptionsPanel(const SaveChoices& start, SaveSizeEstimate estimate, QWidget* parent = nullptr);
     // Waits for an estimate still running.

@@ -87,6 +87,11 @@ done
 grep -q 'usage: mervane \[picture\]' "$work/mervane.help" || fail "mervane --help does not give mervane [picture]"
 grep -q '\.config/Mervane/mervane\.dat' "$work/mervane.help" || fail "mervane --help does not say where the settings are"
 [ -z "$(ls -A "$work/run/home")" ] || fail "--help or --version wrote into the home folder"
+# The translations are built into the programs: nothing to find beside them.
+for program in mervane mervane-convert; do
+  run env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=de_DE.UTF-8 "$bin/$program" --help 2>&1 | grep -q "^Aufruf: $program " ||
+    fail "$program --help is not German with LANG=de_DE.UTF-8"
+done
 
 # A 40 x 30 picture, turned and halved: a 15 x 20 PNG.
 {

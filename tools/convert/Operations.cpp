@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <QCoreApplication>
+
 #include "imaging/Commands.h"
 #include "platform/Colors.h"
 #include "platform/FileNames.h"
@@ -22,7 +24,7 @@ QString valueOf(const QStringList& args, int& i)
 {
     const QString option = args[i];
     if (i + 1 >= args.size())
-        throw Exception(QStringLiteral("%1 needs a value").arg(option));
+        throw Exception(QCoreApplication::translate("Operations", "%1 needs a value").arg(option));
     return args[++i];
 }
 
@@ -42,7 +44,7 @@ TColor colourOf(const QString& option, const QString& text)
         if (ok)
             return value;
     }
-    throw Exception(QStringLiteral("%1 needs a colour number or #RRGGBB, not \"%2\"").arg(option, text));
+    throw Exception(QCoreApplication::translate("Operations", "%1 needs a colour number or #RRGGBB, not \"%2\"").arg(option, text));
 }
 
 AxisPosition axisOf(const QString& text, bool horizontal)
@@ -63,7 +65,7 @@ AxisPosition axisOf(const QString& text, bool horizontal)
         bool ok = false;
         p.offset = rest.toInt(&ok);
         if (!ok)
-            throw Exception(QStringLiteral("--at needs X,Y (numbers, or left/right/top/bottom/center with +N or -N), not "
+            throw Exception(QCoreApplication::translate("Operations", "--at needs X,Y (numbers, or left/right/top/bottom/center with +N or -N), not "
                                            "\"%1\"").arg(text));
         return p;
     }
@@ -71,7 +73,7 @@ AxisPosition axisOf(const QString& text, bool horizontal)
         bool ok = false;
         p.offset = rest.toInt(&ok);
         if (!ok || !(rest.startsWith(QLatin1Char('+')) || rest.startsWith(QLatin1Char('-'))))
-            throw Exception(QStringLiteral("--at: cannot read \"%1\"").arg(text));
+            throw Exception(QCoreApplication::translate("Operations", "--at: cannot read \"%1\"").arg(text));
     }
     return p;
 }
@@ -80,7 +82,7 @@ Position positionOf(const QString& text)
 {
     const QStringList parts = text.split(QLatin1Char(','));
     if (parts.size() != 2)
-        throw Exception(QStringLiteral("--at needs two positions separated by a comma, not \"%1\"").arg(text));
+        throw Exception(QCoreApplication::translate("Operations", "--at needs two positions separated by a comma, not \"%1\"").arg(text));
     return Position{axisOf(parts[0], true), axisOf(parts[1], false)};
 }
 
@@ -97,7 +99,7 @@ uint8_t styleOf(const QString& text)
         else if (word == QLatin1String("strikeout"))
             style |= fsStrikeOut;
         else if (word != QLatin1String("none"))
-            throw Exception(QStringLiteral("--style takes bold, italic, underline, strikeout or none, not \"%1\"").arg(word));
+            throw Exception(QCoreApplication::translate("Operations", "--style takes bold, italic, underline, strikeout or none, not \"%1\"").arg(word));
     }
     return style;
 }
@@ -158,13 +160,13 @@ bool OperationParser::Parse(const QStringList& args, int& i)
             else
                 form = ParseResizeForm(by, value);
         } catch (const std::invalid_argument&) {
-            throw Exception(QStringLiteral("%1 needs %2, not \"%3\"")
-                                .arg(option, by == ResizeBy::LongSide ? QStringLiteral("a number of pixels or a percentage")
-                                                                      : QStringLiteral("a number of pixels"),
-                                     value));
+            throw Exception((by == ResizeBy::LongSide
+                                 ? QCoreApplication::translate("Operations", "%1 needs a number of pixels or a percentage, not \"%2\"")
+                                 : QCoreApplication::translate("Operations", "%1 needs a number of pixels, not \"%2\""))
+                                .arg(option, value));
         }
         if (form.by != ResizeBy::LongSide && form.by != ResizeBy::Percent && form.value > kMaxResizeSide)
-            throw Exception(QStringLiteral("%1 needs a number of pixels from 1 to %2, not \"%3\"")
+            throw Exception(QCoreApplication::translate("Operations", "%1 needs a number of pixels from 1 to %2, not \"%3\"")
                                 .arg(option)
                                 .arg(kMaxResizeSide)
                                 .arg(value));
@@ -188,7 +190,7 @@ bool OperationParser::Parse(const QStringList& args, int& i)
     } else if (option == QLatin1String("--rotate")) {
         const QString way = valueOf(args, i);
         if (way != QLatin1String("left") && way != QLatin1String("right"))
-            throw Exception(QStringLiteral("--rotate needs left or right, not \"%1\"").arg(way));
+            throw Exception(QCoreApplication::translate("Operations", "--rotate needs left or right, not \"%1\"").arg(way));
         const Turn turn = way == QLatin1String("right") ? Turn::Right : Turn::Left;
         const bool onlyTurns = onlyTurns_;
         add([turn](TPicture& p) { TurnPicture(p, turn); }, 0);
@@ -199,7 +201,7 @@ bool OperationParser::Parse(const QStringList& args, int& i)
     } else if (option == QLatin1String("--contrast")) {
         const QString way = valueOf(args, i);
         if (way != QLatin1String("+") && way != QLatin1String("-"))
-            throw Exception(QStringLiteral("--contrast needs + or -, not \"%1\"").arg(way));
+            throw Exception(QCoreApplication::translate("Operations", "--contrast needs + or -, not \"%1\"").arg(way));
         const ContrastStep step = way == QLatin1String("+") ? ContrastStep::Up : ContrastStep::Down;
         add([step](TPicture& p) { ChangeContrast(p, step); }, 0);
     } else if (option == QLatin1String("--frame-width")) {
@@ -224,7 +226,7 @@ bool OperationParser::Parse(const QStringList& args, int& i)
         else if (kind == QLatin1String("bottom"))
             k = FrameKind::BandAtBottom;
         else
-            throw Exception(QStringLiteral("--frame needs plain, top or bottom, not \"%1\"").arg(kind));
+            throw Exception(QCoreApplication::translate("Operations", "--frame needs plain, top or bottom, not \"%1\"").arg(kind));
         const FrameSettings s = frame_;
         add([k, s](TPicture& p) { FramePicture(p, k, s); }, kFrame);
     } else if (option == QLatin1String("--font")) {
@@ -248,7 +250,7 @@ bool OperationParser::Parse(const QStringList& args, int& i)
         else if (look == QLatin1String("sunken"))
             title_.look = TitleLook::Sunken;
         else
-            throw Exception(QStringLiteral("--look needs normal, raised or sunken, not \"%1\"").arg(look));
+            throw Exception(QCoreApplication::translate("Operations", "--look needs normal, raised or sunken, not \"%1\"").arg(look));
         given(option, kText | kTextWatermark);
     } else if (option == QLatin1String("--text-frame")) {
         title_.frame = true;
@@ -282,7 +284,7 @@ bool OperationParser::Parse(const QStringList& args, int& i)
         for (int k = 0; ok && k < 4; ++k)
             v[k] = parts[k].toInt(&ok);
         if (!ok || v[2] < 0 || v[3] < 0)
-            throw Exception(QStringLiteral("--crop needs X,Y,W,H, not \"%1\"").arg(text));
+            throw Exception(QCoreApplication::translate("Operations", "--crop needs X,Y,W,H, not \"%1\"").arg(text));
         CheckPictureSize(v[2], v[3], 24);
         // A rectangle further off than its own size is all white wherever
         // it lies: brought in to that distance, its corners fit an int.
@@ -313,7 +315,7 @@ void OperationParser::add(Operation operation, unsigned uses)
 std::vector<Operation> OperationParser::Finish()
 {
     if (!pending_.empty())
-        throw Exception(QStringLiteral("%1 is given after the last operation that uses it").arg(pending_.front().option));
+        throw Exception(QCoreApplication::translate("Operations", "%1 is given after the last operation that uses it").arg(pending_.front().option));
     return std::move(operations_);
 }
 

@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -28,9 +29,9 @@ void StopCleanlyOnSignals()
         while (sigwait(&set, &signal) != 0) {
         }
         OutputFile::AbandonAll();
-        char text[80];
-        const int n = std::snprintf(text, sizeof text, "\nmervane-convert: stopped by signal %d\n", signal);
-        if (n > 0 && write(STDERR_FILENO, text, std::size_t(n)) < 0) {
+        const QByteArray text =
+            "\nmervane-convert: " + QCoreApplication::translate("Stopping", "stopped by signal %1").arg(signal).toUtf8() + "\n";
+        if (write(STDERR_FILENO, text.constData(), std::size_t(text.size())) < 0) {
             // Nothing more to do: the process ends either way.
         }
         _exit(128 + signal);

@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include "platform/PictureFormats.h"
@@ -14,74 +15,74 @@ using S = ToolOption::Section;
 constexpr int kAny = INT_MAX;
 
 const std::vector<ToolOption> kOptions = {
-    {"--help", "-h", nullptr, S::General, 0, -1, "print this text and exit"},
-    {"--version", nullptr, nullptr, S::General, 0, -1, "print the version and exit"},
+    {"--help", "-h", nullptr, S::General, 0, -1, QT_TRANSLATE_NOOP("ToolOptions", "print this text and exit")},
+    {"--version", nullptr, nullptr, S::General, 0, -1, QT_TRANSLATE_NOOP("ToolOptions", "print the version and exit")},
 
     {"--quality", nullptr, "N", S::Output, 1, 100,
-     "1-100, for JPEG, WebP and AVIF output (default 80;\nWebP palette pictures are always lossless)"},
+     QT_TRANSLATE_NOOP("ToolOptions", "1-100, for JPEG, WebP and AVIF output (default 80;\nWebP palette pictures are always lossless)")},
     {"--max-size", nullptr, "SIZE", S::Output, 0, -1,
-     "the highest quality whose file is at most SIZE (500k, 2M,\nor bytes), for JPEG, WebP and AVIF output"},
+     QT_TRANSLATE_NOOP("ToolOptions", "the highest quality whose file is at most SIZE (500k, 2M,\nor bytes), for JPEG, WebP and AVIF output")},
     {"--format", nullptr, "FORMATS", S::Output, 0, -1,
-     "output format (default: the input's own when writable,\nelse jpg)"},
+     QT_TRANSLATE_NOOP("ToolOptions", "output format (default: the input's own when writable,\nelse jpg)")},
 
-    {"-o", nullptr, "OUTDIR", S::ManyPictures, 0, -1, "write OUTDIR/name.ext; an existing file is an error"},
+    {"-o", nullptr, "OUTDIR", S::ManyPictures, 0, -1, QT_TRANSLATE_NOOP("ToolOptions", "write OUTDIR/name.ext; an existing file is an error")},
     {"--base", nullptr, "DIR", S::ManyPictures, 0, -1,
-     "with -o: write each input's folder below DIR again below\nOUTDIR (created as needed), so same names never collide"},
-    {"--overwrite", nullptr, nullptr, S::ManyPictures, 0, -1, "with -o: replace existing files"},
+     QT_TRANSLATE_NOOP("ToolOptions", "with -o: write each input's folder below DIR again below\nOUTDIR (created as needed), so same names never collide")},
+    {"--overwrite", nullptr, nullptr, S::ManyPictures, 0, -1, QT_TRANSLATE_NOOP("ToolOptions", "with -o: replace existing files")},
     {"--in-place-numbered", nullptr, nullptr, S::ManyPictures, 0, -1,
-     "write beside each input under the next free numbered\nname (photo[1].jpg, photo[2].jpg, ...), never replacing;\n"
-     "an input named like another's numbered output is left out"},
+     QT_TRANSLATE_NOOP("ToolOptions", "write beside each input under the next free numbered\nname (photo[1].jpg, photo[2].jpg, ...), never replacing;\n"
+     "an input named like another's numbered output is left out")},
     {"--skip-existing", nullptr, nullptr, S::ManyPictures, 0, -1,
-     "an output that exists already and can be read is not\nwritten again and counts as done (resumes a stopped run)"},
+     QT_TRANSLATE_NOOP("ToolOptions", "an output that exists already and can be read is not\nwritten again and counts as done (resumes a stopped run)")},
     {"--files-from", nullptr, "FILE", S::ManyPictures, 0, -1,
-     "read more inputs from FILE (- for standard input), one a\nline"},
-    {"-0", nullptr, nullptr, S::ManyPictures, 0, -1, "with --files-from: the names end with NUL, not a new line"},
+     QT_TRANSLATE_NOOP("ToolOptions", "read more inputs from FILE (- for standard input), one a\nline")},
+    {"-0", nullptr, nullptr, S::ManyPictures, 0, -1, QT_TRANSLATE_NOOP("ToolOptions", "with --files-from: the names end with NUL, not a new line")},
     {"--shard", nullptr, "I/N", S::ManyPictures, 0, -1,
-     "take only part I of N (0 <= I < N) of the inputs, sorted by\nname: the I-th of N equal runs of that list"},
+     QT_TRANSLATE_NOOP("ToolOptions", "take only part I of N (0 <= I < N) of the inputs, sorted by\nname: the I-th of N equal runs of that list")},
     {"--report", nullptr, "FILE", S::ManyPictures, 0, -1,
-     "write one JSON line per input as it ends (- for standard\noutput): input, output, status (done, skipped, bad-input,\n"
-     "failed), error, bytes_in, bytes_out, ms"},
+     QT_TRANSLATE_NOOP("ToolOptions", "write one JSON line per input as it ends (- for standard\noutput): input, output, status (done, skipped, bad-input,\n"
+     "failed), error, bytes_in, bytes_out, ms")},
     {"--allow-damaged", nullptr, nullptr, S::ManyPictures, 0, -1,
-     "write what could be read of a damaged or truncated input\n(still reported, and the exit status is still 1)"},
-    {"-j", nullptr, "N", S::ManyPictures, 1, 1024, "pictures converted at once (default: the available cores)"},
+     QT_TRANSLATE_NOOP("ToolOptions", "write what could be read of a damaged or truncated input\n(still reported, and the exit status is still 1)")},
+    {"-j", nullptr, "N", S::ManyPictures, 1, 1024, QT_TRANSLATE_NOOP("ToolOptions", "pictures converted at once (default: the available cores)")},
 
     {"--strip", nullptr, nullptr, S::Photos, 0, -1,
-     "write no EXIF, XMP, IPTC or comment (the colour\nprofile is still kept)"},
+     QT_TRANSLATE_NOOP("ToolOptions", "write no EXIF, XMP, IPTC or comment (the colour\nprofile is still kept)")},
     {"--keep-gps", nullptr, nullptr, S::Photos, 0, -1,
-     "keep the location in the EXIF and XMP metadata\n(removed by default)"},
+     QT_TRANSLATE_NOOP("ToolOptions", "keep the location in the EXIF and XMP metadata\n(removed by default)")},
 
     {"--resize", nullptr, "N|P%", S::Operation, 1, kAny,
-     "bring the longer side down to N (N >= 1; a picture whose\nshorter side is below N keeps its size), or scale to P\npercent (above 100 enlarges), Lanczos3"},
+     QT_TRANSLATE_NOOP("ToolOptions", "bring the longer side down to N (N >= 1; a picture whose\nshorter side is below N keeps its size), or scale to P\npercent (above 100 enlarges), Lanczos3")},
     {"--resize-width", nullptr, "N", S::Operation, 1, 10000,
-     "bring the width down to N, the height following (a\nnarrower picture keeps its size), Lanczos3"},
+     QT_TRANSLATE_NOOP("ToolOptions", "bring the width down to N, the height following (a\nnarrower picture keeps its size), Lanczos3")},
     {"--resize-height", nullptr, "N", S::Operation, 1, 10000,
-     "bring the height down to N, the width following (a\nlower picture keeps its size), Lanczos3"},
+     QT_TRANSLATE_NOOP("ToolOptions", "bring the height down to N, the width following (a\nlower picture keeps its size), Lanczos3")},
     {"--rotate", nullptr, "left|right", S::Operation, 0, -1,
-     "a quarter turn; a JPEG saved as JPEG with turns only is\nturned without loss when its sides are whole blocks"},
-    {"--sharpen", nullptr, nullptr, S::Operation, 0, -1, "sharpen (strength 2)"},
-    {"--contrast", nullptr, "+|-", S::Operation, 0, -1, "contrast up (15%) or down (10%)"},
+     QT_TRANSLATE_NOOP("ToolOptions", "a quarter turn; a JPEG saved as JPEG with turns only is\nturned without loss when its sides are whole blocks")},
+    {"--sharpen", nullptr, nullptr, S::Operation, 0, -1, QT_TRANSLATE_NOOP("ToolOptions", "sharpen (strength 2)")},
+    {"--contrast", nullptr, "+|-", S::Operation, 0, -1, QT_TRANSLATE_NOOP("ToolOptions", "contrast up (15%) or down (10%)")},
     {"--frame", nullptr, "plain|top|bottom", S::Operation, 0, -1,
-     "a frame, or a frame with a title band at the top or bottom,\nwith the frame settings given before it:"},
-    {"--frame-width", nullptr, "N", S::Setting, 0, kAny, "frame width in pixels (default 5)"},
-    {"--band", nullptr, "N", S::Setting, 0, kAny, "band height in pixels (default 32)"},
-    {"--frame-colour", nullptr, "C", S::Setting, 0, -1, "frame colour (default white)"},
+     QT_TRANSLATE_NOOP("ToolOptions", "a frame, or a frame with a title band at the top or bottom,\nwith the frame settings given before it:")},
+    {"--frame-width", nullptr, "N", S::Setting, 0, kAny, QT_TRANSLATE_NOOP("ToolOptions", "frame width in pixels (default 5)")},
+    {"--band", nullptr, "N", S::Setting, 0, kAny, QT_TRANSLATE_NOOP("ToolOptions", "band height in pixels (default 32)")},
+    {"--frame-colour", nullptr, "C", S::Setting, 0, -1, QT_TRANSLATE_NOOP("ToolOptions", "frame colour (default white)")},
     {"--border-colour", nullptr, "C", S::Setting, 0, -1,
-     "border line colour, 0 for none (default #808080)\nC is a colour number (0x00BBGGRR in decimal) or #RRGGBB"},
-    {"--text", nullptr, "TEXT", S::Operation, 0, -1, "draw a title, with the title settings given before it:"},
-    {"--font", nullptr, "NAME", S::Setting, 0, -1, "font name (default Arial)"},
-    {"--size", nullptr, "POINTS", S::Setting, 1, 2000, "font size in points, 1 to 2000 (default 20)"},
-    {"--colour", "--color", "C", S::Setting, 0, -1, "font colour (default #808080)"},
-    {"--style", nullptr, "S,...", S::Setting, 0, -1, "bold, italic, underline, strikeout or none"},
-    {"--look", nullptr, "L", S::Setting, 0, -1, "normal, raised or sunken lettering (default normal)"},
-    {"--text-frame", nullptr, nullptr, S::Setting, 0, -1, "a rounded frame around the title"},
+     QT_TRANSLATE_NOOP("ToolOptions", "border line colour, 0 for none (default #808080)\nC is a colour number (0x00BBGGRR in decimal) or #RRGGBB")},
+    {"--text", nullptr, "TEXT", S::Operation, 0, -1, QT_TRANSLATE_NOOP("ToolOptions", "draw a title, with the title settings given before it:")},
+    {"--font", nullptr, "NAME", S::Setting, 0, -1, QT_TRANSLATE_NOOP("ToolOptions", "font name (default Arial)")},
+    {"--size", nullptr, "POINTS", S::Setting, 1, 2000, QT_TRANSLATE_NOOP("ToolOptions", "font size in points, 1 to 2000 (default 20)")},
+    {"--colour", "--color", "C", S::Setting, 0, -1, QT_TRANSLATE_NOOP("ToolOptions", "font colour (default #808080)")},
+    {"--style", nullptr, "S,...", S::Setting, 0, -1, QT_TRANSLATE_NOOP("ToolOptions", "bold, italic, underline, strikeout or none")},
+    {"--look", nullptr, "L", S::Setting, 0, -1, QT_TRANSLATE_NOOP("ToolOptions", "normal, raised or sunken lettering (default normal)")},
+    {"--text-frame", nullptr, nullptr, S::Setting, 0, -1, QT_TRANSLATE_NOOP("ToolOptions", "a rounded frame around the title")},
     {"--at", nullptr, "X,Y", S::Setting, 0, -1,
-     "where the title or watermark goes: pixels from the\ntop-left, or right-N, bottom-N, left+N, top+N, center±N\n"
-     "(default 36,17)"},
+     QT_TRANSLATE_NOOP("ToolOptions", "where the title or watermark goes: pixels from the\ntop-left, or right-N, bottom-N, left+N, top+N, center±N\n"
+     "(default 36,17)")},
     {"--watermark", nullptr, "FILE", S::Operation, 0, -1,
-     "blend a picture by the percentage; its top-left colour is\ntransparent"},
-    {"--text-watermark", nullptr, "TEXT", S::Operation, 0, -1, "blend a text made with the title settings"},
-    {"--percent", nullptr, "P", S::Setting, 1, 100, "the watermark's share of each pixel, 1 to 100 (default 30)"},
-    {"--crop", nullptr, "X,Y,W,H", S::Operation, 0, -1, "keep only the rectangle; parts beyond the picture are white"},
+     QT_TRANSLATE_NOOP("ToolOptions", "blend a picture by the percentage; its top-left colour is\ntransparent")},
+    {"--text-watermark", nullptr, "TEXT", S::Operation, 0, -1, QT_TRANSLATE_NOOP("ToolOptions", "blend a text made with the title settings")},
+    {"--percent", nullptr, "P", S::Setting, 1, 100, QT_TRANSLATE_NOOP("ToolOptions", "the watermark's share of each pixel, 1 to 100 (default 30)")},
+    {"--crop", nullptr, "X,Y,W,H", S::Operation, 0, -1, QT_TRANSLATE_NOOP("ToolOptions", "keep only the rectangle; parts beyond the picture are white")},
 };
 
 QString optionLines(const ToolOption& o, const QString& formatNames)
@@ -90,7 +91,7 @@ QString optionLines(const ToolOption& o, const QString& formatNames)
     if (o.value)
         head += QLatin1Char(' ') +
                 (QLatin1String(o.value) == QLatin1String("FORMATS") ? formatNames : QString::fromUtf8(o.value));
-    const QStringList help = QString::fromUtf8(o.help).split(QLatin1Char('\n'));
+    const QStringList help = QCoreApplication::translate("ToolOptions", o.help).split(QLatin1Char('\n'));
     QString text;
     constexpr int kColumn = 24;
     if (head.size() < kColumn - 1) {
@@ -122,11 +123,11 @@ int WholeNumberOf(const ToolOption& option, const QString& value)
     const int n = value.toInt(&ok);
     if (!ok || n < option.minimum || n > option.maximum) {
         if (option.maximum == kAny)
-            throw Exception(QStringLiteral("%1 needs a whole number of at least %2, not \"%3\"")
+            throw Exception(QCoreApplication::translate("ToolOptions", "%1 needs a whole number of at least %2, not \"%3\"")
                                 .arg(QLatin1String(option.name))
                                 .arg(option.minimum)
                                 .arg(value));
-        throw Exception(QStringLiteral("%1 needs a whole number from %2 to %3, not \"%4\"")
+        throw Exception(QCoreApplication::translate("ToolOptions", "%1 needs a whole number from %2 to %3, not \"%4\"")
                             .arg(QLatin1String(option.name))
                             .arg(option.minimum)
                             .arg(option.maximum)
@@ -163,24 +164,23 @@ QString ToolHelp(const QString& formatNames)
     for (const ToolOption& o : kOptions)
         if (o.section == S::Operation || o.section == S::Setting)
             operations += optionLines(o, formatNames);
-    return QStringLiteral(
+    return QCoreApplication::translate("ToolOptions",
                "usage: mervane-convert [operations...] INPUT OUTPUT\n"
                "       mervane-convert [operations...] (-o OUTDIR | --in-place-numbered) INPUT...\n"
                "       mervane-convert --help | --version\n\n"
                "Reads each INPUT (any picture the program opens), applies the operations in the\n"
-               "order given and writes the result by its extension (") +
-           writtenExtensions() + QStringLiteral("; none: JPEG).\n\n") +
-           section(S::General) + QStringLiteral("\noutput:\n") + section(S::Output) +
-           QStringLiteral("\nmany pictures:\n") + section(S::ManyPictures) + QStringLiteral("\nphotos:\n") +
+               "order given and writes the result by its extension (%1; none: JPEG).\n\n").arg(writtenExtensions()) +
+           section(S::General) + QCoreApplication::translate("ToolOptions", "\noutput:\n") + section(S::Output) +
+           QCoreApplication::translate("ToolOptions", "\nmany pictures:\n") + section(S::ManyPictures) + QCoreApplication::translate("ToolOptions", "\nphotos:\n") +
            section(S::Photos) +
-           QStringLiteral("  JPEG, PNG, WebP and AVIF outputs keep the input's colour profile and its\n"
+           QCoreApplication::translate("ToolOptions", "  JPEG, PNG, WebP and AVIF outputs keep the input's colour profile and its\n"
                           "  EXIF and XMP metadata (JPEG also IPTC) without the location; other\n"
                           "  outputs get their colours converted to sRGB.\n\n"
                           "operations:\n"
                           "  Settings apply to the operations after them; a setting that no later\n"
                           "  operation uses is an error.\n") +
            operations +
-           QStringLiteral("\nexit status:\n"
+           QCoreApplication::translate("ToolOptions", "\nexit status:\n"
                           "  0  every input was converted (or skipped as done)\n"
                           "  1  some inputs could not be read or converted; each is named\n"
                           "  2  the command line does not fit the usage\n"

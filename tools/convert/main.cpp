@@ -42,6 +42,7 @@
 #include "platform/codecs/read/EpsReader.h"
 #include "platform/Parallel.h"
 #include "platform/SaveNames.h"
+#include "platform/Translations.h"
 #include "platform/codecs/OutputFile.h"
 #include "platform/Writers.h"
 
@@ -122,7 +123,7 @@ PhotoInfo loadAndApply(const Batch& b, TPicture& picture, const QString& input, 
     else
         photo = loadPicture(picture, input, damaged);
     if (damaged && !b.allowDamaged)
-        throw DamagedInput(QStringLiteral("The file is damaged or truncated (--allow-damaged writes what could be read)"));
+        throw DamagedInput(QCoreApplication::translate("mervane-convert", "The file is damaged or truncated (--allow-damaged writes what could be read)"));
     for (; op != b.operations.end(); ++op)
         (*op)(picture);
     return photo;
@@ -139,9 +140,9 @@ SaveOptions saveOptionsFor(const Batch& b, const PhotoInfo& photo)
 void checkQualityApplies(const Batch& b, const QString& output)
 {
     if (b.qualityGiven && !WriterTakesQuality(output))
-        throw Exception(QStringLiteral("--quality does not apply to %1 output").arg(ExtractFileExt(output).mid(1)));
+        throw Exception(QCoreApplication::translate("mervane-convert", "--quality does not apply to %1 output").arg(ExtractFileExt(output).mid(1)));
     if (b.maxBytes && !WriterTakesQuality(output))
-        throw Exception(QStringLiteral("--max-size does not apply to %1 output").arg(ExtractFileExt(output).mid(1)));
+        throw Exception(QCoreApplication::translate("mervane-convert", "--max-size does not apply to %1 output").arg(ExtractFileExt(output).mid(1)));
 }
 
 // The options for writing `target`: with --max-size, the highest quality
@@ -178,7 +179,7 @@ QString turnLosslessly(const Batch& b, const QString& input, const QString& targ
         out.Write(data, size);
         if (naming == Naming::New) {
             if (!out.CommitNew(target))
-                throw Exception(QStringLiteral("%1 exists already (use --overwrite to replace it)").arg(target));
+                throw Exception(QCoreApplication::translate("mervane-convert", "%1 exists already (use --overwrite to replace it)").arg(target));
             written = target;
             return;
         }
@@ -210,7 +211,7 @@ QString targetOf(const Batch& b, const QString& input)
     if (!b.base.isEmpty()) {
         const QString inside = QDir(b.base).relativeFilePath(QFileInfo(input).absoluteFilePath());
         if (inside.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(inside))
-            throw UsageError(QStringLiteral("%1 is not inside --base %2").arg(input, b.base));
+            throw UsageError(QCoreApplication::translate("mervane-convert", "%1 is not inside --base %2").arg(input, b.base));
         relative = ChangeFileExt(inside, ext);
     }
     return IncludeTrailingPathDelimiter(b.outDir) + relative;
@@ -278,12 +279,12 @@ Outcome convertOne(const Batch& b, const QString& input)
     }
     const QString folder = ExtractFilePath(target);
     if (!folder.isEmpty() && !QDir().mkpath(folder))
-        throw OutputError(QStringLiteral("Cannot create the folder %1").arg(folder), errno ? errno : EACCES);
+        throw OutputError(QCoreApplication::translate("mervane-convert", "Cannot create the folder %1").arg(folder), errno ? errno : EACCES);
     // Without --overwrite the name is claimed as the file appears, so two
     // runs (or a file made meanwhile) never replace each other.
     const bool replace = b.overwrite || b.skipExisting;
     if (!replace && QFileInfo::exists(target))
-        throw Exception(QStringLiteral("%1 exists already (use --overwrite to replace it)").arg(target));
+        throw Exception(QCoreApplication::translate("mervane-convert", "%1 exists already (use --overwrite to replace it)").arg(target));
     if (!turnLosslessly(b, input, target, replace ? Naming::Replace : Naming::New).isEmpty())
         return outcome;
     const SaveOptions save =
@@ -291,7 +292,7 @@ Outcome convertOne(const Batch& b, const QString& input)
     if (replace)
         WritePictureFile(picture.Bitmap(), target, save);
     else if (!WritePictureFileNew(picture.Bitmap(), target, save))
-        throw Exception(QStringLiteral("%1 exists already (use --overwrite to replace it)").arg(target));
+        throw Exception(QCoreApplication::translate("mervane-convert", "%1 exists already (use --overwrite to replace it)").arg(target));
     return outcome;
 }
 
@@ -312,7 +313,7 @@ public:
         const bool ok = name == QLatin1String("-") ? file_->open(stdout, QIODevice::WriteOnly)
                                                    : (file_->setFileName(name), file_->open(QIODevice::WriteOnly | QIODevice::Append));
         if (!ok)
-            throw OutputError(QStringLiteral("Cannot write the report %1. %2").arg(name, file_->errorString()), EACCES);
+            throw OutputError(QCoreApplication::translate("mervane-convert", "Cannot write the report %1. %2").arg(name, file_->errorString()), EACCES);
     }
 
     void Add(const QString& input, const QString& output, const char* status, const QString& error, double ms)
@@ -338,7 +339,7 @@ int runBatch(const Batch& b, const QStringList& inputs, const QString& reportNam
 {
     Report report(reportName);
     if (!b.outDir.isEmpty() && !QDir().mkpath(b.outDir))
-        throw OutputError(QStringLiteral("Cannot create the folder %1").arg(b.outDir), EACCES);
+        throw OutputError(QCoreApplication::translate("mervane-convert", "Cannot create the folder %1").arg(b.outDir), EACCES);
     const bool terminal = isatty(STDERR_FILENO);
     const auto start = std::chrono::steady_clock::now();
     const QDateTime started = QDateTime::currentDateTime();
@@ -376,7 +377,7 @@ int runBatch(const Batch& b, const QStringList& inputs, const QString& reportNam
                     status = "skipped";
                 if (outcome.damaged) {
                     status = "bad-input";
-                    error = QStringLiteral("The file is damaged or truncated; what could be read was written");
+                    error = QCoreApplication::translate("mervane-convert", "The file is damaged or truncated; what could be read was written");
                 }
             } catch (const OutputError& e) {
                 error = QString::fromUtf8(e.what());
@@ -386,7 +387,7 @@ int runBatch(const Batch& b, const QStringList& inputs, const QString& reportNam
             } catch (const UsageError&) {
                 throw;
             } catch (const std::bad_alloc&) {
-                error = QStringLiteral("Out of memory");
+                error = QCoreApplication::translate("mervane-convert", "Out of memory");
                 status = "failed";
             } catch (const std::exception& e) {
                 error = QString::fromUtf8(e.what());
@@ -407,8 +408,9 @@ int runBatch(const Batch& b, const QStringList& inputs, const QString& reportNam
             if (terminal) {
                 const double seconds =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                std::fprintf(stderr, "\r\033[K%d of %lld  %s  %.1f s", done, static_cast<long long>(inputs.size()),
-                             qPrintable(ExtractFileName(input)), seconds);
+                std::fprintf(stderr, "\r\033[K%s", qPrintable(QCoreApplication::translate("mervane-convert", "%1 of %2  %3  %4 s")
+                                                               .arg(done).arg(inputs.size()).arg(ExtractFileName(input))
+                                                               .arg(seconds, 0, 'f', 1)));
             }
         }
     };
@@ -421,8 +423,10 @@ int runBatch(const Batch& b, const QStringList& inputs, const QString& reportNam
     if (terminal)
         std::fprintf(stderr, "\n");
     if (stop)
-        std::fprintf(stderr, "mervane-convert: stopped: the output place failed; %d of %lld inputs not started\n",
-                     int(inputs.size()) - done, static_cast<long long>(inputs.size()));
+        std::fprintf(stderr, "mervane-convert: %s\n",
+                     qPrintable(QCoreApplication::translate("mervane-convert", "stopped: the output place failed; %1 of %n inputs not started",
+                                                           nullptr, int(inputs.size()))
+                                    .arg(int(inputs.size()) - done)));
     return environment > 0 ? kEnvironment : bad > 0 ? kBadInputs : kAllDone;
 }
 
@@ -433,7 +437,7 @@ QStringList readFileList(const QString& name, bool nul)
     const bool ok = name == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
                                                : (file.setFileName(name), file.open(QIODevice::ReadOnly));
     if (!ok)
-        throw UsageError(QStringLiteral("Cannot read the list %1. %2").arg(name, file.errorString()));
+        throw UsageError(QCoreApplication::translate("mervane-convert", "Cannot read the list %1. %2").arg(name, file.errorString()));
     QStringList names;
     for (const QByteArray& entry : file.readAll().split(nul ? '\0' : '\n')) {
         const QByteArray trimmed = nul ? entry : (entry.endsWith('\r') ? entry.chopped(1) : entry);
@@ -482,7 +486,7 @@ void checkNoCollisions(const Batch& b, const QStringList& inputs)
         const QString target = QFileInfo(targetOf(b, input)).absoluteFilePath();
         const auto [it, fresh] = byTarget.emplace(target, input);
         if (!fresh && QFileInfo(it->second).absoluteFilePath() != QFileInfo(input).absoluteFilePath())
-            throw UsageError(QStringLiteral("%1 and %2 would both be written to %3 (--base keeps their folders apart)")
+            throw UsageError(QCoreApplication::translate("mervane-convert", "%1 and %2 would both be written to %3 (--base keeps their folders apart)")
                                  .arg(it->second, input, target));
     }
 }
@@ -531,6 +535,7 @@ int main(int argc, char** argv)
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
+    InstallTranslations();
     const QStringList args = QCoreApplication::arguments().mid(1);
     try {
         Batch batch;
@@ -547,7 +552,7 @@ int main(int argc, char** argv)
                 continue;
             const ToolOption* option = FindToolOption(args[i]);
             if (!option)
-                throw UsageError(QStringLiteral("unknown option %1 (--help lists them; put -- before a file name that "
+                throw UsageError(QCoreApplication::translate("mervane-convert", "unknown option %1 (--help lists them; put -- before a file name that "
                                                 "starts with -)").arg(args[i]));
             if (option->value)
                 ++i;
@@ -564,16 +569,16 @@ int main(int argc, char** argv)
             }
             const ToolOption* option = FindToolOption(a);
             if (!option)
-                throw UsageError(QStringLiteral("unknown option %1").arg(a));
+                throw UsageError(QCoreApplication::translate("mervane-convert", "unknown option %1").arg(a));
             auto value = [&] {
                 if (i + 1 >= args.size())
-                    throw UsageError(QStringLiteral("%1 needs a value").arg(a));
+                    throw UsageError(QCoreApplication::translate("mervane-convert", "%1 needs a value").arg(a));
                 return args[++i];
             };
             const QLatin1String name(option->name);
             if (option->section == ToolOption::Operation || option->section == ToolOption::Setting) {
                 if (!operations.Parse(args, i))
-                    throw UsageError(QStringLiteral("unknown option %1").arg(a));
+                    throw UsageError(QCoreApplication::translate("mervane-convert", "unknown option %1").arg(a));
             } else if (name == QLatin1String("--help")) {
                 printUsage(stdout);
                 return kAllDone;
@@ -610,16 +615,16 @@ int main(int argc, char** argv)
                 if (ok)
                     shardCount = parts[1].toInt(&ok);
                 if (!ok || shardCount < 1 || shardIndex < 0 || shardIndex >= shardCount)
-                    throw UsageError(QStringLiteral("--shard needs I/N with 0 <= I < N, not \"%1\"").arg(text));
+                    throw UsageError(QCoreApplication::translate("mervane-convert", "--shard needs I/N with 0 <= I < N, not \"%1\"").arg(text));
             } else if (name == QLatin1String("--format")) {
                 batch.format = value().toLower();
                 if (!MainWritableExtensions().contains(QLatin1Char('.') + batch.format))
-                    throw UsageError(QStringLiteral("--format needs one of %1").arg(formatNames().join(QStringLiteral(", "))));
+                    throw UsageError(QCoreApplication::translate("mervane-convert", "--format needs one of %1").arg(formatNames().join(QStringLiteral(", "))));
             } else if (name == QLatin1String("--max-size")) {
                 const QString text = value();
                 batch.maxBytes = ParseFileSize(text);
                 if (!batch.maxBytes)
-                    throw UsageError(QStringLiteral("--max-size needs a size such as 500k or 2M, not \"%1\"").arg(text));
+                    throw UsageError(QCoreApplication::translate("mervane-convert", "--max-size needs a size such as 500k or 2M, not \"%1\"").arg(text));
             } else if (name == QLatin1String("--quality")) {
                 batch.save.quality = WholeNumberOf(*option, value());
                 batch.qualityGiven = true;
@@ -636,19 +641,19 @@ int main(int argc, char** argv)
         batch.leadingResize = operations.LeadingResize();
         batch.operations = operations.Finish();
         if (stripSeen && keepGpsSeen)
-            throw UsageError("--strip and --keep-gps contradict each other");
+            throw UsageError(QCoreApplication::translate("mervane-convert", "--strip and --keep-gps contradict each other"));
         batch.save.metadata = stripSeen     ? MetadataPolicy::Strip
                               : keepGpsSeen ? MetadataPolicy::KeepLocation
                                             : MetadataPolicy::Keep;
         for (const QString& list : lists)
             files << readFileList(list, nul);
         if (nul && lists.isEmpty())
-            throw UsageError("-0 is for --files-from");
+            throw UsageError(QCoreApplication::translate("mervane-convert", "-0 is for --files-from"));
         if (!batch.base.isEmpty() && batch.outDir.isEmpty())
-            throw UsageError("--base needs -o");
+            throw UsageError(QCoreApplication::translate("mervane-convert", "--base needs -o"));
         if (batchMode) {
             if (batch.inPlace == !batch.outDir.isEmpty())
-                throw UsageError("give either -o OUTDIR or --in-place-numbered");
+                throw UsageError(QCoreApplication::translate("mervane-convert", "give either -o OUTDIR or --in-place-numbered"));
             if (batch.inPlace)
                 files = withoutNumberedOutputs(batch, files);
             else
@@ -678,8 +683,8 @@ int main(int argc, char** argv)
                 fitted(batch, picture.Bitmap(), files[1], saveOptionsFor(batch, loadAndApply(batch, picture, files[0], damaged)));
             WritePictureFile(picture.Bitmap(), files[1], save);
             if (damaged) {
-                std::fprintf(stderr, "mervane-convert: %s: The file is damaged or truncated; what could be read was written\n",
-                             qPrintable(files[0]));
+                std::fprintf(stderr, "mervane-convert: %s: %s\n", qPrintable(files[0]),
+                             qPrintable(QCoreApplication::translate("mervane-convert", "The file is damaged or truncated; what could be read was written")));
                 return kBadInputs;
             }
         } catch (const OutputError& e) {

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 
+#include <QCoreApplication>
+
 #include "platform/SizeLimit.h"
 #include "platform/Types.h"
 #include "platform/codecs/ByteOrder.h"
@@ -561,15 +563,15 @@ EmfDocument::EmfDocument(ByteView data)
     const auto* d = reinterpret_cast<const uint8_t*>(bytes_.constData());
     const std::size_t total = std::size_t(bytes_.size());
     if (total < 88)
-        throw Exception("The enhanced metafile is truncated");
+        throw Exception(QCoreApplication::translate("EmfPlayer", "The enhanced metafile is truncated"));
     if (ReadU32LE(d) != EMR_HEADER || ReadU32LE(d + 40) != kSignature)
-        throw Exception("Not an enhanced metafile");
+        throw Exception(QCoreApplication::translate("EmfPlayer", "Not an enhanced metafile"));
     const std::size_t headerSize = ReadU32LE(d + 4);
     const std::size_t declared = ReadU32LE(d + 48);
     if (headerSize < 88 || headerSize % 4)
-        throw Exception("The enhanced metafile's header is damaged");
+        throw Exception(QCoreApplication::translate("EmfPlayer", "The enhanced metafile's header is damaged"));
     if (headerSize > total || declared > total)
-        throw Exception("The enhanced metafile is truncated");
+        throw Exception(QCoreApplication::translate("EmfPlayer", "The enhanced metafile is truncated"));
     const std::size_t end = declared >= headerSize ? declared : total;
     handles_ = uint16_t(d[56] | (d[57] << 8));
 
@@ -579,22 +581,22 @@ EmfDocument::EmfDocument(ByteView data)
         const uint32_t type = ReadU32LE(d + pos);
         const std::size_t size = ReadU32LE(d + pos + 4);
         if (size < 8 || size % 4)
-            throw Exception(QStringLiteral("The enhanced metafile is damaged (a record at offset %1 has size %2)")
+            throw Exception(QCoreApplication::translate("EmfPlayer", "The enhanced metafile is damaged (a record at offset %1 has size %2)")
                                 .arg(pos)
                                 .arg(size));
         if (size > end - pos)
-            throw Exception("The enhanced metafile is truncated or damaged (a record runs past the end)");
+            throw Exception(QCoreApplication::translate("EmfPlayer", "The enhanced metafile is truncated or damaged (a record runs past the end)"));
         if (type == EMR_EOF) {
             sawEnd = true;
             break;
         }
         if (records_.size() >= kMaxRecords)
-            throw Exception("The enhanced metafile has too many records");
+            throw Exception(QCoreApplication::translate("EmfPlayer", "The enhanced metafile has too many records"));
         records_.push_back({uint32_t(pos), uint32_t(size), type});
         pos += size;
     }
     if (!sawEnd && pos != end)
-        throw Exception("The enhanced metafile is truncated");
+        throw Exception(QCoreApplication::translate("EmfPlayer", "The enhanced metafile is truncated"));
 
     auto i32 = [&](std::size_t o) { return int32_t(ReadU32LE(d + o)); };
     auto side = [&](std::size_t o) { return std::clamp<int32_t>(i32(o), -(1 << 29), 1 << 29); };
@@ -634,7 +636,7 @@ EmfDocument::EmfDocument(ByteView data)
         height = std::max<int64_t>(1, std::llround(bounds.height() * 96.0 / 25.4 / pxPerMmY_));
         frame_ = QRectF(bounds.left(), bounds.top(), bounds.width(), bounds.height());
     } else {
-        throw Exception("The enhanced metafile has an empty picture frame");
+        throw Exception(QCoreApplication::translate("EmfPlayer", "The enhanced metafile has an empty picture frame"));
     }
     CheckPictureSize(width, height, 24);
     size_ = QSize(int(width), int(height));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/codecs/metafile/Metafile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPainter>
 
@@ -16,7 +17,7 @@ std::unique_ptr<TMetafile> TMetafile::FromData(ByteView data)
     else if (WmfDocument::Recognise(data))
         m->wmf_ = std::make_shared<const WmfDocument>(data);
     else
-        throw Exception("Not a Windows metafile or enhanced metafile");
+        throw Exception(QCoreApplication::translate("Metafile", "Not a Windows metafile or enhanced metafile"));
     return m;
 }
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include <QCoreApplication>
+
 #include "platform/SizeLimit.h"
 #include "platform/Types.h"
 #include "platform/codecs/ByteOrder.h"
@@ -513,7 +515,7 @@ WmfDocument::WmfDocument(ByteView data)
     int unitsPerInch = 0;
     if (total >= 4 && ReadU32LE(d) == kPlaceableKey) {
         if (total < 22)
-            throw Exception("The Windows metafile is truncated");
+            throw Exception(QCoreApplication::translate("WmfPlayer", "The Windows metafile is truncated"));
         placeable_ = true;
         bbox = QRect(QPoint(int16_t(ReadU16LE(d + 6)), int16_t(ReadU16LE(d + 8))),
                      QPoint(int16_t(ReadU16LE(d + 10)) - 1, int16_t(ReadU16LE(d + 12)) - 1));
@@ -521,10 +523,10 @@ WmfDocument::WmfDocument(ByteView data)
         off = 22;
     }
     if (total < off + 18)
-        throw Exception("The Windows metafile is truncated");
+        throw Exception(QCoreApplication::translate("WmfPlayer", "The Windows metafile is truncated"));
     const uint16_t type = ReadU16LE(d + off);
     if ((type != 1 && type != 2) || ReadU16LE(d + off + 2) != 9)
-        throw Exception("Not a Windows metafile, or its header is damaged");
+        throw Exception(QCoreApplication::translate("WmfPlayer", "Not a Windows metafile, or its header is damaged"));
     const uint64_t declared = uint64_t(ReadU32LE(d + off + 6)) * 2;
     objectCount_ = ReadU16LE(d + off + 10);
 
@@ -541,17 +543,17 @@ WmfDocument::WmfDocument(ByteView data)
         const uint64_t size = uint64_t(ReadU32LE(d + pos)) * 2;
         const uint16_t function = ReadU16LE(d + pos + 4);
         if (size < 6)
-            throw Exception(QStringLiteral("The Windows metafile is damaged (a record at offset %1 has size %2)")
+            throw Exception(QCoreApplication::translate("WmfPlayer", "The Windows metafile is damaged (a record at offset %1 has size %2)")
                                 .arg(pos)
                                 .arg(size));
         if (size > total - pos)
-            throw Exception("The Windows metafile is truncated or damaged (a record runs past the end of the file)");
+            throw Exception(QCoreApplication::translate("WmfPlayer", "The Windows metafile is truncated or damaged (a record runs past the end of the file)"));
         if (function == META_EOF) {
             sawEnd = true;
             break;
         }
         if (records_.size() >= kMaxRecords)
-            throw Exception("The Windows metafile has too many records");
+            throw Exception(QCoreApplication::translate("WmfPlayer", "The Windows metafile has too many records"));
         records_.push_back({uint32_t(pos + 6), uint32_t(size - 6), function});
         const Params a{d + pos + 6, std::size_t(size - 6), std::size_t(size)};
         try {
@@ -575,7 +577,7 @@ WmfDocument::WmfDocument(ByteView data)
         pos += std::size_t(size);
     }
     if (!sawEnd && (pos != total || declared > total - off))
-        throw Exception("The Windows metafile is truncated");
+        throw Exception(QCoreApplication::translate("WmfPlayer", "The Windows metafile is truncated"));
 
     int64_t width = 0, height = 0;
     if (placeable_ && unitsPerInch > 0 && bbox.width() > 0 && bbox.height() > 0) {
@@ -596,7 +598,7 @@ WmfDocument::WmfDocument(ByteView data)
         window_ = QRectF(originShift_, QSizeF(double(width), double(height)));
     }
     if (width <= 0 || height <= 0)
-        throw Exception("The Windows metafile does not give the size of its picture");
+        throw Exception(QCoreApplication::translate("WmfPlayer", "The Windows metafile does not give the size of its picture"));
     CheckPictureSize(width, height, 24);
     size_ = QSize(int(width), int(height));
 }

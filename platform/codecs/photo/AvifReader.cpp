@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include <QCoreApplication>
+
 #include "platform/ColourProfile.h"
 #include "platform/SizeLimit.h"
 #include "platform/codecs/photo/Av1CodedSize.h"
@@ -73,21 +75,21 @@ TBitmap transformed(const TBitmap& source, const avifCropRect& crop, int quarter
 const char* plainReason(avifResult result)
 {
     switch (result) {
-    case AVIF_RESULT_INVALID_FTYP: return "the file is not an AVIF picture";
+    case AVIF_RESULT_INVALID_FTYP: return QT_TRANSLATE_NOOP("Codec", "the file is not an AVIF picture");
     case AVIF_RESULT_NO_CONTENT:
     case AVIF_RESULT_NO_AV1_ITEMS_FOUND:
-    case AVIF_RESULT_NO_IMAGES_REMAINING: return "the file holds no picture";
+    case AVIF_RESULT_NO_IMAGES_REMAINING: return QT_TRANSLATE_NOOP("Codec", "the file holds no picture");
     case AVIF_RESULT_NO_YUV_FORMAT_SELECTED:
-    case AVIF_RESULT_REFORMAT_FAILED: return "its colours cannot be converted to RGB";
-    case AVIF_RESULT_UNSUPPORTED_DEPTH: return "its bit depth is not supported";
-    case AVIF_RESULT_BMFF_PARSE_FAILED: return "the file's structure is damaged";
-    case AVIF_RESULT_DECODE_COLOR_FAILED: return "the picture data is damaged";
-    case AVIF_RESULT_DECODE_ALPHA_FAILED: return "the transparency data is damaged";
-    case AVIF_RESULT_COLOR_ALPHA_SIZE_MISMATCH: return "the picture and its transparency differ in size";
-    case AVIF_RESULT_ISPE_SIZE_MISMATCH: return "the picture does not match the size the file states";
-    case AVIF_RESULT_INVALID_IMAGE_GRID: return "the picture's tile grid is invalid";
-    case AVIF_RESULT_TRUNCATED_DATA: return "the file ends early";
-    case AVIF_RESULT_NO_CODEC_AVAILABLE: return "no AV1 decoder is installed";
+    case AVIF_RESULT_REFORMAT_FAILED: return QT_TRANSLATE_NOOP("Codec", "its colours cannot be converted to RGB");
+    case AVIF_RESULT_UNSUPPORTED_DEPTH: return QT_TRANSLATE_NOOP("Codec", "its bit depth is not supported");
+    case AVIF_RESULT_BMFF_PARSE_FAILED: return QT_TRANSLATE_NOOP("Codec", "the file's structure is damaged");
+    case AVIF_RESULT_DECODE_COLOR_FAILED: return QT_TRANSLATE_NOOP("Codec", "the picture data is damaged");
+    case AVIF_RESULT_DECODE_ALPHA_FAILED: return QT_TRANSLATE_NOOP("Codec", "the transparency data is damaged");
+    case AVIF_RESULT_COLOR_ALPHA_SIZE_MISMATCH: return QT_TRANSLATE_NOOP("Codec", "the picture and its transparency differ in size");
+    case AVIF_RESULT_ISPE_SIZE_MISMATCH: return QT_TRANSLATE_NOOP("Codec", "the picture does not match the size the file states");
+    case AVIF_RESULT_INVALID_IMAGE_GRID: return QT_TRANSLATE_NOOP("Codec", "the picture's tile grid is invalid");
+    case AVIF_RESULT_TRUNCATED_DATA: return QT_TRANSLATE_NOOP("Codec", "the file ends early");
+    case AVIF_RESULT_NO_CODEC_AVAILABLE: return QT_TRANSLATE_NOOP("Codec", "no AV1 decoder is installed");
     default: return nullptr;
     }
 }
@@ -120,9 +122,9 @@ void checkCodedSize(const AvifApi& api, const avifDecoder* decoder, ByteView dat
     const auto coded =
         Av1MaxFrameSize(data.subspan(std::size_t(extent.offset), std::min<std::size_t>(extent.size, data.size() - extent.offset)));
     if (!coded)
-        Damaged("AVIF", "the coded picture has no sequence header");
+        Damaged("AVIF", QT_TRANSLATE_NOOP("Codec", "the coded picture has no sequence header"));
     if (coded->width < width || coded->height < height)
-        Damaged("AVIF", "the header claims a larger picture than the coded one");
+        Damaged("AVIF", QT_TRANSLATE_NOOP("Codec", "the header claims a larger picture than the coded one"));
 }
 
 [[noreturn]] void fail(avifResult result)
@@ -131,7 +133,7 @@ void checkCodedSize(const AvifApi& api, const avifDecoder* decoder, ByteView dat
         throw std::bad_alloc();
     if (const char* reason = plainReason(result))
         Damaged("AVIF", reason);
-    throw Exception(QStringLiteral("AVIF error: %1").arg(QString::fromUtf8(AvifLibrary().avifResultToString(result))));
+    throw Exception(QCoreApplication::translate("AvifReader", "AVIF error: %1").arg(QString::fromUtf8(AvifLibrary().avifResultToString(result))));
 }
 
 } // namespace
@@ -139,7 +141,7 @@ void checkCodedSize(const AvifApi& api, const avifDecoder* decoder, ByteView dat
 DecodedPhoto DecodeAvif(ByteView data)
 {
     if (data.empty())
-        Damaged("AVIF", "the file is empty");
+        Damaged("AVIF", QT_TRANSLATE_NOOP("Codec", "the file is empty"));
     const AvifApi& api = AvifLibrary();
     std::unique_ptr<avifDecoder, DecoderFree> decoder(api.avifDecoderCreate());
     if (!decoder)
@@ -161,7 +163,7 @@ DecodedPhoto DecodeAvif(ByteView data)
     const uint32_t width = decoder->image->width, height = decoder->image->height;
     const bool alpha = decoder->alphaPresent;
     if (width == 0 || height == 0)
-        Damaged("AVIF", "the image has no size");
+        Damaged("AVIF", QT_TRANSLATE_NOOP("Codec", "the image has no size"));
     CheckPictureSize(width, height, alpha ? 32 : 24);
     checkCodedSize(api, decoder.get(), data, width, height);
     // dav1d's own limit, in pixels: never more than ours allows.
@@ -171,7 +173,7 @@ DecodedPhoto DecodeAvif(ByteView data)
         fail(r);
     const avifImage* image = decoder->image;
     if (image->width != width || image->height != height)
-        Damaged("AVIF", "the first frame does not match the header");
+        Damaged("AVIF", QT_TRANSLATE_NOOP("Codec", "the first frame does not match the header"));
 
     DecodedPhoto photo;
     if (image->icc.size > 0)
@@ -230,7 +232,7 @@ DecodedPhoto DecodeAvif(ByteView data)
     if (image->transformFlags & AVIF_TRANSFORM_CLAP) {
         avifDiagnostics diag{};
         if (!api.avifCropRectConvertCleanApertureBox(&crop, &image->clap, image->width, image->height, image->yuvFormat, &diag))
-            Damaged("AVIF", "the crop box (clap) does not lie inside the picture");
+            Damaged("AVIF", QT_TRANSLATE_NOOP("Codec", "the crop box (clap) does not lie inside the picture"));
     }
     const bool cropped = crop.width != image->width || crop.height != image->height;
     const int turns = (image->transformFlags & AVIF_TRANSFORM_IROT) ? image->irot.angle & 3 : 0;

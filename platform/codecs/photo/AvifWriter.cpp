@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
+
 #include "platform/Bitmap.h"
 #include "platform/Types.h"
 #include "platform/codecs/photo/AvifLibrary.h"
@@ -37,7 +39,7 @@ void check(avifResult result)
     if (result == AVIF_RESULT_OUT_OF_MEMORY)
         throw std::bad_alloc();
     const char* text = AvifLibrary().avifResultToString(result);
-    throw Exception(QStringLiteral("AVIF error: %1").arg(QString::fromUtf8(text)));
+    throw Exception(QCoreApplication::translate("AvifWriter", "AVIF error: %1").arg(QString::fromUtf8(text)));
 }
 
 void encode(const TBitmap& bitmap, const SaveOptions& options, OutputFile& out)
@@ -117,7 +119,7 @@ int AvifQuantizer(int quality)
 void WriteAvif(const TBitmap& bitmap, OutputFile& out, const SaveOptions& options)
 {
     if (bitmap.Empty())
-        throw Exception(QStringLiteral("Cannot save an empty picture as AVIF"));
+        throw Exception(QCoreApplication::translate("AvifWriter", "Cannot save an empty picture as AVIF"));
     const TPixelFormat format = bitmap.PixelFormat();
     if (format == TPixelFormat::pf24bit || format == TPixelFormat::pf32bit) {
         encode(bitmap, options, out);

@@ -46,7 +46,7 @@ Box NextBox(ByteCursor& c)
         size = header + c.Remaining();
     }
     if (size < header)
-        Damaged("HEIF", "a box has an impossible size");
+        Damaged("HEIF", QT_TRANSLATE_NOOP("Codec", "a box has an impossible size"));
     return {type, c.Take(size - header)};
 }
 
@@ -57,7 +57,7 @@ uint64_t ReadSized(ByteCursor& c, int bytes)
     case 0: return 0;
     case 4: return c.U32BE();
     case 8: return c.U64BE();
-    default: Damaged("HEIF", "an item location has an invalid field size");
+    default: Damaged("HEIF", QT_TRANSLATE_NOOP("Codec", "an item location has an invalid field size"));
     }
 }
 
@@ -76,7 +76,7 @@ public:
         uint32_t v = 0;
         for (int i = 0; i < n; ++i) {
             if (pos_ >= bytes_.size() * 8)
-                Damaged("HEIF", "a sequence parameter set ends too early");
+                Damaged("HEIF", QT_TRANSLATE_NOOP("Codec", "a sequence parameter set ends too early"));
             v = v << 1 | ((bytes_[pos_ / 8] >> (7 - pos_ % 8)) & 1);
             ++pos_;
         }
@@ -85,7 +85,7 @@ public:
     void Skip(std::size_t n)
     {
         if (n > bytes_.size() * 8 - pos_)
-            Damaged("HEIF", "a sequence parameter set ends too early");
+            Damaged("HEIF", QT_TRANSLATE_NOOP("Codec", "a sequence parameter set ends too early"));
         pos_ += n;
     }
     // Exp-Golomb ue(v).
@@ -94,7 +94,7 @@ public:
         int zeros = 0;
         while (Bits(1) == 0)
             if (++zeros > 31)
-                Damaged("HEIF", "a sequence parameter set has an invalid number");
+                Damaged("HEIF", QT_TRANSLATE_NOOP("Codec", "a sequence parameter set has an invalid number"));
         return uint32_t((uint64_t(1) << zeros) - 1 + Bits(zeros));
     }
 
@@ -349,7 +349,7 @@ ByteView ItemData(ByteView file, const Layout& layout, const Item& item, std::ve
     ByteView whole;
     for (const auto& [offset, length] : item.extents) {
         if (item.baseOffset > UINT64_MAX - offset)
-            Damaged("HEIF", "an offset points past the end of the file");
+            Damaged("HEIF", QT_TRANSLATE_NOOP("Codec", "an offset points past the end of the file"));
         const uint64_t at = item.baseOffset + offset;
         // A length of 0 is everything to the end.
         const ByteView part = data.At(at, length == 0 ? source.size() - std::min<uint64_t>(at, source.size()) : length);
@@ -418,7 +418,7 @@ CodedSize CheckCoded(ByteView file, const Layout& layout, uint32_t id, int64_t w
         item->second.coded = ItemCodedSize(file, layout, item->second);
     const CodedSize coded = *item->second.coded;
     if (!Fits(coded, width + kCodingAlignment, height + kCodingAlignment))
-        Damaged("HEIF", "a coded picture is larger than the image");
+        Damaged("HEIF", QT_TRANSLATE_NOOP("Codec", "a coded picture is larger than the image"));
     CheckPictureSize(coded.width, coded.height, 24);
     return coded;
 }
@@ -436,7 +436,7 @@ void CheckImage(ByteView file, const Layout& layout, uint32_t id, int64_t width,
     if (item->second.type == Tag("grid") || item->second.type == Tag("iovl")) {
         const CodedSize canvas = CanvasSize(file, layout, item->second);
         if (!Fits(canvas, width, height))
-            Damaged("HEIF", "the grid is larger than the image");
+            Damaged("HEIF", QT_TRANSLATE_NOOP("Codec", "the grid is larger than the image"));
         CheckPictureSize(canvas.width, canvas.height, 24);
         // Its inputs are laid out on the canvas.
         width = canvas.width;
@@ -453,7 +453,7 @@ void CheckImage(ByteView file, const Layout& layout, uint32_t id, int64_t width,
     }
     // Tiles overhang the grid by less than a tile on the right and at the bottom.
     if (area > double(width + widest) * double(height + tallest))
-        Damaged("HEIF", "the tiles of the grid are larger than the image");
+        Damaged("HEIF", QT_TRANSLATE_NOOP("Codec", "the tiles of the grid are larger than the image"));
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+
 #include "platform/ColourProfile.h"
 #include "platform/SizeLimit.h"
 #include "platform/codecs/FileAlpha.h"
@@ -40,7 +42,7 @@ void check(const heif_error& error)
     if (error.code == heif_error_Ok)
         return;
     // Memory errors include the library's size limit: a clear error as well.
-    throw Exception(QStringLiteral("HEIF error: %1").arg(QString::fromUtf8(error.message)));
+    throw Exception(QCoreApplication::translate("HeifReader", "HEIF error: %1").arg(QString::fromUtf8(error.message)));
 }
 
 void readColour(const HeifApi& api, const heif_image_handle* handle, DecodedPhoto& photo)
@@ -105,7 +107,7 @@ bool allGrey(const TBitmap& bitmap)
 DecodedPhoto DecodeHeif(ByteView data)
 {
     if (data.empty())
-        Damaged("HEIF", "the file is empty");
+        Damaged("HEIF", QT_TRANSLATE_NOOP("Codec", "the file is empty"));
     const HeifApi& api = HeifLibrary();
     std::unique_ptr<heif_context, ContextFree> context(api.heif_context_alloc());
     if (!context)
@@ -124,12 +126,12 @@ DecodedPhoto DecodeHeif(ByteView data)
     const int height = api.heif_image_handle_get_height(handle.get());
     const bool alpha = api.heif_image_handle_has_alpha_channel(handle.get()) != 0;
     if (width <= 0 || height <= 0)
-        Damaged("HEIF", "the primary image has no size");
+        Damaged("HEIF", QT_TRANSLATE_NOOP("Codec", "the primary image has no size"));
     CheckPictureSize(width, height, alpha ? 32 : 24);
     // A coded image without a bit depth has no valid decoder setup: the
     // HEVC decoder can hang on such a stream instead of failing.
     if (api.heif_image_handle_get_luma_bits_per_pixel(handle.get()) <= 0)
-        Damaged("HEIF", "the image has no bit depth");
+        Damaged("HEIF", QT_TRANSLATE_NOOP("Codec", "the image has no bit depth"));
     // The coded streams may claim a far larger picture than the file's
     // header: the HEVC decoder would allocate and spend minutes on it.
     // Nothing coded is larger than the stored size plus the coding alignment.
@@ -161,7 +163,7 @@ DecodedPhoto DecodeHeif(ByteView data)
     const int decodedHeight = api.heif_image_get_height(image.get(), heif_channel_interleaved);
     if (!pixels || decodedWidth != width || decodedHeight != height ||
         api.heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved) != 8)
-        Damaged("HEIF", "the decoded image does not match its header");
+        Damaged("HEIF", QT_TRANSLATE_NOOP("Codec", "the decoded image does not match its header"));
 
     TBitmap& bitmap = photo.bitmap;
     bitmap.Allocate(width, height, alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);

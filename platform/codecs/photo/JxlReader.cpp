@@ -14,6 +14,8 @@
 #include <memory>
 #include <thread>
 
+#include <QCoreApplication>
+
 #include "platform/ColourProfile.h"
 #include "platform/Parallel.h"
 #include "platform/SizeLimit.h"
@@ -72,7 +74,7 @@ void checkLayers(const JxlApi& api, ByteView data)
     if (api.JxlDecoderSubscribeEvents(dec, JXL_DEC_FRAME) != JXL_DEC_SUCCESS ||
         api.JxlDecoderSetCoalescing(dec, JXL_FALSE) != JXL_DEC_SUCCESS ||
         api.JxlDecoderSetInput(dec, data.data(), data.size()) != JXL_DEC_SUCCESS)
-        throw Exception(QStringLiteral("JPEG XL error: the decoder cannot be set up"));
+        throw Exception(QCoreApplication::translate("JxlReader", "JPEG XL error: the decoder cannot be set up"));
     api.JxlDecoderCloseInput(dec);
     int layers = 0;
     double pixels = 0;
@@ -86,9 +88,9 @@ void checkLayers(const JxlApi& api, ByteView data)
         ++layers;
         pixels += double(header.layer_info.xsize) * double(header.layer_info.ysize);
         if (layers > kMaxLayers)
-            throw Exception(QStringLiteral("JPEG XL file has too many layers in its first frame (more than %1)").arg(kMaxLayers));
+            throw Exception(QCoreApplication::translate("JxlReader", "JPEG XL file has too many layers in its first frame (more than %1)").arg(kMaxLayers));
         if (pixels > kMaxLayerPixels)
-            throw Exception(QStringLiteral("JPEG XL file has too large layers in its first frame (more than %1 megapixels)")
+            throw Exception(QCoreApplication::translate("JxlReader", "JPEG XL file has too large layers in its first frame (more than %1 megapixels)")
                                 .arg(kMaxLayerPixels / 1e6));
         if (header.duration != 0 || header.is_last)
             return;
@@ -100,7 +102,7 @@ void checkLayers(const JxlApi& api, ByteView data)
 DecodedPhoto DecodeJxl(ByteView data)
 {
     if (data.empty())
-        Damaged("JPEG XL", "the file is empty");
+        Damaged("JPEG XL", QT_TRANSLATE_NOOP("Codec", "the file is empty"));
     const JxlApi& api = JxlLibrary();
     const JxlThreadsApi& threads = JxlThreadsLibrary();
     const std::unique_ptr<JxlDecoder, DecoderFree> decoder(api.JxlDecoderCreate(nullptr));
@@ -112,9 +114,9 @@ DecodedPhoto DecodeJxl(ByteView data)
             JXL_DEC_SUCCESS ||
         api.JxlDecoderSetParallelRunner(dec, threads.JxlResizableParallelRunner, runner.get()) != JXL_DEC_SUCCESS ||
         api.JxlDecoderSetUnpremultiplyAlpha(dec, JXL_TRUE) != JXL_DEC_SUCCESS)
-        throw Exception(QStringLiteral("JPEG XL error: the decoder cannot be set up"));
+        throw Exception(QCoreApplication::translate("JxlReader", "JPEG XL error: the decoder cannot be set up"));
     if (api.JxlDecoderSetInput(dec, data.data(), data.size()) != JXL_DEC_SUCCESS)
-        throw Exception(QStringLiteral("JPEG XL error: the decoder cannot be set up"));
+        throw Exception(QCoreApplication::translate("JxlReader", "JPEG XL error: the decoder cannot be set up"));
     api.JxlDecoderCloseInput(dec);
     checkLayers(api, data);
 
@@ -128,7 +130,7 @@ DecodedPhoto DecodeJxl(ByteView data)
         case JXL_DEC_BASIC_INFO: {
             JxlBasicInfo info;
             if (api.JxlDecoderGetBasicInfo(dec, &info) != JXL_DEC_SUCCESS)
-                Damaged("JPEG XL", "the header cannot be read");
+                Damaged("JPEG XL", QT_TRANSLATE_NOOP("Codec", "the header cannot be read"));
             // Orientations 5 to 8 swap the sides.
             const bool transposed = info.orientation >= JXL_ORIENT_TRANSPOSE;
             const uint64_t width = transposed ? info.ysize : info.xsize;
@@ -136,7 +138,7 @@ DecodedPhoto DecodeJxl(ByteView data)
             const bool alpha = info.alpha_bits > 0;
             greyFile = info.num_color_channels == 1;
             if (width == 0 || height == 0)
-                Damaged("JPEG XL", "the picture has no size");
+                Damaged("JPEG XL", QT_TRANSLATE_NOOP("Codec", "the picture has no size"));
             CheckPictureSize(int64_t(width), int64_t(height), alpha ? 32 : 24);
             photo.bitmap.Allocate(int(width), int(height), alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
             target = {photo.bitmap.ScanLine(0), photo.bitmap.RowStride(), int(width), int(height), alpha ? 4 : 3};
@@ -160,9 +162,9 @@ DecodedPhoto DecodeJxl(ByteView data)
         }
         case JXL_DEC_NEED_IMAGE_OUT_BUFFER:
             if (!target.top)
-                Damaged("JPEG XL", "pixels come before the header");
+                Damaged("JPEG XL", QT_TRANSLATE_NOOP("Codec", "pixels come before the header"));
             if (api.JxlDecoderSetImageOutCallback(dec, &format, onPixels, &target) != JXL_DEC_SUCCESS)
-                throw Exception(QStringLiteral("JPEG XL error: the decoder refuses the pixel format"));
+                throw Exception(QCoreApplication::translate("JxlReader", "JPEG XL error: the decoder refuses the pixel format"));
             break;
         case JXL_DEC_FULL_IMAGE:
             // The first frame is all we show.
@@ -174,11 +176,11 @@ DecodedPhoto DecodeJxl(ByteView data)
             }
             return photo;
         case JXL_DEC_SUCCESS:
-            Damaged("JPEG XL", "the file holds no frame");
+            Damaged("JPEG XL", QT_TRANSLATE_NOOP("Codec", "the file holds no frame"));
         case JXL_DEC_NEED_MORE_INPUT:
-            Damaged("JPEG XL", "the file ends early");
+            Damaged("JPEG XL", QT_TRANSLATE_NOOP("Codec", "the file ends early"));
         case JXL_DEC_ERROR:
-            Damaged("JPEG XL", "the decoder refuses the data");
+            Damaged("JPEG XL", QT_TRANSLATE_NOOP("Codec", "the decoder refuses the data"));
         default:
             // Events we did not ask for (preview, frame, JPEG reconstruction) pass.
             break;

@@ -3,6 +3,8 @@
 
 #include <dlfcn.h>
 
+#include <QCoreApplication>
+
 #include "platform/Types.h"
 
 SharedLibrary::SharedLibrary(const char* soname, const char* pictures)
@@ -27,6 +29,6 @@ void* SharedLibrary::symbol(const char* name) const
 
 void SharedLibrary::fail(const char* reason) const
 {
-    throw Exception(QStringLiteral("%1 pictures need %2, which cannot be loaded: %3")
+    throw Exception(QCoreApplication::translate("SharedLibrary", "%1 pictures need %2, which cannot be loaded: %3")
                         .arg(QString::fromUtf8(pictures_), QString::fromUtf8(soname_), QString::fromUtf8(reason)));
 }

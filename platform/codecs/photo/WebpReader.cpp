@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 
+#include <QCoreApplication>
+
 #include "platform/ColourProfile.h"
 #include "platform/Orientation.h"
 #include "platform/SizeLimit.h"
@@ -22,14 +24,14 @@ namespace {
 const char* statusText(VP8StatusCode status)
 {
     switch (status) {
-    case VP8_STATUS_OUT_OF_MEMORY: return "out of memory";
-    case VP8_STATUS_INVALID_PARAM: return "invalid parameter";
-    case VP8_STATUS_BITSTREAM_ERROR: return "corrupt data";
-    case VP8_STATUS_UNSUPPORTED_FEATURE: return "unsupported feature";
-    case VP8_STATUS_SUSPENDED: return "decoding suspended";
-    case VP8_STATUS_USER_ABORT: return "decoding aborted";
-    case VP8_STATUS_NOT_ENOUGH_DATA: return "the file ends early";
-    default: return "unknown error";
+    case VP8_STATUS_OUT_OF_MEMORY: return QT_TRANSLATE_NOOP("Codec", "out of memory");
+    case VP8_STATUS_INVALID_PARAM: return QT_TRANSLATE_NOOP("Codec", "invalid parameter");
+    case VP8_STATUS_BITSTREAM_ERROR: return QT_TRANSLATE_NOOP("Codec", "corrupt data");
+    case VP8_STATUS_UNSUPPORTED_FEATURE: return QT_TRANSLATE_NOOP("Codec", "unsupported feature");
+    case VP8_STATUS_SUSPENDED: return QT_TRANSLATE_NOOP("Codec", "decoding suspended");
+    case VP8_STATUS_USER_ABORT: return QT_TRANSLATE_NOOP("Codec", "decoding aborted");
+    case VP8_STATUS_NOT_ENOUGH_DATA: return QT_TRANSLATE_NOOP("Codec", "the file ends early");
+    default: return QT_TRANSLATE_NOOP("Codec", "unknown error");
     }
 }
 
@@ -38,7 +40,7 @@ const char* statusText(VP8StatusCode status)
     if (status == VP8_STATUS_OUT_OF_MEMORY)
         throw std::bad_alloc();
     if (status == VP8_STATUS_UNSUPPORTED_FEATURE)
-        Unsupported("WebP", QString::fromLatin1(statusText(status)));
+        Unsupported("WebP", QCoreApplication::translate("Codec", statusText(status)));
     Damaged("WebP", statusText(status));
 }
 
@@ -76,7 +78,7 @@ void decodeInto(const WebpApi& api, const uint8_t* bytes, std::size_t size, uint
 {
     WebPDecoderConfig config;
     if (!api.WebPInitDecoderConfigInternal(&config, WEBP_DECODER_ABI_VERSION))
-        throw Exception(QStringLiteral("WebP error: the library does not match its header"));
+        throw Exception(QCoreApplication::translate("WebpReader", "WebP error: the library does not match its header"));
     config.options.use_threads = 1;
     config.output.colorspace = alpha ? MODE_BGRA : MODE_BGR;
     config.output.is_external_memory = 1;
@@ -100,13 +102,13 @@ void decodeFirstFrame(const WebpApi& api, ByteView data, TBitmap& bitmap, bool a
     const WebPData whole = {data.data(), data.size()};
     std::unique_ptr<WebPDemuxer, DemuxFree> demux(demuxApi.WebPDemuxInternal(&whole, 0, nullptr, WEBP_DEMUX_ABI_VERSION));
     if (!demux)
-        Damaged("WebP", "the animation cannot be read");
+        Damaged("WebP", QT_TRANSLATE_NOOP("Codec", "the animation cannot be read"));
     if (int(demuxApi.WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH)) != bitmap.Width() ||
         int(demuxApi.WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT)) != bitmap.Height())
-        Damaged("WebP", "the animation does not match its header");
+        Damaged("WebP", QT_TRANSLATE_NOOP("Codec", "the animation does not match its header"));
     WebPIterator frame;
     if (!demuxApi.WebPDemuxGetFrame(demux.get(), 1, &frame))
-        Damaged("WebP", "the first frame cannot be decoded");
+        Damaged("WebP", QT_TRANSLATE_NOOP("Codec", "the first frame cannot be decoded"));
     const struct Release {
         const WebpDemuxApi& api;
         WebPIterator* frame;
@@ -114,7 +116,7 @@ void decodeFirstFrame(const WebpApi& api, ByteView data, TBitmap& bitmap, bool a
     } release{demuxApi, &frame};
     const int x0 = frame.x_offset, y0 = frame.y_offset, w = frame.width, h = frame.height;
     if (x0 < 0 || y0 < 0 || w <= 0 || h <= 0 || x0 + w > bitmap.Width() || y0 + h > bitmap.Height())
-        Damaged("WebP", "the first frame lies outside the canvas");
+        Damaged("WebP", QT_TRANSLATE_NOOP("Codec", "the first frame lies outside the canvas"));
     const int bytes = alpha ? 4 : 3;
     // Clear what the frame does not cover.
     for (int y = 0; y < bitmap.Height(); ++y) {
@@ -135,7 +137,7 @@ void decodeFirstFrame(const WebpApi& api, ByteView data, TBitmap& bitmap, bool a
 DecodedPhoto DecodeWebp(ByteView data)
 {
     if (data.empty())
-        Damaged("WebP", "the file is empty");
+        Damaged("WebP", QT_TRANSLATE_NOOP("Codec", "the file is empty"));
     const WebpApi& api = WebpLibrary();
     WebPBitstreamFeatures features;
     if (const VP8StatusCode status =
@@ -143,7 +145,7 @@ DecodedPhoto DecodeWebp(ByteView data)
         status != VP8_STATUS_OK)
         fail(status);
     if (features.width <= 0 || features.height <= 0)
-        Damaged("WebP", "the picture has no size");
+        Damaged("WebP", QT_TRANSLATE_NOOP("Codec", "the picture has no size"));
     const bool alpha = features.has_alpha != 0;
     CheckPictureSize(features.width, features.height, alpha ? 32 : 24);
 

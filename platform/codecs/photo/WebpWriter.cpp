@@ -6,6 +6,8 @@
 // through libwebpmux when there is one.
 #include "platform/codecs/photo/WebpWriter.h"
 
+#include <QCoreApplication>
+
 #include "platform/Bitmap.h"
 #include "platform/Types.h"
 #include "platform/codecs/write/ExifEdit.h"
@@ -30,7 +32,7 @@ const char* encodeErrorText(WebPEncodingError error)
 
 [[noreturn]] void fail(const char* what)
 {
-    throw Exception(QStringLiteral("WebP error: %1").arg(QLatin1String(what)));
+    throw Exception(QCoreApplication::translate("WebpWriter", "WebP error: %1").arg(QLatin1String(what)));
 }
 
 // What WebPDataClear does; the header's inline version calls libwebp directly.
@@ -96,9 +98,9 @@ void encode(const TBitmap& bitmap, bool lossless, int quality, Encoded& result)
 void WriteWebp(const TBitmap& bitmap, OutputFile& out, const SaveOptions& options)
 {
     if (bitmap.Empty())
-        throw Exception(QStringLiteral("Cannot save an empty picture as WebP"));
+        throw Exception(QCoreApplication::translate("WebpWriter", "Cannot save an empty picture as WebP"));
     if (bitmap.Width() > kMaxWebpSide || bitmap.Height() > kMaxWebpSide)
-        throw Exception(QStringLiteral("A WebP picture can be at most %1 x %1 pixels; this one is %2 x %3")
+        throw Exception(QCoreApplication::translate("WebpWriter", "A WebP picture can be at most %1 x %1 pixels; this one is %2 x %3")
                             .arg(kMaxWebpSide)
                             .arg(bitmap.Width())
                             .arg(bitmap.Height()));

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QCoreApplication>
+
 #include "platform/Bitmap.h"
 #include "platform/SizeLimit.h"
 #include "platform/codecs/ByteCursor.h"
@@ -26,7 +28,7 @@ struct Header {
 Header readHeader(ByteView data)
 {
     if (data.size() < kHeaderSize)
-        throw Exception("Not an Alias/Wavefront image");
+        throw Exception(QCoreApplication::translate("AliasWavefrontReader", "Not an Alias/Wavefront image"));
     ByteCursor in(data, kErrors);
     in.Seek(8); // the active window: left, right, bottom, top
     const int left = in.I16BE();
@@ -49,13 +51,13 @@ Header readHeader(ByteView data)
         h.matteBits = 8;
     if (right < left || top < bottom || h.colourChannels < 1 || h.colourChannels > 64 || h.matteChannels < 0 ||
         h.matteChannels > 64 || h.colourBits < 1 || h.colourBits > 32 || h.matteBits < 1 || h.matteBits > 32)
-        throw Exception("Not an Alias/Wavefront image");
+        throw Exception(QCoreApplication::translate("AliasWavefrontReader", "Not an Alias/Wavefront image"));
     if (storage != 0)
-        Unsupported(kFamily, QStringLiteral("storage type %1").arg(storage));
+        Unsupported(kFamily, QCoreApplication::translate("AliasWavefrontReader", "storage type %1").arg(storage));
     if (h.colourBits > 16 || h.matteBits > 16)
-        Unsupported(kFamily, QStringLiteral("%1 bits per sample").arg(std::max(h.colourBits, h.matteBits)));
+        Unsupported(kFamily, QCoreApplication::translate("AliasWavefrontReader", "%1 bits per sample").arg(std::max(h.colourBits, h.matteBits)));
     if (h.colourChannels != 1 && h.colourChannels != 3)
-        Unsupported(kFamily, QStringLiteral("%1 colour channels").arg(h.colourChannels));
+        Unsupported(kFamily, QCoreApplication::translate("AliasWavefrontReader", "%1 colour channels").arg(h.colourChannels));
     h.width = right - left + 1;
     h.height = top - bottom + 1;
     CheckPictureSize(h.width, h.height, 32);
@@ -72,7 +74,7 @@ void unpackChannel(ByteCursor& in, uint8_t* out, std::size_t outLen)
     std::size_t o = 0;
     while (o < outLen) {
         if (run.Remaining() == 0)
-            Damaged(kFamily, "a compressed row is cut short");
+            Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "a compressed row is cut short"));
         const int n = int8_t(run.U8());
         if (n >= 0) {
             const uint8_t v = run.U8();

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QCoreApplication>
+
 #include "platform/Bitmap.h"
 #include "platform/SizeLimit.h"
 #include "platform/codecs/ByteCursor.h"
@@ -31,7 +33,7 @@ int sixBitToEight(int v) { return ((v & 63) * 255 + 31) / 63; }
 std::unique_ptr<TBitmap> newPicture(int width, int height)
 {
     if (width <= 0 || height <= 0)
-        Damaged(kFamily, "the picture has no pixels");
+        Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the picture has no pixels"));
     CheckPictureSize(width, height, 8);
     auto bitmap = std::make_unique<TBitmap>();
     bitmap->SetPalette(std::vector<QRgb>(256, qRgb(0, 0, 0)));
@@ -52,9 +54,9 @@ std::unique_ptr<TGraphic> loadCel(ByteCursor& in)
     const uint32_t dataSize = in.U32LE();
     in.Skip(16);
     if (depth != 8)
-        Unsupported(kFamily, QStringLiteral("%1 bits per pixel").arg(depth));
+        Unsupported(kFamily, QCoreApplication::translate("AutodeskReader", "%1 bits per pixel").arg(depth));
     if (compression != 0)
-        Unsupported(kFamily, QStringLiteral("compression %1").arg(compression));
+        Unsupported(kFamily, QCoreApplication::translate("AutodeskReader", "compression %1").arg(compression));
     auto bitmap = newPicture(width, height);
     const ByteView palette = in.Take(768);
     std::vector<QRgb> pal(256);
@@ -64,7 +66,7 @@ std::unique_ptr<TGraphic> loadCel(ByteCursor& in)
     bitmap->SetPalette(std::move(pal));
     const uint64_t pixels = uint64_t(width) * uint64_t(height);
     if (dataSize < pixels)
-        Damaged(kFamily, "the pixel data is smaller than the picture");
+        Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the pixel data is smaller than the picture"));
     const ByteView bytes = in.Take(pixels);
     uint8_t* line = bitmap->ScanLine(0);
     const std::ptrdiff_t stride = bitmap->RowStride();
@@ -104,7 +106,7 @@ void readByteRun(ByteCursor& in, TBitmap& bitmap)
         while (x < width) {
             const int n = int8_t(in.U8());
             if (n == 0)
-                Damaged(kFamily, "an empty run in the picture data");
+                Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "an empty run in the picture data"));
             if (n > 0) {
                 const uint8_t v = in.U8();
                 const int put = std::min(n, width - x);
@@ -129,9 +131,9 @@ std::unique_ptr<TGraphic> loadFlic(ByteCursor& in, uint16_t magic)
     const int height = in.U16LE();
     const int depth = in.U16LE();
     if (frames == 0)
-        Damaged(kFamily, "the animation has no frames");
+        Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the animation has no frames"));
     if (depth != 8 && depth != 0)
-        Unsupported(kFamily, QStringLiteral("%1 bits per pixel").arg(depth));
+        Unsupported(kFamily, QCoreApplication::translate("AutodeskReader", "%1 bits per pixel").arg(depth));
     auto bitmap = newPicture(width, height);
     uint8_t* line = bitmap->ScanLine(0);
     for (int y = 0; y < height; ++y, line += bitmap->RowStride())
@@ -147,7 +149,7 @@ std::unique_ptr<TGraphic> loadFlic(ByteCursor& in, uint16_t magic)
         const uint32_t size = in.U32LE();
         const uint16_t type = in.U16LE();
         if (size < 6)
-            Damaged(kFamily, "a chunk with an impossible size");
+            Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "a chunk with an impossible size"));
         if (type == kFrameChunk) {
             const std::size_t end = start + size;
             in.Need(size - 6);
@@ -158,7 +160,7 @@ std::unique_ptr<TGraphic> loadFlic(ByteCursor& in, uint16_t magic)
                 const uint32_t subSize = in.U32LE();
                 const uint16_t subType = in.U16LE();
                 if (subSize < 6 || subStart + subSize > end)
-                    Damaged(kFamily, "a chunk with an impossible size");
+                    Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "a chunk with an impossible size"));
                 ByteCursor sub(in.Data().subspan(subStart + 6, subSize - 6), kErrors);
                 switch (subType) {
                 case chunkColour256: readColours(sub, pal, false); break;
@@ -182,7 +184,7 @@ std::unique_ptr<TGraphic> loadFlic(ByteCursor& in, uint16_t magic)
             break;
         }
         if (type != kPrefixChunk)
-            Damaged(kFamily, "the first frame is missing");
+            Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the first frame is missing"));
         in.Seek(uint64_t(start) + size);
     }
     bitmap->SetPalette(std::move(pal));
@@ -201,5 +203,5 @@ std::unique_ptr<TGraphic> LoadAutodesk(ByteView data, const QString&)
         if (magic == kFlcMagic || magic == kFliMagic)
             return loadFlic(in, magic);
     }
-    throw Exception("Not an Autodesk Animator picture");
+    throw Exception(QCoreApplication::translate("AutodeskReader", "Not an Autodesk Animator picture"));
 }

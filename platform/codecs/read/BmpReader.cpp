@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QCoreApplication>
+
 #include "platform/SizeLimit.h"
 #include "platform/codecs/ByteCursor.h"
 #include "platform/codecs/read/DibDecoder.h"
@@ -86,7 +88,7 @@ void readHeader(ByteCursor& r, std::size_t at, DibHeader& h)
         return;
     }
     if (h.size < 16 || h.size > 4096)
-        throw Exception(QStringLiteral("Unsupported BMP header size (%1)").arg(h.size));
+        throw Exception(QCoreApplication::translate("BmpReader", "Unsupported BMP header size (%1)").arg(h.size));
     r.At(at, h.size);
     h.os2 = h.size <= 64 && h.size != 40 && h.size != 52 && h.size != 56;
     h.width = r.I32LE();
@@ -252,11 +254,11 @@ DibResult DecodeDib(ByteView data, std::size_t headerOffset, std::size_t pixelOf
 
     int rleKind = 0;
     if (h.os2 && h.compression == 3)
-        throw Exception("Huffman-compressed OS/2 bitmaps are not supported");
+        throw Exception(QCoreApplication::translate("BmpReader", "Huffman-compressed OS/2 bitmaps are not supported"));
     if (h.os2 && h.compression == 4) {
         rleKind = 24;
     } else if (h.compression == BI_JPEG || h.compression == BI_PNG) {
-        throw Exception("Bitmaps holding an embedded JPEG or PNG picture are not supported");
+        throw Exception(QCoreApplication::translate("BmpReader", "Bitmaps holding an embedded JPEG or PNG picture are not supported"));
     } else if (h.compression == BI_RLE8) {
         rleKind = 8;
     } else if (h.compression == BI_RLE4) {
@@ -264,17 +266,17 @@ DibResult DecodeDib(ByteView data, std::size_t headerOffset, std::size_t pixelOf
     }
     const int b = h.bits;
     if (b != 1 && b != 2 && b != 4 && b != 8 && b != 16 && b != 24 && b != 32)
-        throw Exception(QStringLiteral("Unsupported BMP bit depth (%1)").arg(b));
+        throw Exception(QCoreApplication::translate("BmpReader", "Unsupported BMP bit depth (%1)").arg(b));
     const bool compressionFits = h.compression == BI_RGB || (rleKind && rleKind == b) || (fields && (b == 16 || b == 32));
     if (!compressionFits)
-        throw Exception(QStringLiteral("Unsupported BMP compression (%1) for %2 bits per pixel").arg(h.compression).arg(b));
+        throw Exception(QCoreApplication::translate("BmpReader", "Unsupported BMP compression (%1) for %2 bits per pixel").arg(h.compression).arg(b));
 
     const bool topDown = h.height < 0;
     int64_t rows = topDown ? -h.height : h.height;
     if (options.icon)
         rows /= 2;
     if (h.width <= 0 || rows <= 0)
-        throw Exception(QStringLiteral("Invalid BMP picture size (%1 x %2)").arg(h.width).arg(h.height));
+        throw Exception(QCoreApplication::translate("BmpReader", "Invalid BMP picture size (%1 x %2)").arg(h.width).arg(h.height));
 
     // The pixel format follows the file.
     TPixelFormat format = TPixelFormat::pf24bit;
@@ -410,5 +412,5 @@ std::unique_ptr<TGraphic> LoadBmp(ByteView data, const QString&)
             return std::make_unique<TBitmap>(DecodeDib(data, 0, 0, DibOptions()).bitmap);
         }
     }
-    throw Exception("Not a Windows bitmap file");
+    throw Exception(QCoreApplication::translate("BmpReader", "Not a Windows bitmap file"));
 }

@@ -80,7 +80,7 @@ std::unique_ptr<TGraphic> LoadDrHalo(ByteView data, const QString& fileName)
     const int height = in.U16LE();
     in.Skip(2);
     if (width == 0 || height == 0)
-        Damaged(kFamily, "the picture has no pixels");
+        Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the picture has no pixels"));
     CheckPictureSize(width, height, 8);
 
     std::vector<QRgb> pal;

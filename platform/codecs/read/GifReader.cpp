@@ -12,6 +12,8 @@
 
 #include <gif_lib.h>
 
+#include <QCoreApplication>
+
 #include "platform/Bitmap.h"
 #include "platform/Colors.h"
 #include "platform/SizeLimit.h"
@@ -66,7 +68,7 @@ struct GifCloser {
 [[noreturn]] void gifFail(int code)
 {
     const char* text = GifErrorString(code);
-    throw Exception(QStringLiteral("GIF error: %1").arg(QString::fromUtf8(text ? text : "damaged file")));
+    throw Exception(QCoreApplication::translate("GifReader", "GIF error: %1").arg(QString::fromUtf8(text ? text : "damaged file")));
 }
 
 } // namespace
@@ -87,7 +89,7 @@ std::unique_ptr<TGraphic> LoadGif(ByteView data, const QString&)
         if (DGifGetRecordType(g, &type) == GIF_ERROR)
             gifFail(g->Error);
         if (type == TERMINATE_RECORD_TYPE)
-            throw Exception("GIF file holds no picture");
+            throw Exception(QCoreApplication::translate("GifReader", "GIF file holds no picture"));
         if (type == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* block = nullptr;
@@ -111,7 +113,7 @@ std::unique_ptr<TGraphic> LoadGif(ByteView data, const QString&)
     const int64_t width = std::max<int64_t>(g->SWidth, int64_t(image.Left) + image.Width);
     const int64_t height = std::max<int64_t>(g->SHeight, int64_t(image.Top) + image.Height);
     if (width <= 0 || height <= 0 || image.Width < 0 || image.Height < 0)
-        throw Exception(QStringLiteral("Invalid GIF picture size (%1 x %2)").arg(width).arg(height));
+        throw Exception(QCoreApplication::translate("GifReader", "Invalid GIF picture size (%1 x %2)").arg(width).arg(height));
     CheckPictureSize(width, height, 8);
 
     const ColorMapObject* map = image.ColorMap ? image.ColorMap : g->SColorMap;

@@ -5,6 +5,8 @@
 // holding 32-bit pixels with straight alpha.
 #include <cstring>
 
+#include <QCoreApplication>
+
 #include "platform/Icon.h"
 #include "platform/codecs/ByteCursor.h"
 #include "platform/codecs/read/DibDecoder.h"
@@ -90,9 +92,9 @@ std::unique_ptr<TGraphic> LoadIcon(ByteView data, const QString& fileName)
     const uint16_t type = r.U16LE();
     const uint16_t count = r.U16LE();
     if (reserved != 0 || (type != 1 && type != 2))
-        throw Exception("Not an icon file");
+        throw Exception(QCoreApplication::translate("IcoReader", "Not an icon file"));
     if (count == 0)
-        throw Exception("The icon file holds no picture");
+        throw Exception(QCoreApplication::translate("IcoReader", "The icon file holds no picture"));
     r.Need(std::size_t(count) * 16);
 
     Entry best;

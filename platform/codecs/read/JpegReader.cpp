@@ -23,6 +23,8 @@
 // After jpeglib.h, which it needs.
 #include <jerror.h>
 
+#include <QCoreApplication>
+
 #include "platform/ColourProfile.h"
 #include "platform/JpegImage.h"
 #include "platform/Orientation.h"
@@ -189,7 +191,7 @@ QString jpegError(const JpegDecoder& s)
 {
     // Past the library's own size limit: the text every reader gives.
     if (s.err.tooLarge)
-        return QStringLiteral("Picture too large (%1 x %2)").arg(s.err.width).arg(s.err.height);
+        return QCoreApplication::translate("JpegReader", "Picture too large (%1 x %2)").arg(s.err.width).arg(s.err.height);
     return QStringLiteral("JPEG error: %1").arg(QString::fromLocal8Bit(s.err.message));
 }
 
@@ -232,14 +234,14 @@ namespace {
 void startJpeg(JpegDecoder* s, ByteView data)
 {
     if (data.empty() || !readHeader(s, data.data(), data.size()))
-        throw Exception(data.empty() ? QStringLiteral("JPEG error: empty file") : jpegError(*s));
+        throw Exception(data.empty() ? QCoreApplication::translate("JpegReader", "JPEG error: empty file") : jpegError(*s));
     jpeg_decompress_struct& cinfo = s->cinfo;
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     CheckPictureSize(cinfo.image_width, cinfo.image_height, 24);
     // Counted before anything is decoded: a small file may hold thousands.
     if ((cinfo.progressive_mode || cinfo.arith_code) && !JpegScansWithinLimits(data, cinfo.image_width, cinfo.image_height))
-        throw Exception(QStringLiteral("JPEG file has too many scans (%1 for %2 x %3 pixels)")
+        throw Exception(QCoreApplication::translate("JpegReader", "JPEG file has too many scans (%1 for %2 x %3 pixels)")
                             .arg(countScans(data))
                             .arg(cinfo.image_width)
                             .arg(cinfo.image_height));

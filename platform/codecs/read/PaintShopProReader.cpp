@@ -7,6 +7,8 @@
 
 #include <zlib.h>
 
+#include <QCoreApplication>
+
 #include "platform/Bitmap.h"
 #include "platform/SizeLimit.h"
 #include "platform/codecs/ByteCursor.h"
@@ -59,14 +61,14 @@ public:
         if (in_.Remaining() == 0)
             return false;
         if (!in_.StartsWith("~BK\0", 4))
-            Damaged(kFamily, "a block marker is missing");
+            Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "a block marker is missing"));
         in_.Skip(4);
         b.id = in_.U16LE();
         b.initialLength = major_ == 3 ? in_.U32LE() : 0;
         const uint32_t length = in_.U32LE();
         b.body = in_.Take(length);
         if (b.initialLength > length)
-            Damaged(kFamily, "a block is shorter than its fixed part");
+            Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "a block is shorter than its fixed part"));
         return true;
     }
 
@@ -87,7 +89,7 @@ std::pair<ByteView, ByteView> splitInfo(const Block& b, int major)
         ByteCursor c(b.body, kErrors);
         length = c.U32LE();
         if (length < 4 || length > b.body.size())
-            Damaged(kFamily, "an information chunk has an impossible size");
+            Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "an information chunk has an impossible size"));
     }
     const std::size_t skip = major == 3 ? 0 : 4;
     return {b.body.subspan(skip, length - skip), b.body.subspan(length)};
@@ -99,7 +101,7 @@ std::pair<ByteView, ByteView> splitChunk(ByteView range)
     ByteCursor c(range, kErrors);
     const uint32_t length = c.U32LE();
     if (length < 4 || length > range.size())
-        Damaged(kFamily, "a chunk has an impossible size");
+        Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "a chunk has an impossible size"));
     return {range.subspan(4, length - 4), range.subspan(length)};
 }
 
@@ -153,7 +155,7 @@ Channel readChannel(const Block& b, int major)
     c.bitmapType = in.U16LE();
     c.channelType = in.U16LE();
     if (c.compressedLength > data.size())
-        Damaged(kFamily, "channel data is cut short");
+        Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "channel data is cut short"));
     c.stored = data.first(c.compressedLength);
     return c;
 }
@@ -209,7 +211,7 @@ Raster readLayer(const Block& b, int major)
     const int64_t width = int64_t(saved[2]) - saved[0];
     const int64_t height = int64_t(saved[3]) - saved[1];
     if (width < 0 || height < 0 || left < INT_MIN / 2 || left > INT_MAX / 2 || top < INT_MIN / 2 || top > INT_MAX / 2)
-        Damaged(kFamily, "a layer has an impossible rectangle");
+        Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "a layer has an impossible rectangle"));
     CheckPictureSize(width, height, 32);
     r.left = int(left);
     r.top = int(top);
@@ -262,7 +264,7 @@ std::size_t unpackChannel(const Channel& c, int compression, std::vector<uint8_t
     case compLz77: {
         z_stream zs{};
         if (inflateInit(&zs) != Z_OK)
-            throw Exception("Out of memory");
+            throw Exception(QCoreApplication::translate("PaintShopProReader", "Out of memory"));
         zs.next_in = const_cast<Bytef*>(src);
         zs.avail_in = uInt(std::min<std::size_t>(n, UINT_MAX));
         zs.next_out = out.data();
@@ -271,10 +273,10 @@ std::size_t unpackChannel(const Channel& c, int compression, std::vector<uint8_t
         const std::size_t produced = out.size() - zs.avail_out;
         inflateEnd(&zs);
         if (rc != Z_STREAM_END && rc != Z_OK && rc != Z_BUF_ERROR)
-            Damaged(kFamily, "compressed channel data cannot be unpacked");
+            Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "compressed channel data cannot be unpacked"));
         return produced;
     }
-    default: Unsupported(kFamily, QStringLiteral("compression %1").arg(compression));
+    default: Unsupported(kFamily, QCoreApplication::translate("PaintShopProReader", "compression %1").arg(compression));
     }
 }
 
@@ -302,7 +304,7 @@ public:
         const uint64_t ratio = compression_ == compNone ? 1 : compression_ == compRle ? 64 : 1032;
         const uint64_t room = std::min<uint64_t>(padded_ * rows, uint64_t(c.stored.size()) * ratio + 64);
         if (room < packed_ * rows)
-            Damaged(kFamily, "channel data is cut short");
+            Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "channel data is cut short"));
         return room;
     }
 
@@ -316,7 +318,7 @@ public:
         else if (got >= packed_ * rows)
             stride_ = packed_;
         else
-            Damaged(kFamily, "channel data is cut short");
+            Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "channel data is cut short"));
     }
 
     const uint8_t* row(int y) const { return work_.data() + std::size_t(y) * stride_; }
@@ -362,7 +364,7 @@ std::vector<uint8_t> rasterPixels(const Raster& r, const ImageAttributes& a, con
         for (int c = 0; c < 3; ++c) {
             const Channel* ch = r.find(false, c + 1);
             if (!ch)
-                Damaged(kFamily, "a colour channel is missing");
+                Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "a colour channel is missing"));
             plane.read(*ch);
             for (int y = 0; y < r.height; ++y) {
                 const uint8_t* src = plane.row(y);
@@ -374,7 +376,7 @@ std::vector<uint8_t> rasterPixels(const Raster& r, const ImageAttributes& a, con
     } else {
         const Channel* ch = r.find(false, 0);
         if (!ch)
-            Damaged(kFamily, "the index channel is missing");
+            Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the index channel is missing"));
         plane.read(*ch);
         for (int y = 0; y < r.height; ++y) {
             plane.expand(y, row.data());
@@ -411,7 +413,7 @@ std::unique_ptr<TBitmap> directBitmap(const Raster& r, const ImageAttributes& a,
         for (int c = 0; c < 3; ++c) {
             const Channel* ch = r.find(false, c + 1);
             if (!ch)
-                Damaged(kFamily, "a colour channel is missing");
+                Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "a colour channel is missing"));
             plane.read(*ch);
             uint8_t* line = bitmap->ScanLine(0) + (2 - c);
             for (int y = 0; y < r.height; ++y, line += bitmap->RowStride()) {
@@ -431,7 +433,7 @@ std::unique_ptr<TBitmap> directBitmap(const Raster& r, const ImageAttributes& a,
     bitmap->Allocate(r.width, r.height, format);
     const Channel* ch = r.find(false, 0);
     if (!ch)
-        Damaged(kFamily, "the index channel is missing");
+        Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the index channel is missing"));
     PlaneReader plane(r.width, r.height, a.bitDepth, a.compression);
     plane.read(*ch);
     uint8_t* line = bitmap->ScanLine(0);
@@ -496,13 +498,13 @@ bool coversCanvasOpaquely(const Raster& r, const ImageAttributes& a)
 std::unique_ptr<TGraphic> LoadPaintShopPro(ByteView data, const QString&)
 {
     if (data.size() < kSignatureSize + 4 || std::memcmp(data.data(), kSignature, sizeof kSignature - 1) != 0)
-        throw Exception("Not a Paint Shop Pro image");
+        throw Exception(QCoreApplication::translate("PaintShopProReader", "Not a Paint Shop Pro image"));
     ByteCursor in(data, kErrors);
     in.Seek(kSignatureSize);
     const int major = in.U16LE();
     in.Skip(2);
     if (major < 3)
-        Unsupported(kFamily, QStringLiteral("file version %1 (before Paint Shop Pro 5)").arg(major));
+        Unsupported(kFamily, QCoreApplication::translate("PaintShopProReader", "file version %1 (before Paint Shop Pro 5)").arg(major));
 
     ImageAttributes attributes;
     bool haveAttributes = false;
@@ -565,14 +567,14 @@ std::unique_ptr<TGraphic> LoadPaintShopPro(ByteView data, const QString&)
         }
     }
     if (!haveAttributes)
-        Damaged(kFamily, "the image attributes are missing");
+        Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the image attributes are missing"));
     if (attributes.width <= 0 || attributes.height <= 0)
-        Damaged(kFamily, "the picture has no pixels");
+        Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the picture has no pixels"));
     CheckPictureSize(attributes.width, attributes.height, 32);
 
     const auto checkDepth = [](int bits) {
         if (bits != 1 && bits != 4 && bits != 8 && bits != 24)
-            Unsupported(kFamily, QStringLiteral("%1 bits per pixel").arg(bits));
+            Unsupported(kFamily, QCoreApplication::translate("PaintShopProReader", "%1 bits per pixel").arg(bits));
     };
     const auto paletteFor = [&](const std::vector<QRgb>& own) {
         if (!own.empty())
@@ -587,7 +589,7 @@ std::unique_ptr<TGraphic> LoadPaintShopPro(ByteView data, const QString&)
     if (haveComposite) {
         checkDepth(compositeAttributes.bitDepth);
         if (compositeAttributes.width != attributes.width || compositeAttributes.height != attributes.height)
-            Damaged(kFamily, "the composite picture does not match the canvas");
+            Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the composite picture does not match the canvas"));
         composite.width = attributes.width;
         composite.height = attributes.height;
         compositeAttributes.greyscale = attributes.greyscale;
@@ -604,7 +606,7 @@ std::unique_ptr<TGraphic> LoadPaintShopPro(ByteView data, const QString&)
         if (l.find(false, 0) || l.find(false, 1))
             raster.push_back(l);
     if (raster.empty())
-        Damaged(kFamily, "the picture has no raster layers");
+        Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the picture has no raster layers"));
     const std::vector<QRgb> pal = paletteFor({});
     if (raster.size() == 1 && coversCanvasOpaquely(raster.front(), attributes))
         return directBitmap(raster.front(), attributes, pal);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QCoreApplication>
+
 #include "platform/Bitmap.h"
 #include "platform/SizeLimit.h"
 #include "platform/codecs/ByteCursor.h"
@@ -24,7 +26,7 @@ public:
     {
         if (!compressed_) {
             if (std::size_t(end_ - p_) < count)
-                Damaged(kKind, "the pixel data ends early");
+                Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the pixel data ends early"));
             std::memcpy(out, p_, count);
             p_ += count;
             return;
@@ -41,14 +43,14 @@ public:
         }
         while (i < count) {
             if (p >= end)
-                Damaged(kKind, "the pixel data ends early");
+                Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the pixel data ends early"));
             const uint8_t c = *p++;
             if (c < 0xC0) {
                 out[i++] = c;
                 continue;
             }
             if (p >= end)
-                Damaged(kKind, "the pixel data ends early");
+                Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the pixel data ends early"));
             const uint8_t v = *p++;
             const std::size_t run = c & 0x3F;
             const std::size_t n = std::min(run, count - i);
@@ -76,10 +78,10 @@ private:
 std::unique_ptr<TGraphic> LoadPcx(ByteView data, const QString&)
 {
     if (data.size() < kHeaderSize)
-        Damaged(kKind, "the header is incomplete");
+        Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the header is incomplete"));
     const uint8_t* hd = data.data();
     if (hd[0] != kPcxSignature && hd[0] != kCaptureSignature)
-        throw Exception("Not a PCX image");
+        throw Exception(QCoreApplication::translate("PcxReader", "Not a PCX image"));
     const int encoding = hd[2];
     const int bits = hd[3];
     const int xMin = ReadU16LE(hd + 4), yMin = ReadU16LE(hd + 6);
@@ -87,9 +89,9 @@ std::unique_ptr<TGraphic> LoadPcx(ByteView data, const QString&)
     const int planes = hd[65];
     const int bytesPerLine = ReadU16LE(hd + 66);
     if (encoding > 1)
-        Damaged(kKind, "the encoding is unknown");
+        Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the encoding is unknown"));
     if (xMax < xMin || yMax < yMin)
-        Damaged(kKind, "the picture bounds are invalid");
+        Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the picture bounds are invalid"));
     const int width = xMax - xMin + 1;
     const int height = yMax - yMin + 1;
     CheckPictureSize(width, height, 32);
@@ -106,16 +108,16 @@ std::unique_ptr<TGraphic> LoadPcx(ByteView data, const QString&)
     else if (bits == 8 && planes == 4)
         format = TPixelFormat::pf32bit;
     else
-        throw Exception(QStringLiteral("Unsupported PCX layout (%1 bits x %2 planes)").arg(bits).arg(planes));
+        throw Exception(QCoreApplication::translate("PcxReader", "Unsupported PCX layout (%1 bits x %2 planes)").arg(bits).arg(planes));
     if (int64_t(bytesPerLine) * 8 < int64_t(width) * bits)
-        Damaged(kKind, "the scan lines are shorter than the picture");
+        Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the scan lines are shorter than the picture"));
 
     // Each decoded line holds every plane; a coded pair yields at most 63 bytes.
     const std::size_t lineBytes = std::size_t(bytesPerLine) * planes;
     const uint64_t total = uint64_t(lineBytes) * uint64_t(height);
     const uint64_t available = data.size() - kHeaderSize;
     if (available < (encoding ? (total + 62) / 63 * 2 : total))
-        Damaged(kKind, "the pixel data ends early");
+        Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the pixel data ends early"));
 
     std::vector<QRgb> palette;
     if (format == TPixelFormat::pf1bit) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QCoreApplication>
+
 #include "platform/Bitmap.h"
 #include "platform/codecs/ByteCursor.h"
 
@@ -55,9 +57,9 @@ inline uint8_t clampShift(int v)
 std::unique_ptr<TGraphic> LoadPhotoCd(ByteView data, const QString&)
 {
     if (data.size() < kInfoOffset + 7 || std::memcmp(data.data() + kInfoOffset, "PCD_IPI", 7) != 0)
-        throw Exception("Not a Kodak Photo-CD image");
+        throw Exception(QCoreApplication::translate("PhotoCdReader", "Not a Kodak Photo-CD image"));
     if (data.size() < kBaseOffset + kRowPairBytes * (kHeight / 2))
-        Damaged(kFamily, "the Base picture is cut short");
+        Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the Base picture is cut short"));
     // 0: upright; 1: turn a quarter left; 2: half turn; 3: a quarter right.
     const int orientation = data[kOrientationOffset] & 3;
 

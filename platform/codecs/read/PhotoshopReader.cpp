@@ -8,6 +8,8 @@
 
 #include <zlib.h>
 
+#include <QCoreApplication>
+
 #include "platform/Bitmap.h"
 #include "platform/ColourProfile.h"
 #include "platform/Orientation.h"
@@ -48,11 +50,11 @@ struct Header {
 Header readHeader(ByteCursor& in)
 {
     if (!in.StartsWith("8BPS", 4))
-        throw Exception("Not a Photoshop image");
+        throw Exception(QCoreApplication::translate("PhotoshopReader", "Not a Photoshop image"));
     in.Skip(4);
     const int version = in.U16BE();
     if (version != 1 && version != 2)
-        Unsupported(kFamily, QStringLiteral("version %1").arg(version));
+        Unsupported(kFamily, QCoreApplication::translate("PhotoshopReader", "version %1").arg(version));
     in.Skip(6);
     Header h;
     h.large = version == 2;
@@ -62,14 +64,14 @@ Header readHeader(ByteCursor& in)
     h.depth = in.U16BE();
     h.mode = in.U16BE();
     if (h.channels < 1)
-        Damaged(kFamily, "the picture has no channels");
+        Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the picture has no channels"));
     if (rows == 0 || columns == 0)
-        Damaged(kFamily, "the picture has no pixels");
+        Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the picture has no pixels"));
     CheckPictureSize(columns, rows, 32);
     h.width = int(columns);
     h.height = int(rows);
     if (h.depth != 1 && h.depth != 8 && h.depth != 16 && h.depth != 32)
-        Unsupported(kFamily, QStringLiteral("%1 bits per sample").arg(h.depth));
+        Unsupported(kFamily, QCoreApplication::translate("PhotoshopReader", "%1 bits per sample").arg(h.depth));
     return h;
 }
 
@@ -82,19 +84,19 @@ void unpackBits(const uint8_t* src, std::size_t srcLen, uint8_t* dst, std::size_
     std::size_t o = 0;
     while (o < dstLen) {
         if (i >= srcLen)
-            Damaged(kFamily, "a compressed row is cut short");
+            Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "a compressed row is cut short"));
         const int n = int8_t(src[i++]);
         if (n >= 0) {
             const std::size_t count = std::size_t(n) + 1;
             if (count > srcLen - i)
-                Damaged(kFamily, "a compressed row is cut short");
+                Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "a compressed row is cut short"));
             const std::size_t put = std::min(count, dstLen - o);
             std::memcpy(dst + o, src + i, put);
             i += count;
             o += put;
         } else if (n != -128) {
             if (i >= srcLen)
-                Damaged(kFamily, "a compressed row is cut short");
+                Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "a compressed row is cut short"));
             const std::size_t put = std::min(std::size_t(1 - n), dstLen - o);
             std::memset(dst + o, src[i++], put);
             o += put;
@@ -109,12 +111,12 @@ constexpr uint64_t kMaxInflateRatio = 1032;
 std::vector<uint8_t> inflateAll(ByteView src, std::size_t outLen)
 {
     if (uint64_t(outLen) > uint64_t(src.size()) * kMaxInflateRatio + 64)
-        Damaged(kFamily, "the compressed pixel data is cut short");
+        Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the compressed pixel data is cut short"));
     // The buffer grows with what the stream really gives.
     std::vector<uint8_t> out(std::min<std::size_t>(outLen, std::max<std::size_t>(1 << 16, src.size() * 4)));
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
-        throw Exception("Out of memory");
+        throw Exception(QCoreApplication::translate("PhotoshopReader", "Out of memory"));
     std::size_t inPos = 0;
     std::size_t produced = 0;
     int rc = Z_OK;
@@ -134,14 +136,14 @@ std::vector<uint8_t> inflateAll(ByteView src, std::size_t outLen)
         produced += before - zs.avail_out;
         if (rc != Z_OK && rc != Z_STREAM_END) {
             inflateEnd(&zs);
-            Damaged(kFamily, "the compressed pixel data cannot be unpacked");
+            Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the compressed pixel data cannot be unpacked"));
         }
         if (rc == Z_OK && zs.avail_in == 0 && inPos >= src.size() && before == zs.avail_out)
             break;
     }
     inflateEnd(&zs);
     if (produced < outLen)
-        Damaged(kFamily, "the compressed pixel data is cut short");
+        Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the compressed pixel data is cut short"));
     return out;
 }
 
@@ -175,21 +177,21 @@ public:
                 at += n;
             }
             if (at > data_.size())
-                Damaged(kFamily, "the compressed pixel data is cut short");
+                Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the compressed pixel data is cut short"));
             break;
         }
         case compZip:
         case compZipPredicted: {
             const uint64_t total = perChannel * uint64_t(count);
             if (total > MaxPictureBytes())
-                throw Exception(QStringLiteral("Picture too large (%1 x %2)").arg(h.width).arg(h.height));
+                throw Exception(QCoreApplication::translate("PhotoshopReader", "Picture too large (%1 x %2)").arg(h.width).arg(h.height));
             unpacked_ = inflateAll(data_.subspan(in.Position()), std::size_t(total));
             if (compression_ == compZipPredicted)
                 undoPrediction(h.depth);
             break;
         }
         default:
-            Unsupported(kFamily, QStringLiteral("compression %1").arg(compression_));
+            Unsupported(kFamily, QCoreApplication::translate("PhotoshopReader", "compression %1").arg(compression_));
         }
     }
 
@@ -212,7 +214,7 @@ private:
     void undoPrediction(int depth)
     {
         if (depth != 8 && depth != 16)
-            Unsupported(kFamily, QStringLiteral("predicted %1-bit samples").arg(depth));
+            Unsupported(kFamily, QCoreApplication::translate("PhotoshopReader", "predicted %1-bit samples").arg(depth));
         for (std::size_t r = 0; r < unpacked_.size() / rowBytes_; ++r) {
             uint8_t* p = unpacked_.data() + r * rowBytes_;
             if (depth == 8) {
@@ -390,14 +392,14 @@ std::unique_ptr<TGraphic> LoadPhotoshop(ByteView data, const QString&)
     switch (h.mode) {
     case modeBitmap:
         if (h.depth != 1)
-            Unsupported(kFamily, QStringLiteral("%1-bit bitmap mode").arg(h.depth));
+            Unsupported(kFamily, QCoreApplication::translate("PhotoshopReader", "%1-bit bitmap mode").arg(h.depth));
         layout = Layout::bits1;
         break;
     case modeIndexed:
         if (h.depth != 8)
-            Unsupported(kFamily, QStringLiteral("%1-bit indexed colour").arg(h.depth));
+            Unsupported(kFamily, QCoreApplication::translate("PhotoshopReader", "%1-bit indexed colour").arg(h.depth));
         if (colourData.size() < 768)
-            Damaged(kFamily, "the colour table is missing");
+            Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "the colour table is missing"));
         layout = Layout::index8;
         break;
     case modeGrey: layout = extraIsAlpha ? Layout::greyAlpha : Layout::grey; break;
@@ -412,23 +414,23 @@ std::unique_ptr<TGraphic> LoadPhotoshop(ByteView data, const QString&)
         break;
     case modeRgb:
         if (h.channels < 3)
-            Damaged(kFamily, "too few channels for RGB");
+            Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "too few channels for RGB"));
         layout = extraIsAlpha ? Layout::rgbAlpha : Layout::rgb;
         break;
     case modeCmyk:
         if (h.channels < 4)
-            Damaged(kFamily, "too few channels for CMYK");
+            Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "too few channels for CMYK"));
         layout = Layout::cmyk;
         break;
     case modeLab:
         if (h.channels < 3)
-            Damaged(kFamily, "too few channels for Lab");
+            Damaged(kFamily, QT_TRANSLATE_NOOP("Codec", "too few channels for Lab"));
         layout = extraIsAlpha ? Layout::labAlpha : Layout::lab;
         break;
-    default: Unsupported(kFamily, QStringLiteral("colour mode %1").arg(h.mode));
+    default: Unsupported(kFamily, QCoreApplication::translate("PhotoshopReader", "colour mode %1").arg(h.mode));
     }
     if (h.depth == 1 && layout != Layout::bits1)
-        Unsupported(kFamily, QStringLiteral("1-bit samples in colour mode %1").arg(h.mode));
+        Unsupported(kFamily, QCoreApplication::translate("PhotoshopReader", "1-bit samples in colour mode %1").arg(h.mode));
 
     int used = 1;
     TPixelFormat format = TPixelFormat::pf8bit;

@@ -16,6 +16,8 @@
 
 #include <png.h>
 
+#include <QCoreApplication>
+
 #include "platform/Bitmap.h"
 #include "platform/ColourProfile.h"
 #include "platform/Orientation.h"
@@ -174,7 +176,7 @@ std::unique_ptr<TGraphic> LoadPng(ByteView data, const QString&)
 {
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (data.size() < 8 || std::memcmp(data.data(), kSignature, 8) != 0)
-        throw Exception("Not a PNG file");
+        throw Exception(QCoreApplication::translate("PngReader", "Not a PNG file"));
 
     // Every chunk must lie inside the file: libpng would first allocate
     // (and clear) the buffer for a chunk claiming gigabytes, then find the
@@ -199,7 +201,7 @@ std::unique_ptr<TGraphic> LoadPng(ByteView data, const QString&)
     s.input.size = data.size();
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s.input, onPngError, onPngWarning);
     if (!s.png || !(s.info = png_create_info_struct(s.png)))
-        throw Exception("Out of memory");
+        throw Exception(QCoreApplication::translate("PngReader", "Out of memory"));
     if (!readHeader(&s))
         throw Exception(pngError(s));
 
@@ -221,7 +223,7 @@ std::unique_ptr<TGraphic> LoadPng(ByteView data, const QString&)
     }
     bitmap.Allocate(int(s.width), int(s.height), format);
     if (s.rowBytes > bitmap.ByteStride())
-        throw Exception("Damaged PNG file");
+        throw Exception(QCoreApplication::translate("PngReader", "Damaged PNG file"));
 
     uint8_t* top = bitmap.ScanLine(0);
     const std::ptrdiff_t step = bitmap.RowStride();

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QCoreApplication>
+
 #include "platform/Bitmap.h"
 #include "platform/SizeLimit.h"
 #include "platform/codecs/ByteCursor.h"
@@ -38,12 +40,12 @@ public:
     {
         SkipSpace();
         if (p_ >= end_ || *p_ < '0' || *p_ > '9')
-            Damaged(kKind, "the header is invalid");
+            Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the header is invalid"));
         int64_t v = 0;
         while (p_ < end_ && *p_ >= '0' && *p_ <= '9') {
             v = v * 10 + (*p_++ - '0');
             if (v > (int64_t(1) << 40))
-                Damaged(kKind, "the header is invalid");
+                Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the header is invalid"));
         }
         return v;
     }
@@ -53,7 +55,7 @@ public:
     {
         SkipSpace();
         if (p_ >= end_ || *p_ < '0' || *p_ > '9')
-            Damaged(kKind, "the pixel data ends early");
+            Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the pixel data ends early"));
         unsigned v = 0;
         while (p_ < end_ && *p_ >= '0' && *p_ <= '9') {
             if (v < 1000000)
@@ -68,7 +70,7 @@ public:
     {
         SkipSpace();
         if (p_ >= end_ || (*p_ != '0' && *p_ != '1'))
-            Damaged(kKind, "the pixel data ends early");
+            Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the pixel data ends early"));
         return unsigned(*p_++ - '0');
     }
 
@@ -76,7 +78,7 @@ public:
     void EndOfHeader()
     {
         if (p_ >= end_ || !isSpace(*p_))
-            Damaged(kKind, "the header is invalid");
+            Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the header is invalid"));
         ++p_;
     }
 
@@ -93,7 +95,7 @@ private:
 std::unique_ptr<TGraphic> LoadPnm(ByteView data, const QString&)
 {
     if (data.size() < 2 || data[0] != 'P' || data[1] < '1' || data[1] > '6')
-        throw Exception("Not a PNM image");
+        throw Exception(QCoreApplication::translate("PnmReader", "Not a PNM image"));
     const int kind = data[1] - '0';
     const bool plain = kind <= 3;
     const int type = (kind - 1) % 3; // 0 bitmap, 1 grey map, 2 pixel map
@@ -103,9 +105,9 @@ std::unique_ptr<TGraphic> LoadPnm(ByteView data, const QString&)
     const int64_t height = in.HeaderNumber();
     const int64_t maxval = type == 0 ? 1 : in.HeaderNumber();
     if (width == 0 || height == 0)
-        throw Exception("The PNM file holds no image");
+        throw Exception(QCoreApplication::translate("PnmReader", "The PNM file holds no image"));
     if (maxval < 1 || maxval > 65535)
-        Damaged(kKind, "the maximum sample value is invalid");
+        Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the maximum sample value is invalid"));
     CheckPictureSize(width, height, 24);
     if (!plain)
         in.EndOfHeader();
@@ -117,7 +119,7 @@ std::unique_ptr<TGraphic> LoadPnm(ByteView data, const QString&)
     const std::size_t rawRowBytes = type == 0 ? std::size_t((w + 7) / 8) : std::size_t(w) * channels * sampleBytes;
     // Plain samples need at least one character each.
     if (plain ? in.Remaining() < samples : in.Remaining() / rawRowBytes < std::size_t(h))
-        Damaged(kKind, "the pixel data ends early");
+        Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the pixel data ends early"));
 
     // Every possible sample value mapped to 0..255 once; values above the
     // maximum count as the maximum.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QCoreApplication>
+
 #include "platform/Bitmap.h"
 #include "platform/SizeLimit.h"
 #include "platform/codecs/ByteCursor.h"
@@ -23,7 +25,7 @@ void unpackRleRow(const uint8_t* p, const uint8_t* end, uint8_t* out, int width)
 {
     auto next = [&]() -> unsigned {
         if (end - p < Bytes)
-            Damaged(kKind, "a coded row ends early");
+            Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "a coded row ends early"));
         const unsigned v = Bytes == 1 ? p[0] : unsigned((p[0] << 8) | p[1]);
         p += Bytes;
         return v;
@@ -38,7 +40,7 @@ void unpackRleRow(const uint8_t* p, const uint8_t* end, uint8_t* out, int width)
         if (code & 0x80) {
             // The count may still reach past the row; the excess is never read.
             if (end - p < std::ptrdiff_t(count) * Bytes)
-                Damaged(kKind, "a coded row ends early");
+                Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "a coded row ends early"));
             if (Bytes == 1) {
                 std::memcpy(out + x, p, std::size_t(count));
             } else {
@@ -54,7 +56,7 @@ void unpackRleRow(const uint8_t* p, const uint8_t* end, uint8_t* out, int width)
         }
     }
     if (x < width)
-        Damaged(kKind, "a coded row is shorter than the picture");
+        Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "a coded row is shorter than the picture"));
 }
 
 } // namespace
@@ -62,9 +64,9 @@ void unpackRleRow(const uint8_t* p, const uint8_t* end, uint8_t* out, int width)
 std::unique_ptr<TGraphic> LoadSgi(ByteView data, const QString&)
 {
     if (data.size() < 2 || ReadU16BE(data.data()) != kMagic)
-        throw Exception("Not an SGI image");
+        throw Exception(QCoreApplication::translate("SgiReader", "Not an SGI image"));
     if (data.size() < kHeaderSize)
-        Damaged(kKind, "the header is incomplete");
+        Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the header is incomplete"));
     const uint8_t* hd = data.data();
     const int storage = hd[2];
     const int bpc = hd[3];
@@ -74,15 +76,15 @@ std::unique_ptr<TGraphic> LoadSgi(ByteView data, const QString&)
     int channels = ReadU16BE(hd + 10);
     const uint32_t colourMap = ReadU32BE(hd + 104);
     if (storage > 1 || (bpc != 1 && bpc != 2) || dimension < 1 || dimension > 3)
-        Damaged(kKind, "the header is invalid");
+        Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the header is invalid"));
     if (colourMap == 3)
-        throw Exception("This SGI file holds a colour map, not a picture");
+        throw Exception(QCoreApplication::translate("SgiReader", "This SGI file holds a colour map, not a picture"));
     if (dimension == 1)
         height = 1;
     if (dimension < 3)
         channels = 1;
     if (width == 0 || height == 0 || channels == 0)
-        throw Exception("The SGI file holds no image");
+        throw Exception(QCoreApplication::translate("SgiReader", "The SGI file holds no image"));
     CheckPictureSize(width, height, 32);
 
     // Channels beyond red, green, blue and alpha are not shown.
@@ -92,11 +94,11 @@ std::unique_ptr<TGraphic> LoadSgi(ByteView data, const QString&)
     if (storage == 0) {
         const uint64_t need = uint64_t(width) * rowCount * uint64_t(bpc);
         if (data.size() - kHeaderSize < need)
-            Damaged(kKind, "the pixel data ends early");
+            Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the pixel data ends early"));
     } else {
         // Two tables of row offsets and lengths; every entry must lie inside the file.
         if ((data.size() - kHeaderSize) / 8 < rowCount)
-            Damaged(kKind, "the row tables are incomplete");
+            Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the row tables are incomplete"));
         starts.resize(rowCount);
         lengths.resize(rowCount);
         const uint8_t* t = hd + kHeaderSize;
@@ -104,7 +106,7 @@ std::unique_ptr<TGraphic> LoadSgi(ByteView data, const QString&)
             starts[i] = ReadU32BE(t + 4 * i);
             lengths[i] = ReadU32BE(t + 4 * (rowCount + i));
             if (starts[i] < kHeaderSize || starts[i] > data.size() || lengths[i] > data.size() - starts[i])
-                Damaged(kKind, "a row offset points outside the file");
+                Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "a row offset points outside the file"));
         }
     }
 

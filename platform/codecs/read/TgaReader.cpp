@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QCoreApplication>
+
 #include "platform/Bitmap.h"
 #include "platform/SizeLimit.h"
 #include "platform/codecs/ByteCursor.h"
@@ -41,7 +43,7 @@ struct Header {
 Header readHeader(ByteCursor& in)
 {
     if (in.Size() < 18)
-        Damaged(kKind, "the header is incomplete");
+        Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the header is incomplete"));
     Header h;
     h.idLength = in.U8();
     h.colourMapType = in.U8();
@@ -125,13 +127,13 @@ void unpackRleRow(const uint8_t*& p, const uint8_t* end, uint8_t* out, int count
     while (x < count) {
         if (s.left == 0) {
             if (p >= end)
-                Damaged(kKind, "the pixel data ends early");
+                Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the pixel data ends early"));
             const uint8_t packet = *p++;
             s.left = (packet & 0x7F) + 1;
             s.repeat = packet & 0x80;
             if (s.repeat) {
                 if (end - p < bpp)
-                    Damaged(kKind, "the pixel data ends early");
+                    Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the pixel data ends early"));
                 std::memcpy(s.pixel, p, std::size_t(bpp));
                 p += bpp;
             }
@@ -147,7 +149,7 @@ void unpackRleRow(const uint8_t*& p, const uint8_t* end, uint8_t* out, int count
         } else {
             const std::size_t bytes = std::size_t(n) * bpp;
             if (std::size_t(end - p) < bytes)
-                Damaged(kKind, "the pixel data ends early");
+                Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the pixel data ends early"));
             std::memcpy(o, p, bytes);
             p += bytes;
         }
@@ -181,11 +183,11 @@ std::unique_ptr<TGraphic> LoadTga(ByteView data, const QString&)
     const bool rle = h.imageType >= kColourMappedRle;
     const int baseType = rle ? h.imageType - 8 : h.imageType;
     if (h.imageType == 0)
-        throw Exception("The TGA file holds no image");
+        throw Exception(QCoreApplication::translate("TgaReader", "The TGA file holds no image"));
     if (baseType < kColourMapped || baseType > kGrey)
-        throw Exception(QStringLiteral("Unsupported TGA image type %1").arg(h.imageType));
+        throw Exception(QCoreApplication::translate("TgaReader", "Unsupported TGA image type %1").arg(h.imageType));
     if (h.width == 0 || h.height == 0)
-        throw Exception("The TGA file holds no image");
+        throw Exception(QCoreApplication::translate("TgaReader", "The TGA file holds no image"));
     CheckPictureSize(h.width, h.height, 32);
 
     in.Skip(std::size_t(h.idLength));
@@ -197,7 +199,7 @@ std::unique_ptr<TGraphic> LoadTga(ByteView data, const QString&)
     if (h.colourMapType == 1) {
         if (h.mapLength > 0 && h.mapEntryBits != 15 && h.mapEntryBits != 16 && h.mapEntryBits != 24 &&
             h.mapEntryBits != 32)
-            Damaged(kKind, "the colour map entry size is invalid");
+            Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the colour map entry size is invalid"));
         const int entryBytes = (h.mapEntryBits + 7) / 8;
         const uint8_t* entries = in.Take(std::size_t(h.mapLength) * entryBytes).data();
         if (baseType == kColourMapped) {
@@ -214,7 +216,7 @@ std::unique_ptr<TGraphic> LoadTga(ByteView data, const QString&)
                 map.push_back(entryColour(entries + std::size_t(i) * entryBytes, h.mapEntryBits, mapHasAlpha));
         }
     } else if (h.colourMapType != 0) {
-        Damaged(kKind, "the colour map type is invalid");
+        Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the colour map type is invalid"));
     }
 
     // Alpha bits in the pixels, unless the extension area says they are not alpha.
@@ -227,9 +229,9 @@ std::unique_ptr<TGraphic> LoadTga(ByteView data, const QString&)
     switch (baseType) {
     case kColourMapped:
         if (h.colourMapType != 1 || map.empty())
-            Damaged(kKind, "the colour map is missing");
+            Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the colour map is missing"));
         if (h.pixelBits != 8)
-            throw Exception(QStringLiteral("Unsupported TGA colour-mapped depth (%1 bits)").arg(h.pixelBits));
+            throw Exception(QCoreApplication::translate("TgaReader", "Unsupported TGA colour-mapped depth (%1 bits)").arg(h.pixelBits));
         // A pixel value v names map entry v - first.
         palette.assign(256, qRgb(0, 0, 0));
         for (int i = 0; i < int(map.size()) && h.mapFirst + i < 256; ++i)
@@ -253,7 +255,7 @@ std::unique_ptr<TGraphic> LoadTga(ByteView data, const QString&)
             if (!pixelAlpha)
                 conversion = Conversion::Copy32Opaque;
         } else {
-            throw Exception(QStringLiteral("Unsupported TGA true-colour depth (%1 bits)").arg(h.pixelBits));
+            throw Exception(QCoreApplication::translate("TgaReader", "Unsupported TGA true-colour depth (%1 bits)").arg(h.pixelBits));
         }
         break;
     default: // grey
@@ -264,7 +266,7 @@ std::unique_ptr<TGraphic> LoadTga(ByteView data, const QString&)
             format = TPixelFormat::pf32bit;
             conversion = Conversion::GreyAlpha;
         } else {
-            throw Exception(QStringLiteral("Unsupported TGA grey depth (%1 bits)").arg(h.pixelBits));
+            throw Exception(QCoreApplication::translate("TgaReader", "Unsupported TGA grey depth (%1 bits)").arg(h.pixelBits));
         }
         break;
     }
@@ -276,7 +278,7 @@ std::unique_ptr<TGraphic> LoadTga(ByteView data, const QString&)
     const uint64_t pixels = uint64_t(h.width) * uint64_t(h.height);
     const uint64_t minimum = rle ? (pixels + 127) / 128 * uint64_t(1 + fileBpp) : pixels * uint64_t(fileBpp);
     if (in.Remaining() < minimum)
-        Damaged(kKind, "the pixel data ends early");
+        Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the pixel data ends early"));
 
     auto bitmap = std::make_unique<TBitmap>();
     if (!palette.empty())

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <string>
 
+#include <QCoreApplication>
+
 #include "platform/ColourProfile.h"
 #include "platform/SizeLimit.h"
 #include "platform/codecs/ByteCursor.h"
@@ -84,7 +86,7 @@ void silenceGlobalHandlers()
 [[noreturn]] void fail(const MemoryFile& file, const char* fallback)
 {
     const QString why = file.firstError.empty() ? QLatin1String(fallback) : QString::fromStdString(file.firstError);
-    throw Exception(QStringLiteral("Damaged TIFF file: %1").arg(why));
+    throw Exception(QCoreApplication::translate("TiffReader", "Damaged TIFF file: %1").arg(why));
 }
 
 struct TiffCloser {
@@ -140,13 +142,13 @@ public:
             TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
             TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
             if (tw == 0 || th == 0 || (uint64_t(tw) * bitsPerPixel_) % 8 != 0)
-                Damaged(kKind, "the tile size is invalid");
+                Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the tile size is invalid"));
             tileWidth_ = tw;
             bandRows_ = std::min(th, p.height);
             tileRowBytes_ = (uint64_t(tw) * bitsPerPixel_ + 7) / 8;
             const uint64_t tileBytes = tileRowBytes_ * th;
             if (tileBytes > MaxPictureBytes())
-                Damaged(kKind, "the tile size is invalid");
+                Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the tile size is invalid"));
             tile_.resize(std::size_t(std::max<uint64_t>(tileBytes, uint64_t(TIFFTileSize64(tif)))));
         } else if (planes_ == 1) {
             // Interleaved strips are read a scan line at a time: no strip-sized buffer.
@@ -161,7 +163,7 @@ public:
         }
         const uint64_t bandBytes = rowBytes_ * bandRows_ * planes_;
         if (bandBytes > MaxPictureBytes())
-            throw Exception(QStringLiteral("Picture too large (%1 x %2)").arg(p.width).arg(p.height));
+            throw Exception(QCoreApplication::translate("TiffReader", "Picture too large (%1 x %2)").arg(p.width).arg(p.height));
         bands_.resize(planes_);
         loaded_.assign(planes_, -1);
         const uint64_t lineBytes = scanlines_ ? std::max<uint64_t>(rowBytes_, uint64_t(TIFFScanlineSize64(tif))) : 0;
@@ -410,14 +412,14 @@ TBitmap decodeThroughRgba(TIFF* tif, const Page& p, const MemoryFile& file, bool
     }
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tif, message))
-        throw Exception(QStringLiteral("Unsupported TIFF picture: %1").arg(QString::fromLatin1(message)));
+        throw Exception(QCoreApplication::translate("TiffReader", "Unsupported TIFF picture: %1").arg(QString::fromLatin1(message)));
     // The raster comes in stored order; turning it is done afterwards as for every page.
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     std::vector<uint32_t> raster(std::size_t(p.width) * p.height);
     if (!TIFFReadRGBAImageOriented(tif, p.width, p.height, raster.data(), ORIENTATION_TOPLEFT, 1)) {
         // Either an unusual layout libtiff declines or damaged data; its message says which.
-        const QString why = file.firstError.empty() ? QStringLiteral("unknown error") : QString::fromStdString(file.firstError);
-        throw Exception(QStringLiteral("Cannot decode this TIFF picture: %1").arg(why));
+        const QString why = file.firstError.empty() ? QCoreApplication::translate("TiffReader", "unknown error") : QString::fromStdString(file.firstError);
+        throw Exception(QCoreApplication::translate("TiffReader", "Cannot decode this TIFF picture: %1").arg(why));
     }
     TBitmap out;
     out.Allocate(int(p.width), int(p.height), hasAlpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
@@ -519,7 +521,7 @@ TBitmap decodePage(TIFF* tif, Page& p, const MemoryFile& file, const QByteArray&
     } else if (colour == Colour::Palette) {
         uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
         if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue)
-            Damaged(kKind, "the colour map is missing");
+            Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the colour map is missing"));
         const std::size_t entries = std::size_t(1) << p.bps;
         // Some writers store 8-bit values in the 16-bit map.
         bool eightBit = true;
@@ -721,7 +723,7 @@ TBitmap decodePage(TIFF* tif, Page& p, const MemoryFile& file, const QByteArray&
 TBitmap DecodeTiff(ByteView data, QByteArray* icc)
 {
     if (!isTiffSignature(data))
-        throw Exception("Not a TIFF image");
+        throw Exception(QCoreApplication::translate("TiffReader", "Not a TIFF image"));
     silenceGlobalHandlers();
     MemoryFile file{data, 0, {}};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
@@ -748,10 +750,10 @@ TBitmap DecodeTiff(ByteView data, QByteArray* icc)
     if (!TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &p.photometric))
         p.photometric = p.spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
     if (p.width == 0 || p.height == 0)
-        throw Exception("The TIFF file holds no image");
+        throw Exception(QCoreApplication::translate("TiffReader", "The TIFF file holds no image"));
     CheckPictureSize(p.width, p.height, 32);
     if (p.spp == 0 || p.bps == 0)
-        Damaged(kKind, "the sample layout is invalid");
+        Damaged(kKind, QT_TRANSLATE_NOOP("Codec", "the sample layout is invalid"));
 
     const QByteArray none;
     bool greyConverted = false;
@@ -776,6 +778,6 @@ std::unique_ptr<TGraphic> LoadTiff(ByteView data, const QString&)
 std::unique_ptr<TGraphic> LoadFax(ByteView data, const QString&)
 {
     if (!isTiffSignature(data))
-        throw Exception("This fax file is not a TIFF file; raw fax data cannot be read");
+        throw Exception(QCoreApplication::translate("TiffReader", "This fax file is not a TIFF file; raw fax data cannot be read"));
     return std::make_unique<TBitmap>(DecodeTiff(data));
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include <QCoreApplication>
+
 #include "platform/Bitmap.h"
 #include "platform/SizeLimit.h"
 #include "platform/codecs/OutputFile.h"
@@ -20,7 +22,7 @@ void WriteBmp(const TBitmap& bitmap, OutputFile& out)
     const std::size_t stride = BitmapStride(width, bits);
     const std::size_t imageBytes = stride * std::size_t(height);
     if (imageBytes + headerBytes > 0xFFFFFFFFu)
-        throw Exception("Picture too large for a BMP file");
+        throw Exception(QCoreApplication::translate("BmpWriter", "Picture too large for a BMP file"));
 
     out.Put16('B' | ('M' << 8));
     out.Put32(uint32_t(headerBytes + imageBytes));

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -64,7 +65,7 @@ ScreenReference MetafileReferenceScreen()
 void WriteEmf(const TBitmap& bitmap, OutputFile& out)
 {
     if (bitmap.Empty())
-        throw Exception("Cannot write an empty picture");
+        throw Exception(QCoreApplication::translate("EmfWriter", "Cannot write an empty picture"));
     TBitmap converted;
     const TBitmap* rgb = &As24Bit(bitmap, converted);
     const int32_t width = rgb->Width(), height = rgb->Height();
@@ -73,7 +74,7 @@ void WriteEmf(const TBitmap& bitmap, OutputFile& out)
     const uint64_t recordSize = kStretchFixedSize + kBitmapInfoSize + bitsSize;
     const uint64_t fileSize = kHeaderSize + recordSize + kEofSize;
     if (fileSize > 0xFFFFFFFFu)
-        throw Exception("Picture too large for a metafile");
+        throw Exception(QCoreApplication::translate("EmfWriter", "Picture too large for a metafile"));
 
     const ScreenReference screen = MetafileReferenceScreen();
     const int32_t frameWidth = MulDiv(width, screen.widthMillimetres * 100, screen.widthPixels);

@@ -11,6 +11,8 @@
 
 #include <gif_lib.h>
 
+#include <QCoreApplication>
+
 #include "platform/Bitmap.h"
 #include "platform/Colors.h"
 #include "platform/Palette.h"
@@ -52,7 +54,7 @@ public:
         int error = 0;
         gif_ = EGifOpen(&sink, writeData, &error);
         if (!gif_)
-            throw Exception(QStringLiteral("GIF error: %1").arg(QString::fromLatin1(GifErrorString(error))));
+            throw Exception(QCoreApplication::translate("GifWriter", "GIF error: %1").arg(QString::fromLatin1(GifErrorString(error))));
     }
     ~GifEncoder()
     {
@@ -70,7 +72,7 @@ public:
                                       GifByteType(qBlue(palette[i]))};
         ColorMapObject* map = GifMakeMapObject(int(colours.size()), colours.data());
         if (!map)
-            throw Exception("Out of memory");
+            throw Exception(QCoreApplication::translate("GifWriter", "Out of memory"));
         EGifSetGifVersion(gif_, transparentIndex >= 0);
         const int result = EGifPutScreenDesc(gif_, width, height, 8, 0, map);
         GifFreeMapObject(map);
@@ -104,7 +106,7 @@ private:
     {
         if (!sink_.error.isEmpty())
             throw Exception(sink_.error);
-        throw Exception(QStringLiteral("GIF error: %1").arg(QString::fromLatin1(GifErrorString(error))));
+        throw Exception(QCoreApplication::translate("GifWriter", "GIF error: %1").arg(QString::fromLatin1(GifErrorString(error))));
     }
 
     Sink& sink_;
@@ -156,7 +158,7 @@ std::vector<QRgb> GifPalette(const TBitmap& rgb)
 void WriteGif(const TBitmap& bitmap, OutputFile& out)
 {
     if (bitmap.Empty())
-        throw Exception("Cannot write an empty picture");
+        throw Exception(QCoreApplication::translate("GifWriter", "Cannot write an empty picture"));
     Sink sink{&out, QString()};
     GifEncoder gif(sink);
     const TPixelFormat format = bitmap.PixelFormat();

@@ -9,6 +9,8 @@
 
 #include <jpeglib.h>
 
+#include <QCoreApplication>
+
 #include "platform/Bitmap.h"
 #include "platform/codecs/write/ExifEdit.h"
 #include "platform/codecs/OutputFile.h"
@@ -138,7 +140,7 @@ namespace {
 void writeJpeg(const TBitmap& bitmap, OutputFile& out, const Extras& extras)
 {
     if (bitmap.Empty())
-        throw Exception("Cannot write an empty picture");
+        throw Exception(QCoreApplication::translate("JpegWriter", "Cannot write an empty picture"));
     TBitmap converted;
     const TBitmap* rgb = &As24Bit(bitmap, converted);
     jpeg_compress_struct cinfo{};
@@ -186,7 +188,7 @@ std::vector<JpegSegment> JpegPhotoSegments(const PhotoInfo& photo, int width, in
 void WriteJpegPhoto(const TBitmap& bitmap, OutputFile& out, const SaveOptions& options)
 {
     if (options.quality < 1 || options.quality > 100)
-        throw Exception(QStringLiteral("JPEG quality must be 1 to 100, not %1").arg(options.quality));
+        throw Exception(QCoreApplication::translate("JpegWriter", "JPEG quality must be 1 to 100, not %1").arg(options.quality));
     Extras extras;
     extras.quality = options.quality;
     extras.density = options.photo.density;

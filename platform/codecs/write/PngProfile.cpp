@@ -6,6 +6,8 @@
 
 #include <zlib.h>
 
+#include <QCoreApplication>
+
 #include "platform/Types.h"
 #include "platform/codecs/ByteOrder.h"
 #include "platform/codecs/OutputFile.h"
@@ -23,7 +25,7 @@ void WritePngProfileChunk(OutputFile& out, const QByteArray& icc)
     chunk[8 + sizeof kName] = 0;
     uint8_t* data = chunk.data() + 8 + sizeof kName + 1;
     if (compress2(data, &packed, reinterpret_cast<const Bytef*>(icc.constData()), uLong(icc.size()), 9) != Z_OK)
-        throw Exception("PNG error: the colour profile cannot be compressed");
+        throw Exception(QCoreApplication::translate("PngProfile", "PNG error: the colour profile cannot be compressed"));
     const std::size_t length = sizeof kName + 1 + packed;
     WriteU32BE(chunk.data(), uint32_t(length));
     WriteU32BE(chunk.data() + 8 + length, uint32_t(crc32(0, chunk.data() + 4, uInt(4 + length))));

@@ -18,6 +18,8 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <QCoreApplication>
+
 #include "platform/Bitmap.h"
 #include "platform/Colors.h"
 #include "platform/Parallel.h"
@@ -149,7 +151,7 @@ std::size_t makeOpenEnded(uint8_t* data, std::size_t size)
 {
     z_stream z{};
     if (inflateInit2(&z, -15) != Z_OK)
-        throw Exception("Out of memory");
+        throw Exception(QCoreApplication::translate("PngWriter", "Out of memory"));
     struct End {
         z_stream* z;
         ~End() { inflateEnd(z); }
@@ -165,7 +167,7 @@ std::size_t makeOpenEnded(uint8_t* data, std::size_t size)
         z.avail_out = sizeof sink;
         const int status = inflate(&z, Z_BLOCK);
         if (status != Z_OK && !(status == Z_BUF_ERROR && z.avail_out == 0))
-            throw Exception("PNG error: compression failed");
+            throw Exception(QCoreApplication::translate("PngWriter", "PNG error: compression failed"));
         if (!(z.data_type & 128))
             continue; // output full mid-block
         const int unusedBits = z.data_type & 7;
@@ -181,7 +183,7 @@ std::size_t makeOpenEnded(uint8_t* data, std::size_t size)
         }
     }
     if (std::size_t(z.next_in - data) != size || !(data[finalByte] & finalBit))
-        throw Exception("PNG error: compression failed");
+        throw Exception(QCoreApplication::translate("PngWriter", "PNG error: compression failed"));
     data[finalByte] &= uint8_t(~finalBit);
     // The stored block's three header bits (not final, stored) are zeros:
     // the last byte's zero padding holds them when it has room, else a
@@ -208,7 +210,7 @@ Piece deflatePiece(libdeflate_compressor* compressor, const Filter& filter, std:
     p.buffer.reset(new uint8_t[kPieceHead + bound + kPieceTail]);
     p.size = libdeflate_deflate_compress(compressor, scratch.data(), p.rawSize, p.data(), bound);
     if (p.size == 0)
-        throw Exception("PNG error: compression failed");
+        throw Exception(QCoreApplication::translate("PngWriter", "PNG error: compression failed"));
     if (!last)
         p.size = makeOpenEnded(p.data(), p.size);
     return p;
@@ -227,7 +229,7 @@ std::vector<Piece> deflateRows(const Filter& filter, std::size_t rowBytes, int h
     ParallelRows(pieceCount, std::size_t(rowsPerPiece) * (rowBytes + 1), [&](int first, int last) {
         const Compressor compressor(libdeflate_alloc_compressor(kCompressionLevel));
         if (!compressor)
-            throw Exception("Out of memory");
+            throw Exception(QCoreApplication::translate("PngWriter", "Out of memory"));
         std::vector<uint8_t> scratch;
         for (int i = first; i < last; ++i)
             pieces[std::size_t(i)] =
@@ -275,7 +277,7 @@ void WritePng(const TBitmap& bitmap, OutputFile& out) { WritePngPhoto(bitmap, ou
 void WritePngPhoto(const TBitmap& bitmap, OutputFile& out, const SaveOptions& options)
 {
     if (bitmap.Empty())
-        throw Exception("Cannot write an empty picture");
+        throw Exception(QCoreApplication::translate("PngWriter", "Cannot write an empty picture"));
     TBitmap converted;
     const TBitmap* pixels = &bitmap;
     const TPixelFormat format = bitmap.PixelFormat();
