@@ -230,6 +230,7 @@ void MainWindow::connectHandlers()
     titleLabel->OnDblClick = [this](QWidget*) { Guarded(this, [&] { editTitleAction->trigger(); }); };
     titleLabel->OnContextPopup = [this](QWidget*, const QPoint& at) { showPopup(MenuGroup::Title, at); };
     watermarkImage->OnContextPopup = [this](QWidget*, const QPoint& at) { showPopup(MenuGroup::Watermark, at); };
+    watermarkImage->OnDragged = [this] { watermarkTool_.dragged(); };
 }
 
 QAction* MainWindow::addItem(const QString& caption, MenuGroup group, void (MainWindow::*handler)())
@@ -278,6 +279,7 @@ void MainWindow::buildMenu()
     contrastDownAction = addItem(QStringLiteral("Contrast -"), MenuGroup::Picture, nullptr);
     resizeDialogAction = addItem(QStringLiteral("Resize..."), MenuGroup::Picture, &MainWindow::openResizeDialog);
     reloadWatermarkAction = addItem(QStringLiteral("Reload watermark"), MenuGroup::Watermark, nullptr);
+    watermarkTool_.buildMenu(*contextMenu, int(MenuGroup::Watermark));
 }
 
 void MainWindow::setCaption(const QString& caption) { setWindowTitle(caption); }

@@ -179,12 +179,24 @@ bool MainWindow::isShownFullSize() const
     return pictureView->ViewWidth() == bitmap->Width() && pictureView->ViewHeight() == bitmap->Height();
 }
 
-bool MainWindow::checkShownFullSize()
+bool MainWindow::checkPictureShown()
 {
-    if (isShownFullSize())
+    const auto* bitmap = dynamic_cast<const TBitmap*>(pictureView->Picture().Graphic());
+    if (bitmap && !bitmap->Empty())
         return true;
     Dialogs().ShowMessage(this, QStringLiteral("Image is either not present \r\nor not showing full size"));
     return false;
+}
+
+TRect MainWindow::pictureUnder(const QWidget& control) const
+{
+    // Both lie in the client area, which scrolls them together.
+    const QPoint at = control.pos() - pictureView->pos();
+    const TPoint corner = pictureView->ToPicture(at.x(), at.y());
+    const TRect shown = pictureView->ViewRect();
+    const TRect size =
+        pictureView->ToPicture(Rect(shown.Left, shown.Top, shown.Left + control.width(), shown.Top + control.height()));
+    return Rect(corner.X, corner.Y, corner.X + size.Width(), corner.Y + size.Height());
 }
 
 void MainWindow::stepInHistory(bool forward)

@@ -29,12 +29,15 @@ TitleSettings TitleTool::settings() const
 void TitleTool::setIntoPicture()
 {
     w_.ensureFullPicture();
-    if (!w_.checkShownFullSize())
+    if (!w_.checkPictureShown())
         return;
     TMovingLabel* label = w_.titleLabel;
-    const TPoint at = w_.pictureView->ToPicture(label->x() + w_.HorzScrollBar().Position(),
-                                                label->y() + w_.VertScrollBar().Position());
-    w_.document().Change([&](TPicture& p) { DrawTitleOn(p, label->Caption(), settings(), at, label->size()); });
+    // The label shows the font at the view's scale: in picture pixels the
+    // title has the font as set, at the label's place.
+    const TRect place = w_.pictureUnder(*label);
+    w_.document().Change([&](TPicture& p) {
+        DrawTitleOn(p, label->Caption(), settings(), TPoint{place.Left, place.Top}, QSize(place.Width(), place.Height()));
+    });
     w_.pictureView->Invalidate();
 }
 
@@ -48,7 +51,7 @@ void TitleTool::edit()
         return;
     }
     editor->setGeometry(label->geometry());
-    editor->setFont(label->Font().ToQFont());
+    editor->setFont(label->ShownFont().ToQFont());
     QPalette pal = editor->palette();
     pal.setColor(QPalette::Text, ColorToQColor(label->Font().Color()));
     editor->setPalette(pal);
@@ -60,6 +63,8 @@ void TitleTool::edit()
     editor->setFocus(Qt::OtherFocusReason);
     editor->selectAll();
 }
+
+void TitleTool::followView(double scale) { w_.titleLabel->SetShownScale(scale); }
 
 void TitleTool::cancelEdit() { w_.titleEditor->hide(); }
 

@@ -27,6 +27,9 @@ public:
     void changeFontSize(int delta);
     // The swatch's colour picked: the title's colour.
     void takeSwatchColour();
+    // The view's scale (1: one picture pixel a view pixel): the label shows
+    // the title as large as it would be in the picture shown.
+    void followView(double scale);
     // The title's lettering as the controls show it.
     TitleSettings settings() const;
 

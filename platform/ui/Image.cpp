@@ -49,6 +49,12 @@ void TImage::SetScale(double value)
     Invalidate();
 }
 
+void TImage::SetOpacity(double value)
+{
+    opacity_ = std::clamp(value, 0.0, 1.0);
+    update();
+}
+
 void TImage::SetBounds(int left, int top, int w, int h)
 {
     if (autoSize_ && picture_.Graphic() && !picture_.Graphic()->Empty()) {
@@ -128,6 +134,7 @@ void TImage::paintEvent(QPaintEvent* event)
         return;
     QPainter painter(this);
     painter.setClipRect(event->rect());
+    painter.setOpacity(opacity_);
     const auto* bitmap = dynamic_cast<const TBitmap*>(graphic);
     if (!bitmap) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);

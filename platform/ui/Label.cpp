@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/ui/Label.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -45,11 +48,30 @@ void TLabel::SetAutoSize(bool value)
     AdjustBounds();
 }
 
+void TLabel::SetShownScale(double scale)
+{
+    if (!(scale > 0) || scale == shownScale_)
+        return;
+    shownScale_ = scale;
+    AdjustBounds();
+    update();
+}
+
+TFont TLabel::ShownFont() const
+{
+    if (shownScale_ == 1.0)
+        return font_;
+    TFont shown = font_;
+    const int height = std::max(1, int(std::lround(std::abs(font_.Height()) * shownScale_)));
+    shown.SetHeight(font_.Height() < 0 ? -height : height);
+    return shown;
+}
+
 void TLabel::AdjustBounds()
 {
     if (!autoSize_)
         return;
-    resize(LabelTextSize(font_, caption_));
+    resize(LabelTextSize(ShownFont(), caption_));
 }
 
 void TLabel::paintEvent(QPaintEvent*)
@@ -62,7 +84,7 @@ void TLabel::paintLabel(QPainter& painter)
 {
     if (!transparent_)
         painter.fillRect(rect(), ColorToQColor(color_));
-    painter.setFont(font_.ToQFont());
+    painter.setFont(ShownFont().ToQFont());
     painter.setPen(isEnabled() ? ColorToQColor(font_.Color()) : ColorToQColor(clGrayText));
     int flags = Qt::TextShowMnemonic | Qt::TextSingleLine | Qt::AlignTop;
     flags |= alignment_ == TAlignment::taCenter       ? Qt::AlignHCenter

@@ -26,6 +26,13 @@ public:
     void SetColor(TColor color);
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool value);
+    // The text is drawn and measured at the font's size times this scale
+    // (a label over a picture shown smaller or larger than its pixels);
+    // Font() stays as set.
+    double ShownScale() const { return shownScale_; }
+    void SetShownScale(double scale);
+    // The font as drawn: Font() at the shown scale, at least one pixel high.
+    TFont ShownFont() const;
 
     int ClientHeight() const { return height(); }
     int ClientWidth() const { return width(); }
@@ -45,4 +52,5 @@ private:
     bool transparent_ = false;
     TColor color_ = clBtnFace;
     bool autoSize_ = true;
+    double shownScale_ = 1.0;
 };

@@ -42,7 +42,7 @@ TEST_F(Settings, FirstRunDefaultsAndTheFileWrittenOnClose)
     EXPECT_TRUE(f.close());
     EXPECT_EQ(FileBytes(settingsFile()),
               QByteArray("[X]\nText=Mervane \nMark=\nName=Arial\nCharSet=0\nColor=8421504\nSize=20\nStyle=0\n"
-                         "FColor=16777215\nBColor=8421504\nTransp=30\nBorder_Width=5\nResize=800\nHistoryMB=1024\n"
+                         "FColor=16777215\nBColor=8421504\nTransp=30\nMarkSize=0\nMarkAt=\nBorder_Width=5\nResize=800\nHistoryMB=1024\n"
                          "Metadata=keep\nQuality=80\nMaxKB=0\n") +
                   place);
 }
@@ -79,7 +79,7 @@ TEST_F(Settings, ADamagedFileGivesWayToACleanOne)
     ASSERT_TRUE(f.close());
     EXPECT_EQ(FileBytes(settingsFile()),
               QByteArray("[X]\nResize=640\nText=Mervane \nMark=\nName=Arial\nCharSet=0\nColor=8421504\nSize=20\n"
-                         "Style=0\nFColor=16777215\nBColor=8421504\nTransp=30\nBorder_Width=5\nHistoryMB=1024\n"
+                         "Style=0\nFColor=16777215\nBColor=8421504\nTransp=30\nMarkSize=0\nMarkAt=\nBorder_Width=5\nHistoryMB=1024\n"
                          "Metadata=keep\nQuality=80\nMaxKB=0\n") +
                   place);
 }

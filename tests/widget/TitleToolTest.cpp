@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include <cmath>
+
 #include <QContextMenuEvent>
 #include <QMenu>
 
@@ -104,7 +106,7 @@ TEST_F(TitleToolTest, MenuShowsTheItemsOfTheObjectClicked)
     EXPECT_EQ(visibleItems(f, MenuGroup::Title).join(QLatin1Char(',')),
               QStringLiteral("Set text,Edit text,Create watermark,Add frame,Normal text,Raised text,Sunken text"));
     EXPECT_EQ(visibleItems(f, MenuGroup::Watermark).join(QLatin1Char(',')),
-              QStringLiteral("Set watermark,New watermark,Reload watermark"));
+              QStringLiteral("Set watermark,New watermark,Reload watermark,Watermark size,Watermark place"));
 }
 
 TEST_F(TitleToolTest, ToolSwitchWheelAndFolding)
@@ -203,14 +205,38 @@ TEST_F(TitleToolTest, AddFrameDrawsARoundedRectangleAroundTheTitle)
     EXPECT_EQ(b.PixelColor(94, 50), clWhite);
 }
 
-TEST_F(TitleToolTest, SetTextNeedsThePictureAtFullSize)
+// Shrunk to fit, the label shows the title at the view's scale, and "Set
+// text" draws it in the font as set at the label's place in picture
+// pixels. Only a window without a picture refuses.
+TEST_F(TitleToolTest, SetTextInTheFittedView)
 {
-    MainWindow& f = withPicture(1600, 1200);
-    f.setTitleAction->trigger();
-    ASSERT_EQ(f.windowTitle(), QStringLiteral("Size: 1600 x 1200 [37 %] - white.bmp"));
+    MainWindow& empty = open();
+    empty.setTitleAction->trigger();
     EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Image is either not present \r\nor not showing full size")});
-    EXPECT_FALSE(f.document().CanUndo()); // the first load is no step, and nothing changed since
-    EXPECT_EQ(differing(picture(), *NewBitmap24(1600, 1200)), 0);
+    form.reset();
+    dialogs.messages.clear();
+
+    MainWindow& f = withPicture(1600, 1200);
+    ASSERT_EQ(f.windowTitle(), QStringLiteral("Size: 1600 x 1200 [37 %] - white.bmp"));
+    const double scale = double(f.pictureView->ViewWidth()) / 1600;
+    TMovingLabel* label = f.titleLabel;
+    const TFont font = label->Font();
+    EXPECT_EQ(label->ShownFont().Height(), -int(std::lround(-font.Height() * scale)));
+    EXPECT_EQ(label->height(), LabelTextSize(label->ShownFont(), label->Caption()).height());
+    // The view's pixel (100, 60) of the picture: its pixel 100 / scale.
+    const TRect shown = f.pictureView->ViewRect();
+    label->move(shown.Left + 100, shown.Top + 60);
+    f.setTitleAction->trigger();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(f.document().CanUndo());
+
+    auto expected = NewBitmap24(1600, 1200);
+    TCanvas& canvas = expected->Canvas();
+    canvas.Brush.Style = TBrushStyle::bsClear;
+    canvas.Font = font;
+    const int x = int(std::lround(100 / scale)), y = int(std::lround(60 / scale));
+    canvas.TextOut(x, y, label->Caption());
+    EXPECT_EQ(differing(picture(), *expected), 0) << "at " << x << "," << y;
 }
 
 TEST_F(TitleToolTest, EditorCommitsTrimmedTextWithOneBlank)

@@ -45,45 +45,6 @@ TColor colourOf(const QString& option, const QString& text)
     throw Exception(QStringLiteral("%1 needs a colour number or #RRGGBB, not \"%2\"").arg(option, text));
 }
 
-AxisPosition axisOf(const QString& text, bool horizontal)
-{
-    const QString startWord = horizontal ? QStringLiteral("left") : QStringLiteral("top");
-    const QString endWord = horizontal ? QStringLiteral("right") : QStringLiteral("bottom");
-    AxisPosition p;
-    QString rest = text.trimmed();
-    if (rest.startsWith(QLatin1String("center")) || rest.startsWith(QLatin1String("centre"))) {
-        p.anchor = AxisPosition::Center;
-        rest = rest.mid(6);
-    } else if (rest.startsWith(endWord)) {
-        p.anchor = AxisPosition::End;
-        rest = rest.mid(endWord.size());
-    } else if (rest.startsWith(startWord)) {
-        rest = rest.mid(startWord.size());
-    } else {
-        bool ok = false;
-        p.offset = rest.toInt(&ok);
-        if (!ok)
-            throw Exception(QStringLiteral("--at needs X,Y (numbers, or left/right/top/bottom/center with +N or -N), not "
-                                           "\"%1\"").arg(text));
-        return p;
-    }
-    if (!rest.isEmpty()) {
-        bool ok = false;
-        p.offset = rest.toInt(&ok);
-        if (!ok || !(rest.startsWith(QLatin1Char('+')) || rest.startsWith(QLatin1Char('-'))))
-            throw Exception(QStringLiteral("--at: cannot read \"%1\"").arg(text));
-    }
-    return p;
-}
-
-Position positionOf(const QString& text)
-{
-    const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() != 2)
-        throw Exception(QStringLiteral("--at needs two positions separated by a comma, not \"%1\"").arg(text));
-    return Position{axisOf(parts[0], true), axisOf(parts[1], false)};
-}
-
 uint8_t styleOf(const QString& text)
 {
     uint8_t style = 0;
@@ -126,20 +87,6 @@ void blend(TPicture& picture, const TGraphic& mark, const Placement& place)
 }
 
 } // namespace
-
-// Any offset is accepted. An object placed further off than any picture
-// side and any object size lies wholly beside the picture wherever it is,
-// so it is brought in to that distance: the result is the same and the
-// drawing routines never see coordinates near the int limits.
-int AxisPosition::resolve(int pictureSize, int objectSize) const
-{
-    int64_t at = offset;
-    if (anchor == Center)
-        at += (int64_t(pictureSize) - objectSize) / 2;
-    else if (anchor == End)
-        at += int64_t(pictureSize) - objectSize;
-    return int(std::clamp<int64_t>(at, -kFarOff, kFarOff));
-}
 
 bool OperationParser::Parse(const QStringList& args, int& i)
 {
@@ -254,7 +201,7 @@ bool OperationParser::Parse(const QStringList& args, int& i)
         title_.frame = true;
         given(option, kText | kTextWatermark);
     } else if (option == QLatin1String("--at")) {
-        place_.at = positionOf(valueOf(args, i));
+        place_.at = ParsePosition(valueOf(args, i));
         given(option, kText | kTextWatermark | kWatermark);
     } else if (option == QLatin1String("--percent")) {
         place_.percent = integerOf(option, valueOf(args, i));
