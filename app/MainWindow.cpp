@@ -231,6 +231,7 @@ void MainWindow::connectHandlers()
     titleLabel->OnContextPopup = [this](QWidget*, const QPoint& at) { showPopup(MenuGroup::Title, at); };
     watermarkImage->OnContextPopup = [this](QWidget*, const QPoint& at) { showPopup(MenuGroup::Watermark, at); };
     watermarkImage->OnDragged = [this] { watermarkTool_.dragged(); };
+    connect(titleEditor, &QLineEdit::textChanged, this, [this] { titleTool_.fitEditor(); });
 }
 
 QAction* MainWindow::addItem(const QString& caption, MenuGroup group, void (MainWindow::*handler)())

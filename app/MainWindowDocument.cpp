@@ -52,6 +52,7 @@ void MainWindow::showLoaded(bool damaged)
     if (damaged)
         showStatus(QStringLiteral("The file is damaged: part of the picture is missing"));
     pictureView->Invalidate();
+    titleTool_.showLabel();
     // Lay the view out again for the new picture.
     resize(width() + 1, height());
     resize(width() - 1, height());
@@ -209,6 +210,7 @@ void MainWindow::stepInHistory(bool forward)
         document_->Redo();
     else
         document_->Undo();
+    titleTool_.showLabel();
     pictureView->Invalidate();
     updateView();
 }

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "TitleTool.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
+
 #include "MainWindow.h"
 #include "platform/Colors.h"
 #include "platform/FileNames.h"
@@ -38,6 +42,8 @@ void TitleTool::setIntoPicture()
     w_.document().Change([&](TPicture& p) {
         DrawTitleOn(p, label->Caption(), settings(), TPoint{place.Left, place.Top}, QSize(place.Width(), place.Height()));
     });
+    // The title set shows as it is in the picture, not under the label's.
+    label->SetTextShown(false);
     w_.pictureView->Invalidate();
 }
 
@@ -50,12 +56,14 @@ void TitleTool::edit()
         editor->hide();
         return;
     }
+    label->SetTextShown(true);
     editor->setGeometry(label->geometry());
     editor->setFont(label->ShownFont().ToQFont());
     QPalette pal = editor->palette();
     pal.setColor(QPalette::Text, ColorToQColor(label->Font().Color()));
     editor->setPalette(pal);
     editor->setText(Trim(label->Caption()));
+    fitEditor();
     editor->show();
     editor->raise();
     // Typing goes to the title, not to the tool bar's buttons.
@@ -65,6 +73,22 @@ void TitleTool::edit()
 }
 
 void TitleTool::followView(double scale) { w_.titleLabel->SetShownScale(scale); }
+
+void TitleTool::showLabel() { w_.titleLabel->SetTextShown(true); }
+
+void TitleTool::fitEditor()
+{
+    QLineEdit* editor = w_.titleEditor;
+    const QFontMetrics metrics(editor->font());
+    // The text, the editor's own margins and the cursor, and room for the
+    // next letter, so that nothing scrolls out of sight while typing; as
+    // far as the window reaches, never narrower than the label.
+    const QMargins margins = editor->textMargins();
+    const int wanted = metrics.horizontalAdvance(editor->text()) + margins.left() + margins.right() + 2 * 2 +
+                       metrics.averageCharWidth() + 2;
+    const int room = std::max(1, editor->parentWidget()->width() - editor->x());
+    editor->resize(std::min(room, std::max(w_.titleLabel->width(), wanted)), editor->height());
+}
 
 void TitleTool::cancelEdit() { w_.titleEditor->hide(); }
 
@@ -83,6 +107,7 @@ void TitleTool::chooseFont()
         return;
     w_.titleLabel->SetFont(font);
     w_.titleColourSwatch->SetBrushColor(font.Color());
+    showLabel();
 }
 
 void TitleTool::changeFontSize(int delta)
@@ -90,6 +115,7 @@ void TitleTool::changeFontSize(int delta)
     TFont font = w_.titleLabel->Font();
     font.SetSize(font.Size() + delta);
     w_.titleLabel->SetFont(font);
+    showLabel();
 }
 
 void TitleTool::takeSwatchColour()
@@ -97,4 +123,5 @@ void TitleTool::takeSwatchColour()
     TFont font = w_.titleLabel->Font();
     font.SetColor(w_.titleColourSwatch->BrushColor());
     w_.titleLabel->SetFont(font);
+    showLabel();
 }

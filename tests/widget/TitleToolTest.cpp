@@ -244,7 +244,10 @@ TEST_F(TitleToolTest, EditorCommitsTrimmedTextWithOneBlank)
     MainWindow& f = open();
     QTest::mouseDClick(f.titleLabel, Qt::LeftButton);
     ASSERT_TRUE(f.titleEditor->isVisible());
-    EXPECT_EQ(f.titleEditor->geometry(), f.titleLabel->geometry());
+    // Over the label, as high, as wide as its text needs (at least the label).
+    EXPECT_EQ(f.titleEditor->pos(), f.titleLabel->pos());
+    EXPECT_EQ(f.titleEditor->height(), f.titleLabel->height());
+    EXPECT_GE(f.titleEditor->width(), f.titleLabel->width());
     EXPECT_EQ(f.titleEditor->text(), QStringLiteral("Mervane"));
     f.titleEditor->setText(QStringLiteral("  word  "));
     QTest::keyClick(f.titleEditor, Qt::Key_Return);
@@ -280,6 +283,74 @@ TEST_F(TitleToolTest, EditorTakesTheKeyboard)
     QTest::mouseClick(f.pictureView, Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
     EXPECT_FALSE(f.titleEditor->isVisible());
     EXPECT_EQ(f.titleLabel->Caption(), QStringLiteral("Alps "));
+}
+
+// The editor widens as the text grows: the cursor at the end of a long
+// title stays in sight, with the first letter still at the left.
+TEST_F(TitleToolTest, EditorGrowsWithTheText)
+{
+    MainWindow& f = open();
+    f.editTitleAction->trigger();
+    QLineEdit* editor = f.titleEditor;
+    const int start = editor->width();
+    editor->end(false);
+    QTest::keyClicks(editor, QStringLiteral(" over the high mountain pass in the morning"));
+    const QFontMetrics metrics(editor->font());
+    EXPECT_GT(editor->width(), start);
+    EXPECT_GE(editor->width(), metrics.horizontalAdvance(editor->text()) + 4);
+    EXPECT_LE(editor->x() + editor->width(), editor->parentWidget()->width());
+    // Nothing scrolled away: the text starts at the editor's left margin.
+    const QImage shot = editor->grab().toImage();
+    int firstInk = -1;
+    for (int x = 0; x < shot.width() && firstInk < 0; ++x)
+        for (int y = 0; y < shot.height(); ++y)
+            if (qGray(shot.pixel(x, y)) < 160) {
+                firstInk = x;
+                break;
+            }
+    EXPECT_GE(firstInk, 0);
+    EXPECT_LE(firstInk, 6);
+    // It never reaches past the window.
+    QTest::keyClicks(editor, QString(200, QLatin1Char('W')));
+    EXPECT_EQ(editor->x() + editor->width(), editor->parentWidget()->width());
+}
+
+// After "Set text" the label shows no text over the title set, until it is
+// moved (or edited); its outline still shows where it is.
+TEST_F(TitleToolTest, LabelStepsAsideAfterSetText)
+{
+    MainWindow& f = withPicture(600, 400);
+    TMovingLabel* label = f.titleLabel;
+    const TRect shown = f.pictureView->ViewRect();
+    label->move(shown.Left + 50, shown.Top + 40);
+    auto ink = [&] {
+        const QImage shot = label->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                n += qAlpha(shot.pixel(x, y)) > 0 && qGray(shot.pixel(x, y)) < 200;
+        return n;
+    };
+    ASSERT_GT(ink(), 20);
+    f.setTitleAction->trigger();
+    EXPECT_FALSE(label->TextShown());
+    EXPECT_EQ(ink(), 0);
+    // A click without a move keeps it aside; a drag brings it back.
+    QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_FALSE(label->TextShown());
+    QTest::mousePress(label, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseMove(label, QPoint(25, 45));
+    QTest::mouseRelease(label, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_TRUE(label->TextShown());
+    EXPECT_GT(ink(), 20);
+    // Editing and undoing bring it back too.
+    for (QAction* after : {f.editTitleAction, f.undoAction}) {
+        f.setTitleAction->trigger();
+        ASSERT_FALSE(label->TextShown());
+        after->trigger();
+        EXPECT_TRUE(label->TextShown()) << after->text().toStdString();
+        f.titleTool().cancelEdit();
+    }
 }
 
 TEST_F(TitleToolTest, FontDialogSetsTheTitleFontAndSwatch)
