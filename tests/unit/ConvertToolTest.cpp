@@ -421,3 +421,26 @@ TEST(ConvertTool, MetafilesWithTextInAndOut)
     WritePictureFile(sample.Bitmap(), direct);
     EXPECT_EQ(FileBytes(emf), FileBytes(direct));
 }
+
+// A watermark with an alpha channel blends by it in the batch tool as in
+// the window: its clear pixel leaves the picture, its opaque one covers it.
+TEST(ConvertTool, WatermarkBlendsByItsAlpha)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage markImage(2, 1, QImage::Format_ARGB32);
+    markImage.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    markImage.setPixel(1, 0, qRgba(0, 0, 0, 255));
+    const QString mark = dir.filePath(QStringLiteral("mark.png"));
+    ASSERT_TRUE(markImage.save(mark));
+    const QString output = dir.filePath(QStringLiteral("out.bmp"));
+    const ToolRun run =
+        runTool({QStringLiteral("--percent"), QStringLiteral("100"), QStringLiteral("--at"), QStringLiteral("4,5"),
+                 QStringLiteral("--watermark"), mark, sampleFile(), output});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    TPicture written, source;
+    written.LoadFromFile(output);
+    source.LoadFromFile(sampleFile());
+    EXPECT_EQ(written.Bitmap().PixelColor(4, 5), source.Bitmap().PixelColor(4, 5));
+    EXPECT_EQ(written.Bitmap().PixelColor(5, 5), clBlack);
+}
