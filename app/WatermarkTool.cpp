@@ -180,18 +180,14 @@ void WatermarkTool::setIntoPicture()
         ~Repaint() { view->Invalidate(); }
     } repaint{w_.pictureView};
     const TPicture& picture = w_.pictureView->Picture();
-    // Anchored, the place and size come straight from the picture's; else
-    // from the control's, mapped through the view.
-    TRect place = w_.pictureUnder(*w_.watermarkImage);
-    if (anchor_) {
-        const QSize size = WatermarkSize(mark->Width(), mark->Height(), picture.Width(), sizePercent_);
-        const TPoint at = anchor_->resolve(picture.Width(), picture.Height(), size.width(), size.height());
-        place = Rect(at.X, at.Y, at.X + size.width(), at.Y + size.height());
-    }
+    // The size in picture pixels, as the control shows it at the view's
+    // scale; the place the anchor's, or the control's mapped through the view.
+    const QSize size = WatermarkSize(mark->Width(), mark->Height(), picture.Width(), sizePercent_);
+    const TRect under = w_.pictureUnder(*w_.watermarkImage);
+    const TPoint at = anchor_ ? anchor_->resolve(picture.Width(), picture.Height(), size.width(), size.height())
+                              : TPoint{under.Left, under.Top};
     bool fits = true;
-    w_.document().Change([&](TPicture& p) {
-        fits = BlendWatermarkOn(p, *mark, TPoint{place.Left, place.Top}, blend_, QSize(place.Width(), place.Height()));
-    });
+    w_.document().Change([&](TPicture& p) { fits = BlendWatermarkOn(p, *mark, at, blend_, size); });
     if (!fits)
         Dialogs().ShowMessage(&w_, QString::fromLatin1(kWatermarkTooTall));
 }
