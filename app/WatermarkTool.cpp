@@ -76,6 +76,14 @@ void WatermarkTool::layout()
         item->setChecked(cell < 0 ? place.isEmpty()
                                   : place == PositionText(AnchoredPosition(cell % 3, cell / 3, margin_)));
     TMovingImage& control = *w_.watermarkImage;
+    // The see-through colour of a watermark without alpha is its top-left
+    // pixel's when blended: the control shows the same.
+    if (auto* b = dynamic_cast<TBitmap*>(control.Picture().Graphic());
+        b && !b->Empty() && b->PixelFormat() != TPixelFormat::pf32bit) {
+        const TColor key = b->PixelColor(0, 0) | 0x02000000;
+        if (b->TransparentColor() != key)
+            b->SetTransparentColor(key);
+    }
     // Shown as blended: a percent outside 1..100 blends fully.
     control.SetOpacity(blend_ >= 1 && blend_ <= 100 ? blend_ / 100.0 : 1.0);
     const QSize size = markSize();
