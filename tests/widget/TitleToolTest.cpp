@@ -216,27 +216,38 @@ TEST_F(TitleToolTest, SetTextInTheFittedView)
     form.reset();
     dialogs.messages.clear();
 
-    MainWindow& f = withPicture(1600, 1200);
-    ASSERT_EQ(f.windowTitle(), QStringLiteral("Size: 1600 x 1200 [37 %] - white.bmp"));
-    const double scale = double(f.pictureView->ViewWidth()) / 1600;
-    TMovingLabel* label = f.titleLabel;
-    const TFont font = label->Font();
-    EXPECT_EQ(label->ShownFont().Height(), -int(std::lround(-font.Height() * scale)));
-    EXPECT_EQ(label->height(), LabelTextSize(label->ShownFont(), label->Caption()).height());
-    // The view's pixel (100, 60) of the picture: its pixel 100 / scale.
-    const TRect shown = f.pictureView->ViewRect();
-    label->move(shown.Left + 100, shown.Top + 60);
-    f.setTitleAction->trigger();
-    EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_TRUE(f.document().CanUndo());
+    // Fitted, and zoomed in to 200 % and scrolled.
+    struct Case { int w, h; bool zoomed; const char* caption; };
+    for (const Case& c : {Case{1600, 1200, false, "Size: 1600 x 1200 [37 %] - white.bmp"},
+                          Case{600, 400, true, "Size: 600 x 400 [200 %] - white.bmp"}}) {
+        MainWindow& f = withPicture(c.w, c.h);
+        if (c.zoomed) {
+            f.zoom().zoomTo(2.0, QPoint(0, 0));
+            f.HorzScrollBar().SetPosition(150);
+            f.VertScrollBar().SetPosition(100);
+        }
+        ASSERT_EQ(f.windowTitle(), QString::fromLatin1(c.caption));
+        const double scale = double(f.pictureView->ViewWidth()) / c.w;
+        TMovingLabel* label = f.titleLabel;
+        const TFont font = label->Font();
+        EXPECT_EQ(label->ShownFont().Height(), -int(std::lround(-font.Height() * scale)));
+        EXPECT_EQ(label->height(), LabelTextSize(label->ShownFont(), label->Caption()).height());
+        // On the view's pixel (400, 300) of the picture: its pixel 400 / scale.
+        const QPoint shown = f.pictureView->pos() + QPoint(f.pictureView->ViewRect().Left, f.pictureView->ViewRect().Top);
+        label->move(shown + QPoint(400, 300));
+        f.setTitleAction->trigger();
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+        EXPECT_TRUE(f.document().CanUndo());
 
-    auto expected = NewBitmap24(1600, 1200);
-    TCanvas& canvas = expected->Canvas();
-    canvas.Brush.Style = TBrushStyle::bsClear;
-    canvas.Font = font;
-    const int x = int(std::lround(100 / scale)), y = int(std::lround(60 / scale));
-    canvas.TextOut(x, y, label->Caption());
-    EXPECT_EQ(differing(picture(), *expected), 0) << "at " << x << "," << y;
+        auto expected = NewBitmap24(c.w, c.h);
+        TCanvas& canvas = expected->Canvas();
+        canvas.Brush.Style = TBrushStyle::bsClear;
+        canvas.Font = font;
+        const int x = int(std::lround(400 / scale)), y = int(std::lround(300 / scale));
+        canvas.TextOut(x, y, label->Caption());
+        EXPECT_EQ(differing(picture(), *expected), 0) << c.caption << " at " << x << "," << y;
+        form.reset();
+    }
 }
 
 TEST_F(TitleToolTest, EditorCommitsTrimmedTextWithOneBlank)

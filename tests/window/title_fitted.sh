@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # "Set text" at 100 % and in the fitted view: the lettering in the saved
 # picture has the bounding box of the label's lettering on the screen,
-# mapped to picture pixels, within one pixel of the view.
+# mapped to picture pixels, within one pixel.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 binary=$1
@@ -56,11 +56,9 @@ set_and_compare() {
   stop_mervane
   # The label's box in picture pixels, edges rounded.
   map() { echo $(((($1 - $2) * $3 * 2 + $4) / ($4 * 2))); }
-  local mx0 my0 mx1 my1 tol
+  local mx0 my0 mx1 my1 tol=1
   mx0=$(map "$lx0" "$px" "$w" "$sw"); mx1=$(map "$lx1" "$px" "$w" "$sw")
   my0=$(map "$ly0" "$py" "$h" "$sh"); my1=$(map "$ly1" "$py" "$h" "$sh")
-  # One view pixel in picture pixels, rounded up.
-  tol=$(((w + sw - 1) / sw))
   echo "$caption: label $lx0,$ly0-$lx1,$ly1 -> $mx0,$my0-$mx1,$my1; baked $bx0,$by0-$bx1,$by1 (within $tol)"
   for pair in "$mx0 $bx0" "$my0 $by0" "$mx1 $bx1" "$my1 $by1"; do
     read -r a b <<<"$pair"
