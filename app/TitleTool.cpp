@@ -47,6 +47,11 @@ void TitleTool::setIntoPicture()
     w_.pictureView->Invalidate();
 }
 
+namespace {
+// QLineEdit's own margin between its left edge and its text.
+constexpr int kEditorTextInset = 2;
+} // namespace
+
 void TitleTool::edit()
 {
     QLineEdit* editor = w_.titleEditor;
@@ -57,7 +62,9 @@ void TitleTool::edit()
         return;
     }
     label->SetTextShown(true);
-    editor->setGeometry(label->geometry());
+    // The editor keeps its text a fixed margin in from its left edge: it
+    // starts that much further left, so the text stays where the label shows it.
+    editor->setGeometry(label->geometry().adjusted(-kEditorTextInset, 0, 0, 0));
     editor->setFont(label->ShownFont().ToQFont());
     QPalette pal = editor->palette();
     pal.setColor(QPalette::Text, ColorToQColor(label->Font().Color()));
@@ -87,7 +94,7 @@ void TitleTool::fitEditor()
     const int wanted = metrics.horizontalAdvance(editor->text()) + margins.left() + margins.right() + 2 * 2 +
                        metrics.averageCharWidth() + 2;
     const int room = std::max(1, editor->parentWidget()->width() - editor->x());
-    editor->resize(std::min(room, std::max(w_.titleLabel->width(), wanted)), editor->height());
+    editor->resize(std::min(room, std::max(w_.titleLabel->width() + kEditorTextInset, wanted)), editor->height());
 }
 
 void TitleTool::cancelEdit() { w_.titleEditor->hide(); }

@@ -256,9 +256,9 @@ TEST_F(TitleToolTest, EditorCommitsTrimmedTextWithOneBlank)
     QTest::mouseDClick(f.titleLabel, Qt::LeftButton);
     ASSERT_TRUE(f.titleEditor->isVisible());
     // Over the label, as high, as wide as its text needs (at least the label).
-    EXPECT_EQ(f.titleEditor->pos(), f.titleLabel->pos());
+    EXPECT_EQ(f.titleEditor->y(), f.titleLabel->y());
     EXPECT_EQ(f.titleEditor->height(), f.titleLabel->height());
-    EXPECT_GE(f.titleEditor->width(), f.titleLabel->width());
+    EXPECT_GE(f.titleEditor->x() + f.titleEditor->width(), f.titleLabel->x() + f.titleLabel->width());
     EXPECT_EQ(f.titleEditor->text(), QStringLiteral("Mervane"));
     f.titleEditor->setText(QStringLiteral("  word  "));
     QTest::keyClick(f.titleEditor, Qt::Key_Return);
@@ -296,31 +296,40 @@ TEST_F(TitleToolTest, EditorTakesTheKeyboard)
     EXPECT_EQ(f.titleLabel->Caption(), QStringLiteral("Alps "));
 }
 
-// The editor widens as the text grows: the cursor at the end of a long
-// title stays in sight, with the first letter still at the left.
+namespace {
+// The leftmost column holding lettering in a control's picture, in its
+// parent's coordinates.
+int firstInkColumn(QWidget* w)
+{
+    const QImage shot = w->grab().toImage();
+    for (int x = 0; x < shot.width(); ++x)
+        for (int y = 0; y < shot.height(); ++y)
+            if (qAlpha(shot.pixel(x, y)) > 0 && qGray(shot.pixel(x, y)) < 160)
+                return w->x() + x;
+    return -1;
+}
+} // namespace
+
+// The editor shows the text where the label did, and widens as the text
+// grows: the cursor at the end of a long title stays in sight, with the
+// first letter still where it was.
 TEST_F(TitleToolTest, EditorGrowsWithTheText)
 {
     MainWindow& f = open();
+    const int labelInk = firstInkColumn(f.titleLabel);
+    ASSERT_GE(labelInk, 0);
     f.editTitleAction->trigger();
     QLineEdit* editor = f.titleEditor;
-    const int start = editor->width();
     editor->end(false);
+    EXPECT_EQ(firstInkColumn(editor), labelInk);
+    const int start = editor->width();
     QTest::keyClicks(editor, QStringLiteral(" over the high mountain pass in the morning"));
     const QFontMetrics metrics(editor->font());
     EXPECT_GT(editor->width(), start);
     EXPECT_GE(editor->width(), metrics.horizontalAdvance(editor->text()) + 4);
     EXPECT_LE(editor->x() + editor->width(), editor->parentWidget()->width());
-    // Nothing scrolled away: the text starts at the editor's left margin.
-    const QImage shot = editor->grab().toImage();
-    int firstInk = -1;
-    for (int x = 0; x < shot.width() && firstInk < 0; ++x)
-        for (int y = 0; y < shot.height(); ++y)
-            if (qGray(shot.pixel(x, y)) < 160) {
-                firstInk = x;
-                break;
-            }
-    EXPECT_GE(firstInk, 0);
-    EXPECT_LE(firstInk, 6);
+    // Nothing scrolled away: the first letter is where it was.
+    EXPECT_EQ(firstInkColumn(editor), labelInk);
     // It never reaches past the window.
     QTest::keyClicks(editor, QString(200, QLatin1Char('W')));
     EXPECT_EQ(editor->x() + editor->width(), editor->parentWidget()->width());
