@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "imaging/Commands.h"
+#include "imaging/Watermark.h"
 #include "platform/Colors.h"
 #include "platform/FileNames.h"
 #include "platform/PictureFormats.h"
@@ -75,14 +76,16 @@ void drawText(TPicture& picture, const QString& text, const TitleSettings& title
     DrawTitleOn(picture, caption, title, at, label);
 }
 
-// "Set watermark": the watermark's top-left colour is transparent.
+// "Set watermark": by its alpha, or with its top-left colour transparent;
+// at its own size or a share of the picture's width.
 void blend(TPicture& picture, const TGraphic& mark, const Placement& place)
 {
     const TBitmap* bitmap = WorkingBitmap(picture);
     if (!bitmap)
         return;
-    const TPoint at = place.at.resolve(bitmap->Width(), bitmap->Height(), mark.Width(), mark.Height());
-    if (!BlendWatermarkOn(picture, mark, at, place.percent))
+    const QSize size = WatermarkSize(mark.Width(), mark.Height(), bitmap->Width(), place.markSize);
+    const TPoint at = place.at.resolve(bitmap->Width(), bitmap->Height(), size.width(), size.height());
+    if (!BlendWatermarkOn(picture, mark, at, place.percent, size))
         throw Exception(kWatermarkTooTall);
 }
 
@@ -205,6 +208,9 @@ bool OperationParser::Parse(const QStringList& args, int& i)
         given(option, kText | kTextWatermark | kWatermark);
     } else if (option == QLatin1String("--percent")) {
         place_.percent = integerOf(option, valueOf(args, i));
+        given(option, kTextWatermark | kWatermark);
+    } else if (option == QLatin1String("--mark-size")) {
+        place_.markSize = integerOf(option, valueOf(args, i));
         given(option, kTextWatermark | kWatermark);
     } else if (option == QLatin1String("--text")) {
         const QString text = valueOf(args, i);

@@ -19,6 +19,7 @@ using Operation = std::function<void(TPicture& picture)>;
 struct Placement {
     Position at{{AxisPosition::Start, kDefaultTitlePosition.X}, {AxisPosition::Start, kDefaultTitlePosition.Y}};
     int percent = kDefaultBlendPercent;
+    int markSize = 0; // the watermark's width in percent of the picture's; 0: its own
 };
 
 // Reads the operation options of one command line in order. Settings
