@@ -109,8 +109,12 @@ bool BlendWatermarkOn(TPicture& picture, const TGraphic& mark, TPoint at, int pe
     if (!bitmap)
         return true;
     std::unique_ptr<TBitmap> w = GraphicToBitmap(&mark);
-    if (size.isValid() && !size.isEmpty() && size != QSize(w->Width(), w->Height()) && !w->Empty())
+    if (size.isValid() && !size.isEmpty() && size != QSize(w->Width(), w->Height()) && !w->Empty()) {
+        // A see-through colour would not survive resampling: it becomes alpha.
+        if (w->PixelFormat() != TPixelFormat::pf32bit)
+            w = KeyedToAlpha(*w, w->PixelColor(0, 0));
         w = ScaleWatermark(*w, size.width(), size.height());
+    }
     if (w->PixelFormat() == TPixelFormat::pf32bit)
         return BlendWatermark(bitmap, w.get(), -1, at.X, at.Y, percent);
     w->SetTransparentColor(w->PixelColor(0, 0));

@@ -78,7 +78,8 @@ std::unique_ptr<TBitmap> MakeTextWatermark(const QString& caption, const TitleSe
 
 // Blends the watermark in with its top-left at `at` by percent, resampled
 // to `size` first when one is given. One with an alpha channel blends by
-// its alpha; in any other, its top-left pixel's colour is transparent.
+// its alpha; in any other, its top-left pixel's colour is transparent (and
+// becomes clear alpha when it is resampled).
 // Returns false, changing nothing, when it reaches below the picture (the
 // caller says kWatermarkTooTall); throws "Scan line index out of range"
 // when it reaches above it.

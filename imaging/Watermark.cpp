@@ -93,31 +93,61 @@ bool BlendWatermark(TBitmap* d, TBitmap* w, TColor transparent, int x, int y, in
 
 std::unique_ptr<TBitmap> ScaleWatermark(const TBitmap& mark, int width, int height)
 {
-    TBitmap colour = mark;
-    auto scaled = StretchToBitmap(&colour, width, height, ResampleFilter::Lanczos3);
-    if (mark.PixelFormat() != TPixelFormat::pf32bit || !scaled)
-        return scaled;
-    // The alpha as a grey picture, resampled by the same filter.
-    TBitmap alpha;
+    if (mark.PixelFormat() != TPixelFormat::pf32bit) {
+        TBitmap colour = mark;
+        return StretchToBitmap(&colour, width, height, ResampleFilter::Lanczos3);
+    }
+    // The colours weighted by their alpha (so that the colour of clear
+    // pixels does not bleed into the edges) and the alpha as a grey
+    // picture, resampled alike; the colours are then unweighted again.
+    TBitmap colour, alpha;
+    colour.Allocate(mark.Width(), mark.Height(), TPixelFormat::pf24bit);
     alpha.Allocate(mark.Width(), mark.Height(), TPixelFormat::pf24bit);
     for (int r = 0; r < mark.Height(); ++r) {
         const uint8_t* s = mark.ConstScanLine(r);
+        uint8_t* c = colour.ScanLine(r);
         uint8_t* g = alpha.ScanLine(r);
-        for (int c = 0; c < mark.Width(); ++c, s += 4, g += 3)
-            g[0] = g[1] = g[2] = s[3];
+        for (int x = 0; x < mark.Width(); ++x, s += 4, c += 3, g += 3) {
+            const int a = s[3];
+            c[0] = uint8_t((s[0] * a + 127) / 255);
+            c[1] = uint8_t((s[1] * a + 127) / 255);
+            c[2] = uint8_t((s[2] * a + 127) / 255);
+            g[0] = g[1] = g[2] = uint8_t(a);
+        }
     }
+    const auto scaled = StretchToBitmap(&colour, width, height, ResampleFilter::Lanczos3);
     const auto scaledAlpha = StretchToBitmap(&alpha, width, height, ResampleFilter::Lanczos3);
     auto result = std::make_unique<TBitmap>();
     result->Allocate(width, height, TPixelFormat::pf32bit);
     for (int r = 0; r < height; ++r) {
-        const uint8_t* s = scaled->ConstScanLine(r);
-        const uint8_t* a = scaledAlpha->ConstScanLine(r);
+        const uint8_t* c = scaled->ConstScanLine(r);
+        const uint8_t* g = scaledAlpha->ConstScanLine(r);
         uint8_t* o = result->ScanLine(r);
-        for (int c = 0; c < width; ++c, s += 3, a += 3, o += 4) {
+        for (int x = 0; x < width; ++x, c += 3, g += 3, o += 4) {
+            const int a = g[0];
+            for (int k = 0; k < 3; ++k)
+                o[k] = a == 0 ? 0 : uint8_t(std::min(255, (c[k] * 255 + a / 2) / a));
+            o[3] = uint8_t(a);
+        }
+    }
+    return result;
+}
+
+std::unique_ptr<TBitmap> KeyedToAlpha(const TBitmap& mark, TColor transparent)
+{
+    TBitmap scratch;
+    const TBitmap& source = As24Bit(mark, scratch);
+    const int tr = GetRValue(transparent), tg = GetGValue(transparent), tb = GetBValue(transparent);
+    auto result = std::make_unique<TBitmap>();
+    result->Allocate(source.Width(), source.Height(), TPixelFormat::pf32bit);
+    for (int r = 0; r < source.Height(); ++r) {
+        const uint8_t* s = source.ConstScanLine(r);
+        uint8_t* o = result->ScanLine(r);
+        for (int x = 0; x < source.Width(); ++x, s += 3, o += 4) {
             o[0] = s[0];
             o[1] = s[1];
             o[2] = s[2];
-            o[3] = a[0];
+            o[3] = s[2] == tr && s[1] == tg && s[0] == tb ? 0 : 255;
         }
     }
     return result;

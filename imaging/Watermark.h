@@ -26,8 +26,14 @@
 bool BlendWatermark(TBitmap* d, TBitmap* w, TColor transparent, int x, int y, int percent);
 
 // The watermark resampled to width x height (Lanczos3). A 32-bit one keeps
-// its alpha, resampled alike; others come back as 24 bits.
+// its alpha, resampled alike, its colours weighted by it; others come back
+// as 24 bits.
 std::unique_ptr<TBitmap> ScaleWatermark(const TBitmap& mark, int width, int height);
+
+// A 32-bit copy of a watermark whose pixels of the colour `transparent`
+// (red, green and blue) are clear and all others opaque: what blending
+// with that colour skipped, made ready for resampling.
+std::unique_ptr<TBitmap> KeyedToAlpha(const TBitmap& mark, TColor transparent);
 
 // The size a watermark of markWidth x markHeight is blended at on a
 // picture pictureWidth wide: percent of that width, the height following

@@ -132,8 +132,8 @@ TEST(ScaleWatermark, KeepsTheAlpha)
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 40; ++x) {
             uint8_t* p = mark.ScanLine(y) + 4 * x;
-            p[0] = p[1] = p[2] = 0;
-            p[3] = x < 20 ? 0 : 255; // the left half see-through
+            p[0] = p[1] = p[2] = x < 20 ? 255 : 0;
+            p[3] = x < 20 ? 0 : 255; // the left half clear white, the right opaque black
         }
     const auto scaled = ScaleWatermark(mark, 20, 10);
     ASSERT_EQ(scaled->PixelFormat(), TPixelFormat::pf32bit);
@@ -141,6 +141,16 @@ TEST(ScaleWatermark, KeepsTheAlpha)
     ASSERT_EQ(scaled->Height(), 10);
     EXPECT_EQ(scaled->ConstScanLine(5)[4 * 2 + 3], 0);
     EXPECT_EQ(scaled->ConstScanLine(5)[4 * 17 + 3], 255);
+    // The clear white does not bleed into the black edge.
+    for (int x = 8; x < 20; ++x)
+        if (scaled->ConstScanLine(5)[4 * x + 3] > 0)
+            EXPECT_LE(scaled->ConstScanLine(5)[4 * x], 2) << x;
+    // A see-through colour becomes clear alpha, every other colour opaque.
+    const auto keyed = KeyedToAlpha(solid(2, 1, 255, 255, 255), clWhite);
+    EXPECT_EQ(keyed->ConstScanLine(0)[3], 0);
+    TBitmap two = solid(2, 1, 255, 255, 255);
+    two.ScanLine(0)[3 + 1] = 254;
+    EXPECT_EQ(KeyedToAlpha(two, clWhite)->ConstScanLine(0)[4 + 3], 255);
     const auto opaque = ScaleWatermark(solid(40, 20, 9, 9, 9), 20, 10);
     EXPECT_EQ(opaque->PixelFormat(), TPixelFormat::pf24bit);
 }
