@@ -86,9 +86,13 @@ void TLabel::paintLabel(QPainter& painter)
         painter.fillRect(rect(), ColorToQColor(color_));
     painter.setFont(ShownFont().ToQFont());
     painter.setPen(isEnabled() ? ColorToQColor(font_.Color()) : ColorToQColor(clGrayText));
-    int flags = Qt::TextShowMnemonic | Qt::TextSingleLine | Qt::AlignTop;
-    flags |= alignment_ == TAlignment::taCenter       ? Qt::AlignHCenter
-             : alignment_ == TAlignment::taRightJustify ? Qt::AlignRight
-                                                        : Qt::AlignLeft;
-    painter.drawText(rect(), flags, caption_);
+    // The text starts on a whole pixel, as text drawn into a picture does:
+    // centring by Qt would start it on a fraction when the spare width is
+    // odd, and the lettering would not match the title set from it.
+    const int spare = width() - LabelTextSize(ShownFont(), caption_).width();
+    const int left = alignment_ == TAlignment::taCenter         ? spare / 2
+                     : alignment_ == TAlignment::taRightJustify ? spare
+                                                                : 0;
+    painter.drawText(rect().adjusted(left, 0, 0, 0), Qt::TextShowMnemonic | Qt::TextSingleLine | Qt::AlignTop | Qt::AlignLeft,
+                     caption_);
 }
