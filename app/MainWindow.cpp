@@ -233,6 +233,8 @@ void MainWindow::connectHandlers()
     titleLabel->OnDblClick = [this](QWidget*) { Guarded(this, [&] { editTitleAction->trigger(); }); };
     titleLabel->OnContextPopup = [this](QWidget*, const QPoint& at) { showPopup(MenuGroup::Title, at); };
     watermarkImage->OnContextPopup = [this](QWidget*, const QPoint& at) { showPopup(MenuGroup::Watermark, at); };
+    watermarkImage->OnDragged = [this] { watermarkTool_.dragged(); };
+    connect(titleEditor, &QLineEdit::textChanged, this, [this] { titleTool_.fitEditor(); });
 }
 
 QAction* MainWindow::addItem(const QString& caption, MenuGroup group, void (MainWindow::*handler)())
@@ -285,6 +287,7 @@ void MainWindow::buildMenu()
     zoomInAction = addItem(tr("Zoom in"), MenuGroup::Picture, &MainWindow::zoomIn);
     zoomOutAction = addItem(tr("Zoom out"), MenuGroup::Picture, &MainWindow::zoomOut);
     reloadWatermarkAction = addItem(tr("Reload watermark"), MenuGroup::Watermark, nullptr);
+    watermarkTool_.buildMenu(*contextMenu, int(MenuGroup::Watermark));
 }
 
 void MainWindow::setCaption(const QString& caption) { setWindowTitle(caption); }

@@ -139,8 +139,13 @@ public:
     PictureDocument& document() { return *document_; }
     int blend() const { return watermarkTool_.blend(); }
     bool isShownFullSize() const;
-    // isShownFullSize, or false after saying why the command cannot run.
-    bool checkShownFullSize();
+    // Whether a picture is shown (at any zoom), or false after saying that
+    // the command cannot run.
+    bool checkPictureShown();
+    // The part of the picture under a control lying over the view (the
+    // title, the watermark), in picture pixels: its top-left kept on the
+    // picture, its size the control's at the shown scale.
+    TRect pictureUnder(const QWidget& control) const;
     bool picking() const { return colourPicker_.picking(); }
     TitleTool& titleTool() { return titleTool_; }
     WatermarkTool& watermarkTool() { return watermarkTool_; }

@@ -52,6 +52,7 @@ void MainWindow::showLoaded(bool damaged)
     if (damaged)
         showStatus(tr("The file is damaged: part of the picture is missing"));
     pictureView->Invalidate();
+    titleTool_.showLabel();
     // Lay the view out again for the new picture.
     resize(width() + 1, height());
     resize(width() - 1, height());
@@ -179,12 +180,24 @@ bool MainWindow::isShownFullSize() const
     return pictureView->ViewWidth() == bitmap->Width() && pictureView->ViewHeight() == bitmap->Height();
 }
 
-bool MainWindow::checkShownFullSize()
+bool MainWindow::checkPictureShown()
 {
-    if (isShownFullSize())
+    const auto* bitmap = dynamic_cast<const TBitmap*>(pictureView->Picture().Graphic());
+    if (bitmap && !bitmap->Empty())
         return true;
     Dialogs().ShowMessage(this, tr("Image is either not present \r\nor not showing full size"));
     return false;
+}
+
+TRect MainWindow::pictureUnder(const QWidget& control) const
+{
+    // Both lie in the client area, which scrolls them together.
+    const QPoint at = control.pos() - pictureView->pos();
+    const TPoint corner = pictureView->ToPicture(at.x(), at.y());
+    const TRect shown = pictureView->ViewRect();
+    const TRect size =
+        pictureView->ToPicture(Rect(shown.Left, shown.Top, shown.Left + control.width(), shown.Top + control.height()));
+    return Rect(corner.X, corner.Y, corner.X + size.Width(), corner.Y + size.Height());
 }
 
 void MainWindow::stepInHistory(bool forward)
@@ -197,6 +210,7 @@ void MainWindow::stepInHistory(bool forward)
         document_->Redo();
     else
         document_->Undo();
+    titleTool_.showLabel();
     pictureView->Invalidate();
     updateView();
 }

@@ -22,6 +22,8 @@ WindowSettings MainWindow::settings() const
     s.frameColour = frameColourSwatch->BrushColor();
     s.borderColour = borderColourSwatch->BrushColor();
     s.blend = blendPercent->Value();
+    s.markSize = watermarkTool_.sizePercent();
+    s.markAt = watermarkTool_.placeText();
     s.frameWidth = frameWidth->Value();
     s.resizeLimit = resizeLimit->Value();
     s.historyMB = historyMB_;
@@ -59,6 +61,7 @@ void MainWindow::loadSettings()
     frameColourSwatch->SetBrushColor(s.frameColour);
     borderColourSwatch->SetBrushColor(s.borderColour);
     blendPercent->SetValue(s.blend);
+    watermarkTool_.takeSettings(s.markSize, s.markAt);
     frameWidth->SetValue(s.frameWidth);
     resizeLimit->SetValue(s.resizeLimit);
     document_->SetSaveChoices({.quality = s.quality, .metadata = s.metadata, .maxKB = s.maxKB});

@@ -36,6 +36,9 @@ void MainWindow::updateView()
     const int percent = !fullSize_.isEmpty() && fullSize_.width() > 0
                             ? int(std::lround(100.0 * pictureView->ViewWidth() / fullSize_.width()))
                             : zoom_.shownPercent();
+    const double scale = size.width() > 0 ? double(pictureView->ViewWidth()) / size.width() : 1.0;
+    titleTool_.followView(scale);
+    watermarkTool_.followView(scale, size);
     QString caption =
         tr("Size: %1 x %2 [%3 %]").arg(size.width()).arg(size.height()).arg(percent);
     const PictureDocument& doc = *document_;

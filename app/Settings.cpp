@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "imaging/Placement.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -25,6 +26,16 @@ WindowSettings ReadSettings(const IniFile& ini, const WindowSettings& defaults)
     s.frameColour = integer(kFrameColour, s.frameColour);
     s.borderColour = integer(kBorderColour, s.borderColour);
     s.blend = integer(kBlend, s.blend);
+    const int markSize = integer(kMarkSize, s.markSize);
+    s.markSize = markSize >= 0 && markSize <= 100 ? markSize : 0;
+    // A place that cannot be read leaves the watermark where dragged.
+    s.markAt = ini.ReadString(section, key(kMarkAt), s.markAt).trimmed();
+    try {
+        if (!s.markAt.isEmpty())
+            s.markAt = PositionText(ParsePosition(s.markAt));
+    } catch (const Exception&) {
+        s.markAt.clear();
+    }
     s.frameWidth = integer(kFrameWidth, s.frameWidth);
     s.resizeLimit = integer(kResizeLimit, s.resizeLimit);
     // Anything but "strip" or "all" keeps the metadata without the location.
@@ -77,6 +88,8 @@ void WriteSettings(IniFile& ini, const WindowSettings& s)
     integer(kFrameColour, s.frameColour);
     integer(kBorderColour, s.borderColour);
     integer(kBlend, s.blend);
+    integer(kMarkSize, s.markSize);
+    ini.WriteString(section, key(kMarkAt), s.markAt);
     integer(kFrameWidth, s.frameWidth);
     integer(kResizeLimit, s.resizeLimit);
     integer(kHistoryMB, s.historyMB);

@@ -29,6 +29,8 @@ inline constexpr char kFontStyle[] = "Style";
 inline constexpr char kFrameColour[] = "FColor";
 inline constexpr char kBorderColour[] = "BColor";
 inline constexpr char kBlend[] = "Transp";      // the watermark's blend percent
+inline constexpr char kMarkSize[] = "MarkSize"; // the watermark's width in percent of the picture's; 0: its own
+inline constexpr char kMarkAt[] = "MarkAt";     // its place as "right-20,bottom-20"; empty: where dragged
 inline constexpr char kFrameWidth[] = "Border_Width";
 inline constexpr char kResizeLimit[] = "Resize";
 inline constexpr char kHistoryMB[] = "HistoryMB";
@@ -52,6 +54,8 @@ struct WindowSettings {
     TColor frameColour = kDefaultFrameColour;
     TColor borderColour = kDefaultBorderColour;
     int blend = kDefaultBlendPercent;
+    int markSize = 0;
+    QString markAt;
     int frameWidth = kDefaultFrameWidth;
     int resizeLimit = 800;
     int historyMB = kDefaultHistoryMB;

@@ -27,6 +27,14 @@ public:
     void changeFontSize(int delta);
     // The swatch's colour picked: the title's colour.
     void takeSwatchColour();
+    // The view's scale (1: one picture pixel a view pixel): the label shows
+    // the title as large as it would be in the picture shown.
+    void followView(double scale);
+    // The label's text shown again (a title set is hidden by it until the
+    // label is moved, edited, or the picture changes otherwise).
+    void showLabel();
+    // Widens the open editor to its text, so none of it scrolls away.
+    void fitEditor();
     // The title's lettering as the controls show it.
     TitleSettings settings() const;
 

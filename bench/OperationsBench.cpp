@@ -134,7 +134,31 @@ void BM_Rotate(benchmark::State& state)
     }
 }
 
+// A watermark covering the whole picture at 30 %: a colour-keyed 24-bit
+// one (argument 0) beside one blended by its alpha (1), whose pixels run
+// over every alpha value.
+void BM_Watermark(benchmark::State& state)
+{
+    const bool alpha = state.range(0) != 0;
+    TBitmap mark;
+    mark.Allocate(kWidth, kHeight, alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
+    const int bytes = alpha ? 4 : 3;
+    for (int y = 0; y < kHeight; ++y) {
+        uint8_t* row = mark.ScanLine(y);
+        for (int x = 0; x < kWidth * bytes; ++x)
+            row[x] = uint8_t((x * 7 + y) & 0xFF);
+    }
+    TBitmap b = photo();
+    b.ScanLine(0); // a private copy, blended into on every run
+    const Measure measure(state);
+    for (auto _ : state) {
+        BlendWatermark(&b, &mark, alpha ? -1 : TColor(0x02FFFFFF), 0, 0, 30);
+        benchmark::DoNotOptimize(b.ConstScanLine(0));
+    }
+}
+
 BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Watermark)->ArgName("alpha")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Resize)
     ->ArgNames({"width", "threads"})
     ->ArgsProduct({{800, 3000}, {1, 2}})

@@ -103,12 +103,20 @@ std::unique_ptr<TBitmap> MakeTextWatermark(const QString& caption, const TitleSe
     return TextWatermark(caption, title.font, title.look, label.width(), label.height());
 }
 
-bool BlendWatermarkOn(TPicture& picture, const TGraphic& mark, TPoint at, int percent)
+bool BlendWatermarkOn(TPicture& picture, const TGraphic& mark, TPoint at, int percent, QSize size)
 {
     TBitmap* bitmap = WorkingBitmap(picture);
     if (!bitmap)
         return true;
-    const std::unique_ptr<TBitmap> w = GraphicToBitmap(&mark);
+    std::unique_ptr<TBitmap> w = GraphicToBitmap(&mark);
+    if (size.isValid() && !size.isEmpty() && size != QSize(w->Width(), w->Height()) && !w->Empty()) {
+        // A see-through colour would not survive resampling: it becomes alpha.
+        if (w->PixelFormat() != TPixelFormat::pf32bit)
+            w = KeyedToAlpha(*w, w->PixelColor(0, 0));
+        w = ScaleWatermark(*w, size.width(), size.height());
+    }
+    if (w->PixelFormat() == TPixelFormat::pf32bit)
+        return BlendWatermark(bitmap, w.get(), -1, at.X, at.Y, percent);
     w->SetTransparentColor(w->PixelColor(0, 0));
     return BlendWatermark(bitmap, w.get(), w->TransparentColor(), at.X, at.Y, percent);
 }

@@ -76,8 +76,11 @@ void DrawTitleOn(TPicture& picture, const QString& caption, const TitleSettings&
 // The text watermark of a caption: the title's lettering on white.
 std::unique_ptr<TBitmap> MakeTextWatermark(const QString& caption, const TitleSettings& title, QSize label);
 
-// Blends the watermark in with its top-left at `at` by percent; its
-// top-left pixel's colour is transparent. Returns false, changing nothing,
-// when it reaches below the picture (the caller says kWatermarkTooTall);
-// throws "Scan line index out of range" when it reaches above it.
-bool BlendWatermarkOn(TPicture& picture, const TGraphic& mark, TPoint at, int percent);
+// Blends the watermark in with its top-left at `at` by percent, resampled
+// to `size` first when one is given. One with an alpha channel blends by
+// its alpha; in any other, its top-left pixel's colour is transparent (and
+// becomes clear alpha when it is resampled).
+// Returns false, changing nothing, when it reaches below the picture (the
+// caller says kWatermarkTooTall); throws "Scan line index out of range"
+// when it reaches above it.
+bool BlendWatermarkOn(TPicture& picture, const TGraphic& mark, TPoint at, int percent, QSize size = QSize());

@@ -476,7 +476,8 @@ void TBitmap::Draw(QPainter& painter, const QRect& dest) const
     if (Empty())
         return;
     QImage image = ToImage();
-    if (transparent_) {
+    // A bitmap with an alpha channel is see-through by it, not by a colour.
+    if (transparent_ && format_ != TPixelFormat::pf32bit) {
         const TColor tc = TransparentColor() & 0x00FFFFFF;
         const QRgb key = qRgb(GetRValue(tc), GetGValue(tc), GetBValue(tc));
         image = image.convertToFormat(QImage::Format_ARGB32);

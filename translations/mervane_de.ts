@@ -967,18 +967,6 @@ oder es wird nicht in voller Größe angezeigt</translation>
         <translation>%1 braucht eine Farbnummer oder #RRGGBB, nicht „%2“</translation>
     </message>
     <message>
-        <source>--at needs X,Y (numbers, or left/right/top/bottom/center with +N or -N), not &quot;%1&quot;</source>
-        <translation>--at braucht X,Y (Zahlen, oder left/right/top/bottom/center mit +N oder -N), nicht „%1“</translation>
-    </message>
-    <message>
-        <source>--at: cannot read &quot;%1&quot;</source>
-        <translation>--at: „%1“ ist nicht lesbar</translation>
-    </message>
-    <message>
-        <source>--at needs two positions separated by a comma, not &quot;%1&quot;</source>
-        <translation>--at braucht zwei durch ein Komma getrennte Positionen, nicht „%1“</translation>
-    </message>
-    <message>
         <source>--style takes bold, italic, underline, strikeout or none, not &quot;%1&quot;</source>
         <translation>--style nimmt bold, italic, underline, strikeout oder none, nicht „%1“</translation>
     </message>
@@ -1186,6 +1174,21 @@ oder es wird nicht in voller Größe angezeigt</translation>
     <message>
         <source>Out of memory</source>
         <translation>Nicht genug Arbeitsspeicher</translation>
+    </message>
+</context>
+<context>
+    <name>Placement</name>
+    <message>
+        <source>--at needs X,Y (numbers, or left/right/top/bottom/center with +N or -N), not &quot;%1&quot;</source>
+        <translation>--at braucht X,Y (Zahlen, oder left/right/top/bottom/center mit +N oder -N), nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--at: cannot read &quot;%1&quot;</source>
+        <translation>--at: „%1“ ist nicht lesbar</translation>
+    </message>
+    <message>
+        <source>--at needs two positions separated by a comma, not &quot;%1&quot;</source>
+        <translation>--at braucht zwei durch ein Komma getrennte Positionen, nicht „%1“</translation>
     </message>
 </context>
 <context>
@@ -1782,12 +1785,6 @@ links oben, oder right-N, bottom-N, left+N, top+N,
 center±N (Vorgabe 36,17)</translation>
     </message>
     <message>
-        <source>blend a picture by the percentage; its top-left colour is
-transparent</source>
-        <translation>ein Bild mit dem Prozentsatz einblenden; seine Farbe
-links oben ist transparent</translation>
-    </message>
-    <message>
         <source>blend a text made with the title settings</source>
         <translation>einen Text mit den Titeleinstellungen einblenden</translation>
     </message>
@@ -1893,6 +1890,77 @@ Rückgabewert:
   128+N  durch Signal N beendet (SIGTERM: 143, SIGINT: 130); keine halbe Datei
      bleibt zurück
 </translation>
+    </message>
+    <message>
+        <source>blend a picture by the percentage and its alpha; one
+without alpha has its top-left colour transparent</source>
+        <translation>ein Bild nach dem Prozentsatz und seinem Alphakanal einblenden; bei
+einem ohne Alphakanal ist die Farbe oben links durchsichtig</translation>
+    </message>
+    <message>
+        <source>the watermark&apos;s width in percent of the picture&apos;s, 1 to 100
+(default: its own size)</source>
+        <translation>die Breite des Wasserzeichens in Prozent der Bildbreite, 1 bis 100
+(Vorgabe: seine eigene Größe)</translation>
+    </message>
+</context>
+<context>
+    <name>WatermarkTool</name>
+    <message>
+        <source>Top left</source>
+        <translation>Oben links</translation>
+    </message>
+    <message>
+        <source>Top</source>
+        <translation>Oben</translation>
+    </message>
+    <message>
+        <source>Top right</source>
+        <translation>Oben rechts</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Links</translation>
+    </message>
+    <message>
+        <source>Centre</source>
+        <translation>Mitte</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Rechts</translation>
+    </message>
+    <message>
+        <source>Bottom left</source>
+        <translation>Unten links</translation>
+    </message>
+    <message>
+        <source>Bottom</source>
+        <translation>Unten</translation>
+    </message>
+    <message>
+        <source>Bottom right</source>
+        <translation>Unten rechts</translation>
+    </message>
+    <message>
+        <source>Watermark size</source>
+        <translation>Größe des Wasserzeichens</translation>
+    </message>
+    <message>
+        <source>Its own size</source>
+        <translation>Eigene Größe</translation>
+    </message>
+    <message>
+        <source>%1 % of the picture&apos;s width</source>
+        <translation>%1 % der Bildbreite</translation>
+    </message>
+    <message>
+        <source>Watermark place</source>
+        <translation>Lage des Wasserzeichens</translation>
+    </message>
+    <message>
+        <source>Where dragged</source>
+        <translation>Wohin gezogen</translation>
     </message>
 </context>
 <context>

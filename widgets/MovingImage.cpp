@@ -20,7 +20,11 @@ void TMovingImage::mousePressEvent(QMouseEvent* event)
 void TMovingImage::mouseMoveEvent(QMouseEvent* event)
 {
     drag_.mouseMove(this, event->position().toPoint(),
-                    [this](int x, int y) { SetBounds(x, y, width(), height()); });
+                    [this](int x, int y) {
+                        SetBounds(x, y, width(), height());
+                        if (OnDragged)
+                            OnDragged();
+                    });
 }
 
 void TMovingImage::mouseReleaseEvent(QMouseEvent* event) { drag_.mouseUp(this, event->button()); }

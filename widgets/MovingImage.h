@@ -25,6 +25,8 @@ public:
     }
 
     std::function<void(QWidget* sender, const QPoint& global)> OnContextPopup;
+    // Each step of a drag, after the control moved.
+    std::function<void()> OnDragged;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

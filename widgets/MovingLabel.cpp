@@ -11,7 +11,8 @@ TMovingLabel::TMovingLabel(QWidget* parent) : TLabel(parent) { setMouseTracking(
 void TMovingLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintLabel(painter);
+    if (textShown_)
+        paintLabel(painter);
     if (hot_) {
         painter.setPen(QPen(ColorToQColor(clHotLight), 1));
         painter.setBrush(Qt::NoBrush);
@@ -43,7 +44,20 @@ void TMovingLabel::mousePressEvent(QMouseEvent* event)
 
 void TMovingLabel::mouseMoveEvent(QMouseEvent* event)
 {
-    drag_.mouseMove(this, event->position().toPoint(), [this](int x, int y) { move(x, y); });
+    drag_.mouseMove(this, event->position().toPoint(), [this](int x, int y) {
+        if (QPoint(x, y) == pos())
+            return;
+        move(x, y);
+        SetTextShown(true);
+    });
+}
+
+void TMovingLabel::SetTextShown(bool shown)
+{
+    if (shown == textShown_)
+        return;
+    textShown_ = shown;
+    update();
 }
 
 void TMovingLabel::mouseReleaseEvent(QMouseEvent* event)

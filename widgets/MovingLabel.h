@@ -15,6 +15,10 @@ public:
     bool Moveable() const { return drag_.moveable; }
     void SetMoveable(bool value) { drag_.moveable = value; }
     bool Dragging() const { return drag_.dragging; }
+    // Without its text the label only shows its hover outline (over a
+    // title set into the picture beneath it); moving it shows the text again.
+    bool TextShown() const { return textShown_; }
+    void SetTextShown(bool shown);
 
     std::function<void(QWidget* sender)> OnDblClick;
     // The context menu request, with the position in global coordinates.
@@ -33,4 +37,5 @@ protected:
 private:
     DragState drag_;
     bool hot_ = false;
+    bool textShown_ = true;
 };

@@ -57,7 +57,7 @@ _mervane_convert()
             COMPREPLY=($(compgen -f -- "$cur"))
             return ;;
         -j | --shard | --quality | --max-size | --resize | --resize-width | --resize-height | --frame-width | --band | --frame-colour | --border-colour | \
-        --size | --colour | --color | --at | --percent | --crop | --text | --text-watermark)
+        --size | --colour | --color | --at | --percent | --mark-size | --crop | --text | --text-watermark)
             # A number, a colour, a place or a text: nothing to offer.
             COMPREPLY=()
             return ;;
@@ -70,7 +70,7 @@ _mervane_convert()
             --resize --resize-width --resize-height --rotate --sharpen --contrast --crop
             --frame --frame-width --band --frame-colour --border-colour
             --text --text-watermark --watermark --font --size --colour --style --look --text-frame
-            --at --percent" "$cur"))
+            --at --percent --mark-size" "$cur"))
         return
     fi
     compopt -o filenames 2>/dev/null

@@ -49,6 +49,12 @@ void TImage::SetScale(double value)
     Invalidate();
 }
 
+void TImage::SetOpacity(double value)
+{
+    opacity_ = std::clamp(value, 0.0, 1.0);
+    update();
+}
+
 void TImage::SetBounds(int left, int top, int w, int h)
 {
     if (autoSize_ && picture_.Graphic() && !picture_.Graphic()->Empty()) {
@@ -167,6 +173,7 @@ void TImage::paintEvent(QPaintEvent* event)
                          event->rect().width() * ratio, event->rect().height() * ratio);
     const QRect exposedDevice(QPoint(int(std::floor(exposed.left())), int(std::floor(exposed.top()))),
                               QPoint(int(std::ceil(exposed.right())) - 1, int(std::ceil(exposed.bottom())) - 1));
+    painter.setOpacity(opacity_);
     const auto* bitmap = dynamic_cast<const TBitmap*>(graphic);
     if (!bitmap) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);

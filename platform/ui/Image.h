@@ -38,6 +38,9 @@ public:
     // stretches it (1: one picture pixel a control pixel).
     double Scale() const { return scale_; }
     void SetScale(double value);
+    // How much of the picture shows over what lies below (1: all of it).
+    double Opacity() const { return opacity_; }
+    void SetOpacity(double value);
 
     // Moves and sizes the control; with AutoSize the size is the picture's
     // in device pixels.
@@ -79,6 +82,7 @@ private:
     bool autoSize_ = false;
     bool transparent_ = false;
     double scale_ = 1.0;
+    double opacity_ = 1.0;
     // What was shown of the bitmap, for its last two looks (the newest
     // first), each with the change stamp it was made from: taking back a
     // change brings back the look before it without making it again.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/ui/Label.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFontMetrics>
@@ -47,11 +48,30 @@ void TLabel::SetAutoSize(bool value)
     AdjustBounds();
 }
 
+void TLabel::SetShownScale(double scale)
+{
+    if (!(scale > 0) || scale == shownScale_)
+        return;
+    shownScale_ = scale;
+    AdjustBounds();
+    update();
+}
+
+TFont TLabel::ShownFont() const
+{
+    if (shownScale_ == 1.0)
+        return font_;
+    TFont shown = font_;
+    const int height = std::max(1, int(std::lround(std::abs(font_.Height()) * shownScale_)));
+    shown.SetHeight(font_.Height() < 0 ? -height : height);
+    return shown;
+}
+
 void TLabel::AdjustBounds()
 {
     if (!autoSize_)
         return;
-    const QSize text = LabelTextSize(font_, caption_);
+    const QSize text = LabelTextSize(ShownFont(), caption_);
     if (!devicePixelFont_) {
         resize(text);
         return;
@@ -70,8 +90,14 @@ void TLabel::SetDevicePixelFont(bool value)
 QSize TLabel::DeviceSize() const
 {
     if (devicePixelFont_ && autoSize_)
-        return LabelTextSize(font_, caption_);
+        return LabelTextSize(ShownFont(), caption_);
     return (QSizeF(size()) * devicePixelRatioF()).toSize();
+}
+
+QSize TLabel::PictureSize() const
+{
+    const QSize d = DeviceSize();
+    return QSize(std::max(1, int(std::lround(d.width() / shownScale_))), std::max(1, int(std::lround(d.height() / shownScale_))));
 }
 
 void TLabel::paintEvent(QPaintEvent*)
@@ -84,7 +110,7 @@ void TLabel::paintLabel(QPainter& painter)
 {
     if (!transparent_)
         painter.fillRect(rect(), ColorToQColor(color_));
-    painter.setFont(font_.ToQFont());
+    painter.setFont(ShownFont().ToQFont());
     painter.setPen(isEnabled() ? ColorToQColor(font_.Color()) : ColorToQColor(clGrayText));
     QRect bounds = rect();
     painter.save();
@@ -94,10 +120,14 @@ void TLabel::paintLabel(QPainter& painter)
         painter.scale(1.0 / ratio, 1.0 / ratio);
         bounds = QRect(QPoint(0, 0), (QSizeF(size()) * ratio).toSize());
     }
-    int flags = Qt::TextShowMnemonic | Qt::TextSingleLine | Qt::AlignTop;
-    flags |= alignment_ == TAlignment::taCenter       ? Qt::AlignHCenter
-             : alignment_ == TAlignment::taRightJustify ? Qt::AlignRight
-                                                        : Qt::AlignLeft;
-    painter.drawText(bounds, flags, caption_);
+    // The text starts on a whole pixel, as text drawn into a picture does:
+    // centring by Qt would start it on a fraction when the spare width is
+    // odd, and the lettering would not match the title set from it.
+    const int spare = bounds.width() - LabelTextSize(ShownFont(), caption_).width();
+    const int left = alignment_ == TAlignment::taCenter         ? spare / 2
+                     : alignment_ == TAlignment::taRightJustify ? spare
+                                                                : 0;
+    painter.drawText(bounds.adjusted(left, 0, 0, 0), Qt::TextShowMnemonic | Qt::TextSingleLine | Qt::AlignTop | Qt::AlignLeft,
+                     caption_);
     painter.restore();
 }

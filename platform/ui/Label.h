@@ -26,6 +26,13 @@ public:
     void SetColor(TColor color);
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool value);
+    // The text is drawn and measured at the font's size times this scale
+    // (a label over a picture shown smaller or larger than its pixels);
+    // Font() stays as set.
+    double ShownScale() const { return shownScale_; }
+    void SetShownScale(double scale);
+    // The font as drawn: Font() at the shown scale, at least one pixel high.
+    TFont ShownFont() const;
 
     int ClientHeight() const { return height(); }
     int ClientWidth() const { return width(); }
@@ -40,6 +47,9 @@ public:
     // The label's size in device pixels (with a device pixel font and
     // AutoSize, the text's own size in the font's pixels).
     QSize DeviceSize() const;
+    // The label's size in the pixels of the picture under it: its device
+    // size at the shown scale undone.
+    QSize PictureSize() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,4 +64,5 @@ private:
     TColor color_ = clBtnFace;
     bool autoSize_ = true;
     bool devicePixelFont_ = false;
+    double shownScale_ = 1.0;
 };

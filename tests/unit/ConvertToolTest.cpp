@@ -79,6 +79,14 @@ TEST(ConvertTool, OperationsMatchTheRoutines)
              mark.LoadFromFile(sampleFile());
              BlendWatermarkOn(p, *mark.Graphic(), TPoint{-2, 0}, 50);
          }},
+        {{"--mark-size", "50", "--at", "right,bottom", "--watermark", sampleFile()},
+         [](TPicture& p) {
+             TPicture mark;
+             mark.LoadFromFile(sampleFile());
+             const QSize size = WatermarkSize(mark.Width(), mark.Height(), p.Width(), 50);
+             BlendWatermarkOn(p, *mark.Graphic(), TPoint{p.Width() - size.width(), p.Height() - size.height()}, 30,
+                              size);
+         }},
         {{"--size", "8", "--look", "raised", "--at", "center,center", "--text-watermark", "W"},
          [](TPicture& p) {
              TitleSettings title;
@@ -175,6 +183,7 @@ TEST(ConvertTool, SettingAfterItsLastUseIsAnError)
                           Case{{"--colour", "#FF0000", "--text", "Hello", "--color", "0"}, "--color"},
                           Case{{"--frame", "plain", "--band", "9"}, "--band"},
                           Case{{"--watermark", sampleFile(), "--percent", "50"}, "--percent"},
+                          Case{{"--watermark", sampleFile(), "--mark-size", "50"}, "--mark-size"},
                           Case{{"--text", "Hi", "--at", "1,1", "--sharpen"}, "--at"},
                           Case{{"--band", "9", "--frame", "plain"}, nullptr},
                           Case{{"--at", "0,0", "--watermark", sampleFile(), "--text-frame", "--text-watermark", "Hi"},
@@ -240,6 +249,8 @@ TEST(ConvertTool, ValuesAtTheIntLimits)
         {{"--percent", kMax, "--watermark", mark}, "--percent needs a whole number from 1 to 100", nullptr},
         {{"--percent", kMin, "--watermark", mark}, "--percent needs a whole number from 1 to 100", nullptr},
         {{"--percent", "0", "--watermark", mark}, "--percent needs a whole number from 1 to 100", nullptr},
+        {{"--mark-size", "0", "--watermark", mark}, "--mark-size needs a whole number from 1 to 100", nullptr},
+        {{"--mark-size", "101", "--watermark", mark}, "--mark-size needs a whole number from 1 to 100", nullptr},
         {{"--resize", kMax}, nullptr, &unchanged},
         {{"--resize", kMin}, "--resize needs a whole number of at least 1", nullptr},
         {{"-j", kMin, "-o", "x"}, "-j needs a whole number from 1 to 1024", nullptr},
@@ -314,7 +325,7 @@ TEST(ConvertTool, HelpListsEveryOption)
     const QString help = QString::fromUtf8(tool.readAllStandardOutput());
     for (const char* option : {"--resize", "--rotate", "--sharpen", "--contrast", "--frame", "--frame-width", "--band",
                                "--frame-colour", "--border-colour", "--text", "--font", "--size", "--colour", "--style",
-                               "--look", "--text-frame", "--at", "--watermark", "--text-watermark", "--percent",
+                               "--look", "--text-frame", "--at", "--watermark", "--text-watermark", "--percent", "--mark-size",
                                "--crop", "-o", "--overwrite", "--in-place-numbered", "--format", "-j", "--quality"})
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
 }
@@ -420,4 +431,27 @@ TEST(ConvertTool, MetafilesWithTextInAndOut)
     sample.LoadFromFile(sampleFile());
     WritePictureFile(sample.Bitmap(), direct);
     EXPECT_EQ(FileBytes(emf), FileBytes(direct));
+}
+
+// A watermark with an alpha channel blends by it in the batch tool as in
+// the window: its clear pixel leaves the picture, its opaque one covers it.
+TEST(ConvertTool, WatermarkBlendsByItsAlpha)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage markImage(2, 1, QImage::Format_ARGB32);
+    markImage.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    markImage.setPixel(1, 0, qRgba(0, 0, 0, 255));
+    const QString mark = dir.filePath(QStringLiteral("mark.png"));
+    ASSERT_TRUE(markImage.save(mark));
+    const QString output = dir.filePath(QStringLiteral("out.bmp"));
+    const ToolRun run =
+        runTool({QStringLiteral("--percent"), QStringLiteral("100"), QStringLiteral("--at"), QStringLiteral("4,5"),
+                 QStringLiteral("--watermark"), mark, sampleFile(), output});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    TPicture written, source;
+    written.LoadFromFile(output);
+    source.LoadFromFile(sampleFile());
+    EXPECT_EQ(written.Bitmap().PixelColor(4, 5), source.Bitmap().PixelColor(4, 5));
+    EXPECT_EQ(written.Bitmap().PixelColor(5, 5), clBlack);
 }

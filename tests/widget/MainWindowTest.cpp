@@ -51,7 +51,7 @@ TEST_F(Window, StartsEmptyWithTheToolBarFolded)
     EXPECT_EQ(captions.join(QLatin1Char(',')),
               QStringLiteral("New image,Reload image,Copy,Paste,Save,Set text,Edit text,Create watermark,Set "
                              "watermark,New watermark,UNDO,Redo,Add frame,Normal text,Raised text,Sunken text,Sharpen "
-                             "image,Contrast +,Contrast -,Resize...,Fit,100 %,Zoom in,Zoom out,Reload watermark,Recent,Stay on top"));
+                             "image,Contrast +,Contrast -,Resize...,Fit,100 %,Zoom in,Zoom out,Reload watermark,Watermark size,Watermark place,Recent,Stay on top"));
 }
 
 TEST_F(Window, StatusLineShowsTheHintUnderTheMouse)

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
+#include <cmath>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "WindowFixture.h"
 #include "imaging/PixelRoutines.h"
+#include "tests/unit/BitmapCheck.h"
 
 class Settings : public WindowTest {
 protected:
@@ -42,7 +44,7 @@ TEST_F(Settings, FirstRunDefaultsAndTheFileWrittenOnClose)
     EXPECT_TRUE(f.close());
     EXPECT_EQ(FileBytes(settingsFile()),
               QByteArray("[X]\nText=Mervane \nMark=\nName=Arial\nCharSet=0\nColor=8421504\nSize=20\nStyle=0\n"
-                         "FColor=16777215\nBColor=8421504\nTransp=30\nBorder_Width=5\nResize=800\nHistoryMB=1024\n"
+                         "FColor=16777215\nBColor=8421504\nTransp=30\nMarkSize=0\nMarkAt=\nBorder_Width=5\nResize=800\nHistoryMB=1024\n"
                          "Metadata=keep\nQuality=80\nMaxKB=0\n") +
                   place);
 }
@@ -79,7 +81,7 @@ TEST_F(Settings, ADamagedFileGivesWayToACleanOne)
     ASSERT_TRUE(f.close());
     EXPECT_EQ(FileBytes(settingsFile()),
               QByteArray("[X]\nResize=640\nText=Mervane \nMark=\nName=Arial\nCharSet=0\nColor=8421504\nSize=20\n"
-                         "Style=0\nFColor=16777215\nBColor=8421504\nTransp=30\nBorder_Width=5\nHistoryMB=1024\n"
+                         "Style=0\nFColor=16777215\nBColor=8421504\nTransp=30\nMarkSize=0\nMarkAt=\nBorder_Width=5\nHistoryMB=1024\n"
                          "Metadata=keep\nQuality=80\nMaxKB=0\n") +
                   place);
 }
@@ -300,4 +302,49 @@ TEST_F(Watermark, SetWatermarkBlendsAtTheControlsPixel)
     f.watermarkImage->SetBounds(at.x() + 30, at.y() + 95, 0, 0);
     f.setWatermarkAction->trigger();
     EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Graphic height smaller than watermark!")});
+}
+
+// In the fitted view the control shows the watermark at the view's scale,
+// at its own size or a share of the picture's width, where dragged or at
+// an anchor; "Set watermark" blends it there at that size in picture pixels.
+TEST_F(Watermark, SetInTheFittedViewAtItsSizeAndPlace)
+{
+    struct Case { int percent; int column, row; }; // column -1: where dragged
+    const TBitmap markBitmap = GradientBitmap(40, 10);
+    const QString mark = writeBmp(QStringLiteral("mark.bmp"), markBitmap);
+    auto grey = NewBitmap24(1600, 1200);
+    FillBitmap(grey.get(), RGBColor(100, 100, 100));
+    const QString photo = writeBmp(QStringLiteral("grey.bmp"), *grey);
+    for (const Case& c : {Case{0, -1, 0}, Case{25, -1, 0}, Case{0, 2, 2}, Case{25, 1, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.percent << "% at " << c.column << "," << c.row);
+        MainWindow& f = open({photo});
+        ASSERT_TRUE(f.windowTitle().startsWith(QLatin1String("Size: 1600 x 1200 [37 %]")));
+        dialogs.openAnswers = {mark};
+        f.watermarkToolChoice->click();
+        f.newWatermarkAction->trigger();
+        f.blendPercent->SetValue(50);
+        f.watermarkTool().setSizePercent(c.percent);
+        const TRect shown = f.pictureView->ViewRect();
+        if (c.column < 0)
+            f.watermarkImage->move(shown.Left + 50, shown.Top + 30);
+        else
+            f.watermarkTool().setAnchor(std::pair{c.column, c.row});
+        const QSize size = WatermarkSize(40, 10, 1600, c.percent);
+        const double scale = double(shown.Width()) / 1600;
+        EXPECT_EQ(f.watermarkImage->size(), QSize(int(std::lround(size.width() * scale)),
+                                                  int(std::lround(size.height() * scale))));
+        const TPoint at = c.column < 0 ? f.pictureView->ToPicture(50 + shown.Left, 30 + shown.Top)
+                                       : AnchoredPosition(c.column, c.row, 20).resolve(1600, 1200, size.width(),
+                                                                                       size.height());
+        f.setWatermarkAction->trigger();
+        ASSERT_TRUE(dialogs.messages.isEmpty());
+
+        TPicture expected;
+        expected.SetBitmap(*grey);
+        BlendWatermarkOn(expected, markBitmap, at, 50, size);
+        EXPECT_TRUE(SamePixels(f.pictureView->Picture().Bitmap(), expected.Bitmap()));
+        EXPECT_NE(f.pictureView->Picture().Bitmap().PixelColor(at.X + size.width() - 1, at.Y + size.height() - 1),
+                  RGBColor(100, 100, 100));
+        form.reset();
+    }
 }

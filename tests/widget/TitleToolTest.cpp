@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include <cmath>
+
 #include <QContextMenuEvent>
 #include <QMenu>
 
@@ -105,7 +107,7 @@ TEST_F(TitleToolTest, MenuShowsTheItemsOfTheObjectClicked)
     EXPECT_EQ(visibleItems(f, MenuGroup::Title).join(QLatin1Char(',')),
               QStringLiteral("Set text,Edit text,Create watermark,Add frame,Normal text,Raised text,Sunken text"));
     EXPECT_EQ(visibleItems(f, MenuGroup::Watermark).join(QLatin1Char(',')),
-              QStringLiteral("Set watermark,New watermark,Reload watermark"));
+              QStringLiteral("Set watermark,New watermark,Reload watermark,Watermark size,Watermark place"));
 }
 
 TEST_F(TitleToolTest, ToolSwitchWheelAndFolding)
@@ -204,14 +206,49 @@ TEST_F(TitleToolTest, AddFrameDrawsARoundedRectangleAroundTheTitle)
     EXPECT_EQ(b.PixelColor(94, 50), clWhite);
 }
 
-TEST_F(TitleToolTest, SetTextNeedsThePictureAtFullSize)
+// Shrunk to fit, the label shows the title at the view's scale, and "Set
+// text" draws it in the font as set at the label's place in picture
+// pixels. Only a window without a picture refuses.
+TEST_F(TitleToolTest, SetTextInTheFittedView)
 {
-    MainWindow& f = withPicture(1600, 1200);
-    f.setTitleAction->trigger();
-    ASSERT_EQ(f.windowTitle(), QStringLiteral("Size: 1600 x 1200 [37 %] - white.bmp"));
+    MainWindow& empty = open();
+    empty.setTitleAction->trigger();
     EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Image is either not present \r\nor not showing full size")});
-    EXPECT_FALSE(f.document().CanUndo()); // the first load is no step, and nothing changed since
-    EXPECT_EQ(differing(picture(), *NewBitmap24(1600, 1200)), 0);
+    form.reset();
+    dialogs.messages.clear();
+
+    // Fitted, and zoomed in to 200 % and scrolled.
+    struct Case { int w, h; bool zoomed; const char* caption; };
+    for (const Case& c : {Case{1600, 1200, false, "Size: 1600 x 1200 [37 %] - white.bmp"},
+                          Case{600, 400, true, "Size: 600 x 400 [200 %] - white.bmp"}}) {
+        MainWindow& f = withPicture(c.w, c.h);
+        if (c.zoomed) {
+            f.zoom().zoomTo(2.0, QPoint(0, 0));
+            f.HorzScrollBar().SetPosition(150);
+            f.VertScrollBar().SetPosition(100);
+        }
+        ASSERT_EQ(f.windowTitle(), QString::fromLatin1(c.caption));
+        const double scale = double(f.pictureView->ViewWidth()) / c.w;
+        TMovingLabel* label = f.titleLabel;
+        const TFont font = label->Font();
+        EXPECT_EQ(label->ShownFont().Height(), -int(std::lround(-font.Height() * scale)));
+        EXPECT_EQ(label->height(), LabelTextSize(label->ShownFont(), label->Caption()).height());
+        // On the view's pixel (400, 300) of the picture: its pixel 400 / scale.
+        const QPoint shown = f.pictureView->pos() + QPoint(f.pictureView->ViewRect().Left, f.pictureView->ViewRect().Top);
+        label->move(shown + QPoint(400, 300));
+        f.setTitleAction->trigger();
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+        EXPECT_TRUE(f.document().CanUndo());
+
+        auto expected = NewBitmap24(c.w, c.h);
+        TCanvas& canvas = expected->Canvas();
+        canvas.Brush.Style = TBrushStyle::bsClear;
+        canvas.Font = font;
+        const int x = int(std::lround(400 / scale)), y = int(std::lround(300 / scale));
+        canvas.TextOut(x, y, label->Caption());
+        EXPECT_EQ(differing(picture(), *expected), 0) << c.caption << " at " << x << "," << y;
+        form.reset();
+    }
 }
 
 TEST_F(TitleToolTest, EditorCommitsTrimmedTextWithOneBlank)
@@ -219,7 +256,10 @@ TEST_F(TitleToolTest, EditorCommitsTrimmedTextWithOneBlank)
     MainWindow& f = open();
     QTest::mouseDClick(f.titleLabel, Qt::LeftButton);
     ASSERT_TRUE(f.titleEditor->isVisible());
-    EXPECT_EQ(f.titleEditor->geometry(), f.titleLabel->geometry());
+    // Over the label, as high, as wide as its text needs (at least the label).
+    EXPECT_EQ(f.titleEditor->y(), f.titleLabel->y());
+    EXPECT_EQ(f.titleEditor->height(), f.titleLabel->height());
+    EXPECT_GE(f.titleEditor->x() + f.titleEditor->width(), f.titleLabel->x() + f.titleLabel->width());
     EXPECT_EQ(f.titleEditor->text(), QStringLiteral("Mervane"));
     f.titleEditor->setText(QStringLiteral("  word  "));
     QTest::keyClick(f.titleEditor, Qt::Key_Return);
@@ -255,6 +295,83 @@ TEST_F(TitleToolTest, EditorTakesTheKeyboard)
     QTest::mouseClick(f.pictureView, Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
     EXPECT_FALSE(f.titleEditor->isVisible());
     EXPECT_EQ(f.titleLabel->Caption(), QStringLiteral("Alps "));
+}
+
+namespace {
+// The leftmost column holding lettering in a control's picture, in its
+// parent's coordinates.
+int firstInkColumn(QWidget* w)
+{
+    const QImage shot = w->grab().toImage();
+    for (int x = 0; x < shot.width(); ++x)
+        for (int y = 0; y < shot.height(); ++y)
+            if (qAlpha(shot.pixel(x, y)) > 0 && qGray(shot.pixel(x, y)) < 160)
+                return w->x() + x;
+    return -1;
+}
+} // namespace
+
+// The editor shows the text where the label did, and widens as the text
+// grows: the cursor at the end of a long title stays in sight, with the
+// first letter still where it was.
+TEST_F(TitleToolTest, EditorGrowsWithTheText)
+{
+    MainWindow& f = open();
+    const int labelInk = firstInkColumn(f.titleLabel);
+    ASSERT_GE(labelInk, 0);
+    f.editTitleAction->trigger();
+    QLineEdit* editor = f.titleEditor;
+    editor->end(false);
+    EXPECT_EQ(firstInkColumn(editor), labelInk);
+    const int start = editor->width();
+    QTest::keyClicks(editor, QStringLiteral(" over the high mountain pass in the morning"));
+    const QFontMetrics metrics(editor->font());
+    EXPECT_GT(editor->width(), start);
+    EXPECT_GE(editor->width(), metrics.horizontalAdvance(editor->text()) + 4);
+    EXPECT_LE(editor->x() + editor->width(), editor->parentWidget()->width());
+    // Nothing scrolled away: the first letter is where it was.
+    EXPECT_EQ(firstInkColumn(editor), labelInk);
+    // It never reaches past the window.
+    QTest::keyClicks(editor, QString(200, QLatin1Char('W')));
+    EXPECT_EQ(editor->x() + editor->width(), editor->parentWidget()->width());
+}
+
+// After "Set text" the label shows no text over the title set, until it is
+// moved (or edited); its outline still shows where it is.
+TEST_F(TitleToolTest, LabelStepsAsideAfterSetText)
+{
+    MainWindow& f = withPicture(600, 400);
+    TMovingLabel* label = f.titleLabel;
+    const TRect shown = f.pictureView->ViewRect();
+    label->move(shown.Left + 50, shown.Top + 40);
+    auto ink = [&] {
+        const QImage shot = label->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                n += qAlpha(shot.pixel(x, y)) > 0 && qGray(shot.pixel(x, y)) < 200;
+        return n;
+    };
+    ASSERT_GT(ink(), 20);
+    f.setTitleAction->trigger();
+    EXPECT_FALSE(label->TextShown());
+    EXPECT_EQ(ink(), 0);
+    // A click without a move keeps it aside; a drag brings it back.
+    QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_FALSE(label->TextShown());
+    QTest::mousePress(label, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseMove(label, QPoint(25, 45));
+    QTest::mouseRelease(label, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_TRUE(label->TextShown());
+    EXPECT_GT(ink(), 20);
+    // Editing and undoing bring it back too.
+    for (QAction* after : {f.editTitleAction, f.undoAction}) {
+        f.setTitleAction->trigger();
+        ASSERT_FALSE(label->TextShown());
+        after->trigger();
+        EXPECT_TRUE(label->TextShown()) << after->text().toStdString();
+        f.titleTool().cancelEdit();
+    }
 }
 
 TEST_F(TitleToolTest, FontDialogSetsTheTitleFontAndSwatch)

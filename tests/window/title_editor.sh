@@ -20,7 +20,7 @@ xdotool key space
 wait_title 'Size: 1600 x 1200 [37 %]'
 
 # Double-click the label and type a title with a blank in it.
-move 60 30
+move 50 22
 xdotool click --repeat 2 --delay 80 1
 sleep 0.4
 xdotool type --delay 30 "Big Sky"
@@ -29,7 +29,7 @@ xdotool key Return
 sleep 0.3
 [ "$(title)" = 'Size: 1600 x 1200 [37 %] - big.png' ] || fail "a key reached the tool bar: $(title)"
 # Escape leaves it.
-move 60 30
+move 50 22
 xdotool click --repeat 2 --delay 80 1
 sleep 0.4
 xdotool type --delay 30 "Nothing"
@@ -37,7 +37,7 @@ xdotool key Escape
 sleep 0.3
 
 # Three notches of the wheel away from the user: 20 points become 23.
-move 60 30
+move 50 22
 xdotool click 4 click 4 click 4
 sleep 0.3
 

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 
 #include "imaging/Commands.h"
+#include "imaging/Watermark.h"
 #include "platform/Colors.h"
 #include "platform/FileNames.h"
 #include "platform/PictureFormats.h"
@@ -47,45 +48,6 @@ TColor colourOf(const QString& option, const QString& text)
     throw Exception(QCoreApplication::translate("Operations", "%1 needs a colour number or #RRGGBB, not \"%2\"").arg(option, text));
 }
 
-AxisPosition axisOf(const QString& text, bool horizontal)
-{
-    const QString startWord = horizontal ? QStringLiteral("left") : QStringLiteral("top");
-    const QString endWord = horizontal ? QStringLiteral("right") : QStringLiteral("bottom");
-    AxisPosition p;
-    QString rest = text.trimmed();
-    if (rest.startsWith(QLatin1String("center")) || rest.startsWith(QLatin1String("centre"))) {
-        p.anchor = AxisPosition::Center;
-        rest = rest.mid(6);
-    } else if (rest.startsWith(endWord)) {
-        p.anchor = AxisPosition::End;
-        rest = rest.mid(endWord.size());
-    } else if (rest.startsWith(startWord)) {
-        rest = rest.mid(startWord.size());
-    } else {
-        bool ok = false;
-        p.offset = rest.toInt(&ok);
-        if (!ok)
-            throw Exception(QCoreApplication::translate("Operations", "--at needs X,Y (numbers, or left/right/top/bottom/center with +N or -N), not "
-                                           "\"%1\"").arg(text));
-        return p;
-    }
-    if (!rest.isEmpty()) {
-        bool ok = false;
-        p.offset = rest.toInt(&ok);
-        if (!ok || !(rest.startsWith(QLatin1Char('+')) || rest.startsWith(QLatin1Char('-'))))
-            throw Exception(QCoreApplication::translate("Operations", "--at: cannot read \"%1\"").arg(text));
-    }
-    return p;
-}
-
-Position positionOf(const QString& text)
-{
-    const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() != 2)
-        throw Exception(QCoreApplication::translate("Operations", "--at needs two positions separated by a comma, not \"%1\"").arg(text));
-    return Position{axisOf(parts[0], true), axisOf(parts[1], false)};
-}
-
 uint8_t styleOf(const QString& text)
 {
     uint8_t style = 0;
@@ -116,32 +78,20 @@ void drawText(TPicture& picture, const QString& text, const TitleSettings& title
     DrawTitleOn(picture, caption, title, at, label);
 }
 
-// "Set watermark": the watermark's top-left colour is transparent.
+// "Set watermark": by its alpha, or with its top-left colour transparent;
+// at its own size or a share of the picture's width.
 void blend(TPicture& picture, const TGraphic& mark, const Placement& place)
 {
     const TBitmap* bitmap = WorkingBitmap(picture);
     if (!bitmap)
         return;
-    const TPoint at = place.at.resolve(bitmap->Width(), bitmap->Height(), mark.Width(), mark.Height());
-    if (!BlendWatermarkOn(picture, mark, at, place.percent))
+    const QSize size = WatermarkSize(mark.Width(), mark.Height(), bitmap->Width(), place.markSize);
+    const TPoint at = place.at.resolve(bitmap->Width(), bitmap->Height(), size.width(), size.height());
+    if (!BlendWatermarkOn(picture, mark, at, place.percent, size))
         throw Exception(kWatermarkTooTall);
 }
 
 } // namespace
-
-// Any offset is accepted. An object placed further off than any picture
-// side and any object size lies wholly beside the picture wherever it is,
-// so it is brought in to that distance: the result is the same and the
-// drawing routines never see coordinates near the int limits.
-int AxisPosition::resolve(int pictureSize, int objectSize) const
-{
-    int64_t at = offset;
-    if (anchor == Center)
-        at += (int64_t(pictureSize) - objectSize) / 2;
-    else if (anchor == End)
-        at += int64_t(pictureSize) - objectSize;
-    return int(std::clamp<int64_t>(at, -kFarOff, kFarOff));
-}
 
 bool OperationParser::Parse(const QStringList& args, int& i)
 {
@@ -256,10 +206,13 @@ bool OperationParser::Parse(const QStringList& args, int& i)
         title_.frame = true;
         given(option, kText | kTextWatermark);
     } else if (option == QLatin1String("--at")) {
-        place_.at = positionOf(valueOf(args, i));
+        place_.at = ParsePosition(valueOf(args, i));
         given(option, kText | kTextWatermark | kWatermark);
     } else if (option == QLatin1String("--percent")) {
         place_.percent = integerOf(option, valueOf(args, i));
+        given(option, kTextWatermark | kWatermark);
+    } else if (option == QLatin1String("--mark-size")) {
+        place_.markSize = integerOf(option, valueOf(args, i));
         given(option, kTextWatermark | kWatermark);
     } else if (option == QLatin1String("--text")) {
         const QString text = valueOf(args, i);

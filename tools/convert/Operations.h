@@ -9,34 +9,17 @@
 #include <QStringList>
 
 #include "imaging/Commands.h"
+#include "imaging/Placement.h"
 #include "platform/Picture.h"
 
 // One parsed operation, applied to the working picture.
 using Operation = std::function<void(TPicture& picture)>;
 
-// A position along one axis: a number of pixels from the picture's
-// top-left, or from an edge ("right-20", "bottom-10", "left+5", "top"),
-// or centred ("center", "center+8").
-struct AxisPosition {
-    enum Anchor { Start, Center, End } anchor = Start;
-    int offset = 0;
-
-    // The place of an object of objectSize on a picture of pictureSize.
-    int resolve(int pictureSize, int objectSize) const;
-};
-
-struct Position {
-    AxisPosition x, y;
-    TPoint resolve(int w, int h, int objectW, int objectH) const
-    {
-        return TPoint{x.resolve(w, objectW), y.resolve(h, objectH)};
-    }
-};
-
 // Where titles and watermarks go, and the watermarks' share.
 struct Placement {
     Position at{{AxisPosition::Start, kDefaultTitlePosition.X}, {AxisPosition::Start, kDefaultTitlePosition.Y}};
     int percent = kDefaultBlendPercent;
+    int markSize = 0; // the watermark's width in percent of the picture's; 0: its own
 };
 
 // Reads the operation options of one command line in order. Settings

@@ -79,9 +79,11 @@ const std::vector<ToolOption> kOptions = {
      QT_TRANSLATE_NOOP("ToolOptions", "where the title or watermark goes: pixels from the\ntop-left, or right-N, bottom-N, left+N, top+N, center±N\n"
      "(default 36,17)")},
     {"--watermark", nullptr, "FILE", S::Operation, 0, -1,
-     QT_TRANSLATE_NOOP("ToolOptions", "blend a picture by the percentage; its top-left colour is\ntransparent")},
+     QT_TRANSLATE_NOOP("ToolOptions", "blend a picture by the percentage and its alpha; one\nwithout alpha has its top-left colour transparent")},
     {"--text-watermark", nullptr, "TEXT", S::Operation, 0, -1, QT_TRANSLATE_NOOP("ToolOptions", "blend a text made with the title settings")},
     {"--percent", nullptr, "P", S::Setting, 1, 100, QT_TRANSLATE_NOOP("ToolOptions", "the watermark's share of each pixel, 1 to 100 (default 30)")},
+    {"--mark-size", nullptr, "P", S::Setting, 1, 100,
+     QT_TRANSLATE_NOOP("ToolOptions", "the watermark's width in percent of the picture's, 1 to 100\n(default: its own size)")},
     {"--crop", nullptr, "X,Y,W,H", S::Operation, 0, -1, QT_TRANSLATE_NOOP("ToolOptions", "keep only the rectangle; parts beyond the picture are white")},
 };
 
