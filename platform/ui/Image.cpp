@@ -236,6 +236,12 @@ const QImage& TImage::preview(const TBitmap& bitmap, QSize size)
         QPainter layer(&image);
         layer.setRenderHint(QPainter::SmoothPixmapTransform, true);
         bitmap.Draw(layer, QRect(QPoint(0, 0), size));
+    } else if (bitmap.PixelFormat() == TPixelFormat::pf32bit) {
+        // Its alpha kept, as at full size: a shrunken watermark shows its
+        // clear parts clear, as it blends.
+        image = size.width() <= bitmap.Width() && size.height() <= bitmap.Height()
+                    ? ScaleForPreviewWithAlpha(bitmap, size.width(), size.height())
+                    : bitmap.ToImage().scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     } else if (size.width() <= bitmap.Width() && size.height() <= bitmap.Height()) {
         image = ScaleForPreview(bitmap, size.width(), size.height());
     } else {

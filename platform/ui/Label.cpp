@@ -71,7 +71,7 @@ void TLabel::AdjustBounds()
 {
     if (!autoSize_)
         return;
-    const QSize text = LabelTextSize(ShownFont(), caption_);
+    const QSize text = shownTextSize();
     if (!devicePixelFont_) {
         resize(text);
         return;
@@ -90,12 +90,26 @@ void TLabel::SetDevicePixelFont(bool value)
 QSize TLabel::DeviceSize() const
 {
     if (devicePixelFont_ && autoSize_)
-        return LabelTextSize(ShownFont(), caption_);
+        return shownTextSize();
     return (QSizeF(size()) * devicePixelRatioF()).toSize();
+}
+
+bool TLabel::scalesDrawing() const { return devicePixelFont_ && shownScale_ != 1.0; }
+
+QSize TLabel::shownTextSize() const
+{
+    if (!scalesDrawing())
+        return LabelTextSize(ShownFont(), caption_);
+    const QSizeF text = QSizeF(LabelTextSize(font_, caption_)) * shownScale_;
+    return QSize(int(std::ceil(text.width() - 1e-9)), int(std::ceil(text.height() - 1e-9)));
 }
 
 QSize TLabel::PictureSize() const
 {
+    // Drawn scaled from the font as set: the text's own size, not the
+    // device size rounded up and scaled back.
+    if (scalesDrawing() && autoSize_)
+        return LabelTextSize(font_, caption_);
     const QSize d = DeviceSize();
     return QSize(std::max(1, int(std::lround(d.width() / shownScale_))), std::max(1, int(std::lround(d.height() / shownScale_))));
 }
@@ -110,20 +124,25 @@ void TLabel::paintLabel(QPainter& painter)
 {
     if (!transparent_)
         painter.fillRect(rect(), ColorToQColor(color_));
-    painter.setFont(ShownFont().ToQFont());
+    // Over a picture shown scaled, the text is the font as set drawn at
+    // that scale: a font rounded to whole pixels would make the lettering
+    // a few percent larger or smaller than the title set from it.
+    const TFont font = scalesDrawing() ? font_ : ShownFont();
+    painter.setFont(font.ToQFont());
     painter.setPen(isEnabled() ? ColorToQColor(font_.Color()) : ColorToQColor(clGrayText));
     QRect bounds = rect();
     painter.save();
     if (devicePixelFont_) {
         // Drawn in device pixels, the font at its own pixel size.
         const double ratio = devicePixelRatioF();
-        painter.scale(1.0 / ratio, 1.0 / ratio);
-        bounds = QRect(QPoint(0, 0), (QSizeF(size()) * ratio).toSize());
+        const double scale = scalesDrawing() ? shownScale_ : 1.0;
+        painter.scale(scale / ratio, scale / ratio);
+        bounds = QRect(QPoint(0, 0), (QSizeF(size()) * ratio / scale).toSize());
     }
     // The text starts on a whole pixel, as text drawn into a picture does:
     // centring by Qt would start it on a fraction when the spare width is
     // odd, and the lettering would not match the title set from it.
-    const int spare = bounds.width() - LabelTextSize(ShownFont(), caption_).width();
+    const int spare = bounds.width() - LabelTextSize(font, caption_).width();
     const int left = alignment_ == TAlignment::taCenter         ? spare / 2
                      : alignment_ == TAlignment::taRightJustify ? spare
                                                                 : 0;

@@ -57,6 +57,12 @@ protected:
     void paintLabel(class QPainter& painter);
 
 private:
+    // A device pixel font over a picture shown scaled: drawn at the font's
+    // own size through a scaled painter.
+    bool scalesDrawing() const;
+    // The text's size as drawn, in the pixels the font is drawn in.
+    QSize shownTextSize() const;
+
     QString caption_;
     TFont font_;
     TAlignment alignment_ = TAlignment::taLeftJustify;

@@ -232,7 +232,11 @@ TEST_F(TitleToolTest, SetTextInTheFittedView)
         TMovingLabel* label = f.titleLabel;
         const TFont font = label->Font();
         EXPECT_EQ(label->ShownFont().Height(), -int(std::lround(-font.Height() * scale)));
-        EXPECT_EQ(label->height(), LabelTextSize(label->ShownFont(), label->Caption()).height());
+        // Its lettering the font as set drawn at the view's scale (a font
+        // rounded to whole pixels would be a few percent off the title).
+        EXPECT_EQ(label->height(), int(std::ceil(LabelTextSize(font, label->Caption()).height() * scale - 1e-9)));
+        EXPECT_EQ(label->width(), int(std::ceil(LabelTextSize(font, label->Caption()).width() * scale - 1e-9)));
+        EXPECT_EQ(label->PictureSize(), LabelTextSize(font, label->Caption()));
         // On the view's pixel (400, 300) of the picture: its pixel 400 / scale.
         const QPoint shown = f.pictureView->pos() + QPoint(f.pictureView->ViewRect().Left, f.pictureView->ViewRect().Top);
         label->move(shown + QPoint(400, 300));
