@@ -11,6 +11,7 @@
 # widget test.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/../support/blend.sh"
 export QT_ENABLE_HIGHDPI_SCALING=1
 # White and black pixels in turn, 301 x 201 (odd, so no size hides a half).
 convert -size 2x2 xc:white -fill black -draw 'point 1,0 point 0,1' "$work/tile.png"
@@ -22,12 +23,6 @@ convert -size 120x40 xc:black -alpha set \( -size 112x32 xc:none \) -geometry +4
   -fill 'rgba(255,0,0,0.5)' -draw 'rectangle 10,22 110,27' \
   \( -size 100x4 gradient:white-black -alpha copy -fill white -colorize 100 \) -geometry +10+30 -compose over -composite \
   "$work/mark.png"
-
-# pixels FILE CROP: "x y r g b a" a line, for each pixel of a part.
-pixels() {
-  convert "$1" -crop "$2" +repage -depth 8 -alpha on txt:- |
-    sed -n 's/^\([0-9]*\),\([0-9]*\): *(\([0-9.]*\),\([0-9.]*\),\([0-9.]*\),\([0-9.]*\)).*/\1 \2 \3 \4 \5 \6/p'
-}
 
 # lettering NAME: the box (W H X Y) of the dark pixels over the upper part
 # of the white picture in the middle of the client area (above the status
@@ -280,13 +275,7 @@ MarkAt=right-20,bottom-20
   sleep 0.3
   cp "$work/photo[1].bmp" "$work/saved.bmp"
   stop_mervane
-  pixels "$work/mark.png" 120x40+0+0 >"$work/mark.txt"
-  pixels "$work/saved.bmp" "120x40+$((pw - 140))+$((ph - 60))" >"$work/saved.txt"
-  [ "$(wc -l <"$work/saved.txt")" -eq 4800 ] || fail "the saved picture could not be read"
-  bad=$(paste -d' ' "$work/mark.txt" "$work/saved.txt" | awk '
-    function blend(d, m, a) { return int(((25500 - 60 * a) * d + 60 * a * m) / 25500) }
-    { if ($9 != blend(40, $3, $6) || $10 != blend(120, $4, $6) || $11 != blend(200, $5, $6)) n++ }
-    END { print n + 0 }')
+  bad=$(blend_misses "$work/mark.png" "$work/saved.bmp" "120x40+$((pw - 140))+$((ph - 60))" 60 40 120 200)
   echo "pixels off the blend rule: $bad (the frame's corner $(colour_at "$work/saved.bmp" $((pw - 140)) $((ph - 60))))"
   ((bad == 0)) || fail "at scale $scale in the fitted view the watermark did not blend by its alpha"
 done

@@ -6,6 +6,7 @@
 # leave the picture as it was, and the preview looked as the result does.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/../support/blend.sh"
 solid "$work/photo.bmp" 'rgb(40,120,200)' 700x420
 # Clear ground, an opaque black bar, a half see-through red one, and a
 # soft edge of every alpha.
@@ -46,19 +47,8 @@ cp "$work/photo[1].bmp" "$work/saved.bmp"
 stop_mervane
 grep -qx 'MarkAt=right-20,bottom-20' "$work/bin/mervane.dat" || fail "the watermark's place was not kept"
 
-# pixels FILE CROP: "x y r g b a" a line, for each pixel of a part.
-pixels() {
-  convert "$1" -crop "$2" +repage -depth 8 -alpha on txt:- |
-    sed -n 's/^\([0-9]*\),\([0-9]*\): *(\([0-9.]*\),\([0-9.]*\),\([0-9.]*\),\([0-9.]*\)).*/\1 \2 \3 \4 \5 \6/p'
-}
-pixels "$work/mark.png" 120x40+0+0 >"$work/mark.txt"
-pixels "$work/saved.bmp" 120x40+$mx+$my >"$work/saved.txt"
-[ "$(wc -l <"$work/saved.txt")" -eq 4800 ] || fail "the saved picture could not be read"
 # The blend rule in whole numbers, each channel on the picture's colour.
-bad=$(paste -d' ' "$work/mark.txt" "$work/saved.txt" | awk '
-  function blend(d, m, a) { return int(((25500 - 60 * a) * d + 60 * a * m) / 25500) }
-  { if ($9 != blend(40, $3, $6) || $10 != blend(120, $4, $6) || $11 != blend(200, $5, $6)) { n++; if (n < 4) print $1 "," $2 ": " $9 "," $10 "," $11 " alpha " $6 > "/dev/stderr" } }
-  END { print n + 0 }')
+bad=$(blend_misses "$work/mark.png" "$work/saved.bmp" 120x40+$mx+$my 60 40 120 200)
 echo "pixels off the blend rule: $bad"
 [ "$bad" -eq 0 ] || fail "the watermark did not blend by its alpha"
 # Beside it the picture is untouched.
