@@ -53,6 +53,7 @@ void MainWindow::showLoaded(bool damaged)
         showStatus(tr("The file is damaged: part of the picture is missing"));
     pictureView->Invalidate();
     titleTool_.showLabel();
+    watermarkTool_.showPreview();
     // Lay the view out again for the new picture.
     resize(width() + 1, height());
     resize(width() - 1, height());
@@ -211,6 +212,7 @@ void MainWindow::stepInHistory(bool forward)
     else
         document_->Undo();
     titleTool_.showLabel();
+    watermarkTool_.showPreview();
     pictureView->Invalidate();
     updateView();
 }

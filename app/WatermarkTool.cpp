@@ -37,7 +37,7 @@ void WatermarkTool::createFromTitle()
     const auto bitmap = MakeTextWatermark(w_.titleLabel->Caption(), w_.titleTool().settings(), w_.titleLabel->PictureSize());
     w_.watermarkImage->Picture().SetBitmap(*bitmap);
     w_.watermarkToolChoice->setChecked(true);
-    layout();
+    showPreview();
 }
 
 void WatermarkTool::chooseFile()
@@ -58,6 +58,7 @@ void WatermarkTool::reload()
     picture.LoadFromFile(name);
     if (!picture.HasBitmap())
         picture.TakeGraphic(GraphicToBitmap(picture.Graphic()));
+    previewShown_ = true;
     layout();
     w_.watermarkImage->Invalidate();
 }
@@ -85,8 +86,10 @@ void WatermarkTool::layout()
         if (b->TransparentColor() != key)
             b->SetTransparentColor(key);
     }
-    // Shown as blended: a percent outside 1..100 blends fully.
-    control.SetOpacity(blend_ >= 1 && blend_ <= 100 ? blend_ / 100.0 : 1.0);
+    // Shown as blended: a percent outside 1..100 blends fully. Once set, the
+    // mark in the picture shows alone (the control only outlined under the
+    // pointer) until the watermark is changed or moved.
+    control.SetOpacity(!previewShown_ ? 0.0 : blend_ >= 1 && blend_ <= 100 ? blend_ / 100.0 : 1.0);
     const QSize size = markSize();
     if (pictureSize_.isEmpty() || size.isEmpty())
         return;
@@ -115,7 +118,7 @@ void WatermarkTool::followView(double scale, QSize pictureSize)
 void WatermarkTool::setSizePercent(int percent)
 {
     sizePercent_ = std::clamp(percent, 0, 100);
-    layout();
+    showPreview();
 }
 
 void WatermarkTool::setAnchor(std::optional<std::pair<int, int>> cell)
@@ -124,7 +127,7 @@ void WatermarkTool::setAnchor(std::optional<std::pair<int, int>> cell)
         anchor_ = AnchoredPosition(cell->first, cell->second, margin_);
     else
         anchor_.reset();
-    layout();
+    showPreview();
 }
 
 QString WatermarkTool::placeText() const { return anchor_ ? PositionText(*anchor_) : QString(); }
@@ -145,9 +148,22 @@ void WatermarkTool::takeSettings(int sizePercent, const QString& place)
 
 void WatermarkTool::dragged()
 {
-    if (!anchor_)
+    if (!anchor_ && previewShown_)
         return;
     anchor_.reset();
+    previewShown_ = true;
+    layout();
+}
+
+void WatermarkTool::showPreview()
+{
+    previewShown_ = true;
+    layout();
+}
+
+void WatermarkTool::hidePreview()
+{
+    previewShown_ = false;
     layout();
 }
 
@@ -201,11 +217,13 @@ void WatermarkTool::setIntoPicture()
     bool fits = true;
     w_.document().Change([&](TPicture& p) { fits = BlendWatermarkOn(p, *mark, at, blend_, size); });
     if (!fits)
-        Dialogs().ShowMessage(&w_, QString::fromLatin1(kWatermarkTooTall));
+        Dialogs().ShowMessage(&w_, QCoreApplication::translate("Commands", kWatermarkTooTall));
+    else
+        hidePreview();
 }
 
 void WatermarkTool::blendPercentChanged()
 {
     blend_ = w_.blendPercent->Value();
-    layout();
+    showPreview();
 }

@@ -48,8 +48,12 @@ public:
     QString placeText() const;
     // The size and place from the settings (the place as placeText gives it).
     void takeSettings(int sizePercent, const QString& place);
-    // The control was dragged: it stays where dropped.
+    // The control was dragged: it stays where dropped, and shows again.
     void dragged();
+    // The control shows the watermark again (after an undo, a redo or an
+    // open), or only its outline under the pointer (once it is set).
+    void showPreview();
+    void hidePreview();
     // The view's scale and the picture's size: the control shows the
     // watermark as it would be in the picture shown.
     void followView(double scale, QSize pictureSize);
@@ -68,6 +72,7 @@ private:
     int sizePercent_ = 0;
     std::optional<Position> anchor_;
     int margin_ = kDefaultMarkMargin;
+    bool previewShown_ = true;
     double scale_ = 1.0;
     QSize pictureSize_;
     std::vector<std::pair<QAction*, int>> sizeItems_;

@@ -8,6 +8,7 @@
 // snapshot and repainting are the caller's.
 #pragma once
 
+#include <QCoreApplication>
 #include <QSize>
 #include <QString>
 
@@ -25,7 +26,8 @@ constexpr int kContrastUp = 15;    // "Contrast +"
 constexpr int kContrastDown = -10; // "Contrast -"
 
 // The message of a watermark that reaches below the picture.
-inline const char* const kWatermarkTooTall = "Graphic height smaller than watermark!";
+// Shown through QCoreApplication::translate("Commands", ...).
+inline const char* const kWatermarkTooTall = QT_TRANSLATE_NOOP("Commands", "Graphic height smaller than watermark!");
 
 enum class FrameKind { Plain, BandAtBottom, BandAtTop };
 

@@ -504,6 +504,13 @@
     </message>
 </context>
 <context>
+    <name>Commands</name>
+    <message>
+        <source>Graphic height smaller than watermark!</source>
+        <translation>Das Bild ist niedriger als das Wasserzeichen!</translation>
+    </message>
+</context>
+<context>
     <name>CropBar</name>
     <message>
         <source>The shape the selection keeps</source>

@@ -2,12 +2,40 @@
 #include "MovingImage.h"
 
 #include <QContextMenuEvent>
+#include <QPainter>
+
+#include "platform/Colors.h"
 
 TMovingImage::TMovingImage(QWidget* parent) : TImage(parent)
 {
     // Picture changes are shown by the commands that make them.
     Picture().OnChange = [] {};
     setMouseTracking(true);
+}
+
+void TMovingImage::paintEvent(QPaintEvent* event)
+{
+    TImage::paintEvent(event);
+    if (hot_ && Opacity() == 0.0) {
+        QPainter painter(this);
+        painter.setPen(QPen(ColorToQColor(clHotLight), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(0, 0, width() - 1, height() - 1));
+    }
+}
+
+void TMovingImage::enterEvent(QEnterEvent* event)
+{
+    TImage::enterEvent(event);
+    hot_ = true;
+    update();
+}
+
+void TMovingImage::leaveEvent(QEvent* event)
+{
+    TImage::leaveEvent(event);
+    hot_ = false;
+    update();
 }
 
 void TMovingImage::mousePressEvent(QMouseEvent* event)

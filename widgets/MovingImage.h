@@ -29,6 +29,11 @@ public:
     std::function<void()> OnDragged;
 
 protected:
+    // A control showing nothing (opacity 0) is outlined under the pointer,
+    // so it can still be found and dragged.
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -37,4 +42,5 @@ protected:
 private:
     DragState drag_;
     QString filename_;
+    bool hot_ = false;
 };

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -375,6 +377,36 @@ TEST_F(TitleToolTest, LabelStepsAsideAfterSetText)
         after->trigger();
         EXPECT_TRUE(label->TextShown()) << after->text().toStdString();
         f.titleTool().cancelEdit();
+    }
+}
+
+// Once set, the watermark in the picture shows alone: the control shows
+// again when moved, changed, or the picture steps back.
+TEST_F(TitleToolTest, WatermarkPreviewStepsAsideAfterSetWatermark)
+{
+    MainWindow& f = withPicture(800, 600);
+    TMovingImage* mark = f.watermarkImage;
+    f.createWatermarkAction->trigger();
+    const double shown = mark->Opacity();
+    ASSERT_GT(shown, 0.0);
+    f.setWatermarkAction->trigger();
+    ASSERT_TRUE(f.document().CanUndo());
+    EXPECT_EQ(mark->Opacity(), 0.0);
+    // Zooming keeps it aside.
+    f.zoomInAction->trigger();
+    EXPECT_EQ(mark->Opacity(), 0.0);
+    f.zoomToFit();
+    QTest::mousePress(mark, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseMove(mark, QPoint(25, 15));
+    QTest::mouseRelease(mark, Qt::LeftButton, Qt::NoModifier, QPoint(25, 15));
+    EXPECT_EQ(mark->Opacity(), shown);
+    for (const auto& [name, after] : std::vector<std::pair<const char*, std::function<void()>>>{
+             {"blend", [&] { f.blendPercent->SetValue(50); }},
+             {"undo", [&] { f.undoAction->trigger(); }}}) {
+        f.setWatermarkAction->trigger();
+        ASSERT_EQ(mark->Opacity(), 0.0) << name;
+        after();
+        EXPECT_GT(mark->Opacity(), 0.0) << name;
     }
 }
 

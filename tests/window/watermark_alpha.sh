@@ -35,6 +35,10 @@ shot preview
 click_client $((px + mx + 60)) $((py + my + 15)) 3
 xdotool key Down Return
 sleep 0.5
+# Set, the watermark in the picture shows alone, the tool still chosen.
+move 700 440
+sleep 0.5
+shot set
 click_tool titleToolChoice
 move 700 440
 sleep 0.5
@@ -61,4 +65,8 @@ convert "$work/blended.png" -crop 120x40+$((cx + px + mx))+$((cy + py + my)) +re
 differ=$(compare -metric AE -fuzz 2% "$work/p.png" "$work/b.png" null: 2>&1 || true)
 echo "preview pixels unlike the result: $differ"
 [ "${differ%% *}" -le 40 ] 2>/dev/null || fail "the preview did not show the watermark as blended"
+convert "$work/set.png" -crop 120x40+$((cx + px + mx))+$((cy + py + my)) +repage "$work/s.png"
+over=$(compare -metric AE "$work/s.png" "$work/b.png" null: 2>&1 || true)
+echo "pixels where the set watermark's control still shows: $over"
+[ "${over%% *}" = 0 ] || fail "after \"Set watermark\" its control still shows over the blended mark"
 echo "a transparent PNG watermark blends by its alpha where its anchor puts it"

@@ -88,7 +88,7 @@ void blend(TPicture& picture, const TGraphic& mark, const Placement& place)
     const QSize size = WatermarkSize(mark.Width(), mark.Height(), bitmap->Width(), place.markSize);
     const TPoint at = place.at.resolve(bitmap->Width(), bitmap->Height(), size.width(), size.height());
     if (!BlendWatermarkOn(picture, mark, at, place.percent, size))
-        throw Exception(kWatermarkTooTall);
+        throw Exception(QCoreApplication::translate("Commands", kWatermarkTooTall));
 }
 
 } // namespace
