@@ -76,8 +76,10 @@ void CropTool::showSelection()
     bar_->raise();
 }
 
-void CropTool::hideSelection()
+void CropTool::endSelection()
 {
+    active_ = false;
+    drag_ = Drag::None;
     if (overlay_)
         overlay_->hideSelection();
     if (bar_)
@@ -138,9 +140,7 @@ void CropTool::drop()
 {
     if (!active_)
         return;
-    active_ = false;
-    drag_ = Drag::None;
-    hideSelection();
+    endSelection();
     w_.updateView();
 }
 
@@ -149,9 +149,7 @@ void CropTool::apply()
     if (!active_)
         return;
     const TRect selected = selection_.rect();
-    active_ = false;
-    drag_ = Drag::None;
-    hideSelection();
+    endSelection();
     if (selection_.empty()) {
         w_.updateView();
         return;
@@ -195,9 +193,7 @@ void CropTool::viewChanged()
     if (picture.Width() != selection_.pictureWidth() || picture.Height() != selection_.pictureHeight()) {
         // Another picture, or this one turned or resized: the selection
         // measured the one before.
-        active_ = false;
-        drag_ = Drag::None;
-        hideSelection();
+        endSelection();
         return;
     }
     showSelection();

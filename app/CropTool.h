@@ -62,7 +62,8 @@ private:
     TRect shownInView() const;
     // The overlay, the bar and the caption after a change of the selection.
     void showSelection();
-    void hideSelection();
+    // No selection any more: the overlay and the bar hidden.
+    void endSelection();
 
     enum class Drag { None, New, Adjust };
     MainWindow& w_;

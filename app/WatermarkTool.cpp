@@ -14,8 +14,6 @@
 
 namespace {
 
-QString text(const char* source) { return QCoreApplication::translate("WatermarkTool", source); }
-
 const int kSizeSteps[] = {0, 10, 15, 20, 25, 33, 50};
 
 // The nine anchors, column + 3 * row.
@@ -169,20 +167,21 @@ void WatermarkTool::hidePreview()
 
 void WatermarkTool::buildMenu(QMenu& menu, int group)
 {
-    QMenu* sizes = new QMenu(text(QT_TRANSLATE_NOOP("WatermarkTool", "Watermark size")), &menu);
+    QMenu* sizes = new QMenu(QCoreApplication::translate("WatermarkTool", "Watermark size"), &menu);
     auto* sizeGroup = new QActionGroup(sizes);
     for (int percent : kSizeSteps) {
-        QAction* item = sizes->addAction(percent == 0 ? text(QT_TRANSLATE_NOOP("WatermarkTool", "Its own size"))
-                                                      : text(QT_TRANSLATE_NOOP("WatermarkTool", "%1 % of the picture's width")).arg(percent));
+        QAction* item = sizes->addAction(percent == 0 ? QCoreApplication::translate("WatermarkTool", "Its own size")
+                                                      : QCoreApplication::translate("WatermarkTool", "%1 % of the picture's width").arg(percent));
         item->setCheckable(true);
         sizeGroup->addAction(item);
         QObject::connect(item, &QAction::triggered, &w_, [this, percent] { setSizePercent(percent); });
         sizeItems_.emplace_back(item, percent);
     }
-    QMenu* places = new QMenu(text(QT_TRANSLATE_NOOP("WatermarkTool", "Watermark place")), &menu);
+    QMenu* places = new QMenu(QCoreApplication::translate("WatermarkTool", "Watermark place"), &menu);
     auto* placeGroup = new QActionGroup(places);
     for (int cell = -1; cell < 9; ++cell) {
-        QAction* item = places->addAction(cell < 0 ? text(QT_TRANSLATE_NOOP("WatermarkTool", "Where dragged")) : text(kAnchorNames[cell]));
+        QAction* item = places->addAction(cell < 0 ? QCoreApplication::translate("WatermarkTool", "Where dragged")
+                                                   : QCoreApplication::translate("WatermarkTool", kAnchorNames[cell]));
         item->setCheckable(true);
         placeGroup->addAction(item);
         QObject::connect(item, &QAction::triggered, &w_, [this, cell] {

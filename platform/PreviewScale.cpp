@@ -6,6 +6,18 @@
 #include "platform/Bitmap.h"
 #include "platform/Parallel.h"
 
+namespace {
+// Shown column dx of `width` averages source columns [start[dx],
+// start[dx + 1]) of `sw`: those with x * width / sw == dx.
+std::vector<int> columnStarts(int width, int sw)
+{
+    std::vector<int> start(std::size_t(width) + 1);
+    for (int dx = 0; dx <= width; ++dx)
+        start[std::size_t(dx)] = int((int64_t(dx) * sw + width - 1) / width);
+    return start;
+}
+} // namespace
+
 QImage ScaleForPreview(const TBitmap& source, int width, int height)
 {
     if (source.Empty() || width <= 0 || height <= 0)
@@ -16,12 +28,8 @@ QImage ScaleForPreview(const TBitmap& source, int width, int height)
     width = std::min(width, sw);
     height = std::min(height, sh);
 
-    // Shown column dx averages source columns [start[dx], start[dx + 1]):
-    // those with x * width / sw == dx. Shown row dy likewise averages source
-    // rows [dy * sh / height, (dy + 1) * sh / height).
-    std::vector<int> start(std::size_t(width) + 1);
-    for (int dx = 0; dx <= width; ++dx)
-        start[std::size_t(dx)] = int((int64_t(dx) * sw + width - 1) / width);
+    // Shown row dy averages source rows [dy * sh / height, (dy + 1) * sh / height).
+    const std::vector<int> start = columnStarts(width, sw);
     QImage out(width, height, QImage::Format_RGB32);
     uchar* const out0 = out.bits();
     const qsizetype outStride = out.bytesPerLine();
@@ -67,9 +75,7 @@ QImage ScaleForPreviewWithAlpha(const TBitmap& source, int width, int height)
     const int sw = source.Width(), sh = source.Height();
     width = std::min(width, sw);
     height = std::min(height, sh);
-    std::vector<int> start(std::size_t(width) + 1);
-    for (int dx = 0; dx <= width; ++dx)
-        start[std::size_t(dx)] = int((int64_t(dx) * sw + width - 1) / width);
+    const std::vector<int> start = columnStarts(width, sw);
     QImage out(width, height, QImage::Format_ARGB32_Premultiplied);
     uchar* const out0 = out.bits();
     const qsizetype outStride = out.bytesPerLine();

@@ -22,6 +22,9 @@ void install(const QLocale& locale, const QString& name, const QString& folder)
 
 void InstallTranslations(const QLocale& locale)
 {
+    // The texts are written in English: nothing to look up.
+    if (locale.language() == QLocale::English || locale.language() == QLocale::C)
+        return;
     // Qt's own texts (the file and font dialogs' buttons, say) come with
     // the optional qt6-translations-l10n package.
     install(locale, QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));

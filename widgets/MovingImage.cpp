@@ -4,7 +4,7 @@
 #include <QContextMenuEvent>
 #include <QPainter>
 
-#include "platform/Colors.h"
+#include "HotOutline.h"
 
 TMovingImage::TMovingImage(QWidget* parent) : TImage(parent)
 {
@@ -18,9 +18,7 @@ void TMovingImage::paintEvent(QPaintEvent* event)
     TImage::paintEvent(event);
     if (hot_ && Opacity() == 0.0) {
         QPainter painter(this);
-        painter.setPen(QPen(ColorToQColor(clHotLight), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRect(0, 0, width() - 1, height() - 1));
+        DrawHotOutline(painter, *this);
     }
 }
 

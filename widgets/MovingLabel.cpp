@@ -4,7 +4,7 @@
 #include <QContextMenuEvent>
 #include <QPainter>
 
-#include "platform/Colors.h"
+#include "HotOutline.h"
 
 TMovingLabel::TMovingLabel(QWidget* parent) : TLabel(parent) { setMouseTracking(true); }
 
@@ -13,11 +13,8 @@ void TMovingLabel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     if (textShown_)
         paintLabel(painter);
-    if (hot_) {
-        painter.setPen(QPen(ColorToQColor(clHotLight), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRect(0, 0, width() - 1, height() - 1));
-    }
+    if (hot_)
+        DrawHotOutline(painter, *this);
 }
 
 void TMovingLabel::enterEvent(QEnterEvent* event)
